@@ -1,0 +1,180 @@
+// Option words, the command table and the usage text of nardex.
+#include "commands/commandline.h"
+
+#include "commands/handlers.h"
+#include "host/host.h"
+
+#include <strings.h>
+
+namespace nardex {
+
+namespace {
+
+bool same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+void printusage() {
+    std::string text = "\n";
+    text += formatted(" NARDEX %s (%s) BMP/GIF/JPG/PCX/PNG<->EA-SHPI converter by\n", getversion().c_str(),
+                      getbuilddate().c_str());
+    text += " the Loomwright 2004 team\n";
+    text += "\n";
+    for (const char* line : {
+             "*replace images:\n",
+             "  -r(p) (-real) (-pal <palfile>) <path> <img1> <SHPI1> <img2> <SHPI2> ...\n",
+             "*create new SHPI-file and replace images:\n",
+             "  -c(p) (-real) (-pal <palfile>) <path> <SHPI-file> <img1> <SHPI1> ...\n",
+             "*update pack file:\n",
+             "  -p (-real) <pack file> <file1> <file2> ...\n",
+             "*delete file(s) inside pack file:\n",
+             "  -d <path> name1 name2...\n",
+             "*list pack file contents:\n",
+             "  -l <pack-file path>\n",
+             "*extract and decompress images from pack file:\n",
+             "  -e(gif/bmp/jpeg/pcx/png) <pack file path> (<name1> <name2> ...)\n",
+             "*extract and decompress data from pack file:\n",
+             "  -u <pack-file path> (<name1> <name2> ...)\n",
+             "*compress/decompress file:\n",
+             "  -de/compress (-real) <source file> <destination file>\n",
+             "*add new NHL'98/'99 face(s):\n",
+             "  -face <game basedir> <face number> <another face number> ...\n",
+         })
+        text += line;
+    printraw(text);
+}
+
+// The eight extraction commands by index; index 4 has none, "-extract" is taken as PNG.
+struct ExtractOption {
+    const char* longform;
+    const char* shortform;
+};
+const ExtractOption extractopts[8] = {
+    {"-unpack", "-u"},         {"-extract", "-e"},       {"-extractbmp", "-ebmp"}, {"-extractgif", "-egif"},
+    {nullptr, nullptr},        {"-extractjpg", "-ejpg"}, {"-extractpcx", "-epcx"}, {"-extractpng", "-epng"},
+};
+
+Words tail(const Words& words, std::size_t from) {
+    return from < words.size() ? Words(words.begin() + static_cast<long>(from), words.end()) : Words{};
+}
+
+// "-pal <file>" right after -r/-rp/-c: reads the palette file and gives where the arguments start.
+// A missing palette file ends the run after its message.
+struct PalResult {
+    std::size_t start;
+    bool quit;
+};
+
+PalResult takepalette(const Words& words, CommandOptions& options) {
+    if (words.size() > 2 && same(words[2], "-pal")) {
+        if (words.size() < 4) return {4, false};
+        auto f = openfile(words[3], false);
+        if (!f) {
+            printmsg("couldn't open palette file '%s'\n", words[3].c_str());
+            return {4, true};
+        }
+        options.extpalette.assign(2000, 0);
+        f->read(options.extpalette.data(), options.extpalette.size());
+        options.palloaded = true;
+        return {4, false};
+    }
+    return {2, false};
+}
+
+// Runs the command; false when word 1 is no command or lacks its minimum words.
+bool dispatch(const Words& words, CommandOptions& options) {
+    const std::size_t count = words.size();
+    const std::string& cmd = words[1];
+    if (same(cmd, "-makepatch")) {
+        // The patch maker needs its three words: info file, patch file and folder.
+        if (count < 5) return false;
+        makepatch(tail(words, 2));
+        return true;
+    }
+    if (same(cmd, "-patch")) {
+        printmsg("not implemented yet\n");
+        return true;
+    }
+    if (same(cmd, "-compress") || same(cmd, "-decompress")) {
+        if (count < 4) return false;
+        if (same(cmd, "-compress"))
+            compressfile(words[2], words[3]);
+        else
+            decompressfile(words[2], words[3]);
+        return true;
+    }
+    if (same(cmd, "-r") || same(cmd, "-rp")) {
+        PalResult pal = takepalette(words, options);
+        if (pal.quit) return true;
+        if (pal.start > count || count - pal.start < 3) return false;
+        replaceimages(tail(words, pal.start), same(cmd, "-rp"), options);
+        return true;
+    }
+    if (cmd.size() >= 2 && cmd[0] == '-' && (cmd[1] == 'c' || cmd[1] == 'C')) {
+        PalResult pal = takepalette(words, options);
+        if (pal.quit) return true;
+        if (pal.start > count || count - pal.start < 4) return false;
+        int flags = 0;
+        for (char c : cmd) {
+            if (c == '1') flags |= 1;
+            if (c == 'p' || c == 'P') flags |= 2;
+        }
+        createshpi(tail(words, pal.start), flags, options);
+        return true;
+    }
+    if (same(cmd, "-p") || same(cmd, "-p1")) {
+        if (count < 4) return false;
+        updatepack(words[2], tail(words, 3), same(cmd, "-p1"));
+        return true;
+    }
+    if (same(cmd, "-d")) {
+        deletefiles(words[2], tail(words, 3));
+        return true;
+    }
+    if (same(cmd, "-face")) {
+        if (count < 4) return false;
+        addfaces(words[2], tail(words, 3), options);
+        return true;
+    }
+    if (same(cmd, "-list") || same(cmd, "-l")) {
+        listpack(words[2]);
+        return true;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const ExtractOption& opt = extractopts[i];
+        if (!opt.longform || !(same(cmd, opt.longform) || same(cmd, opt.shortform))) continue;
+        int index = i == 1 ? 7 : i;
+        extractentries(words[2], tail(words, 3), index != 0, index - 2);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int runcommandline(const std::vector<std::string>& argv) {
+    Words words;
+    CommandOptions options;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        if (i > 0 && same(argv[i], "-real"))
+            hostdata().realcompression = true;
+        else if (i > 0 && same(argv[i], "-notrans"))
+            options.transmode = 0;
+        else
+            words.push_back(argv[i]);
+    }
+    if (words.size() < 3) {
+        printusage();
+        return exitok;
+    }
+    try {
+        if (!dispatch(words, options)) {
+            printraw("\nunknown command or not enough parameters\n");
+            return exitusage;
+        }
+    } catch (const FatalError& e) {
+        printraw(fatalbanner(e.what()));
+        return exitfatal;
+    }
+    return exitok;
+}
+
+} // namespace nardex

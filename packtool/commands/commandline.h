@@ -1,0 +1,15 @@
+// The command line of nardex: option words, the command table and the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nardex {
+
+// Exit statuses: success, a fatal error, an unknown command or missing words.
+enum ExitStatus { exitok = 0, exitfatal = 1, exitusage = 2 };
+
+// Runs one command line (words[0] is the program name) against the installed host table.
+int runcommandline(const std::vector<std::string>& words);
+
+} // namespace nardex

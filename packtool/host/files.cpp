@@ -1,0 +1,138 @@
+// POSIX implementation of the console tool's file services.
+#include "host/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nardex {
+
+namespace {
+
+class PosixFile : public File {
+public:
+    explicit PosixFile(int fd) : fd_(fd) {}
+    ~PosixFile() override { ::close(fd_); }
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+
+    std::size_t read(void* buffer, std::size_t count) override {
+        auto* out = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            ssize_t n = ::read(fd_, out + done, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
+
+    std::size_t write(const void* buffer, std::size_t count) override {
+        const auto* in = static_cast<const char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            ssize_t n = ::write(fd_, in + done, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
+
+    std::int64_t seek(std::int64_t offset, SeekMode mode) override {
+        off_t r = ::lseek(fd_, offset, mode == SeekMode::start ? SEEK_SET : SEEK_END);
+        return r < 0 ? -1 : static_cast<std::int64_t>(r);
+    }
+
+    std::uint64_t size() override {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::unique_ptr<File> PosixFileSystem::open(const std::string& name, bool write) {
+    int fd = write ? ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
+                   : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    // A folder opens on Linux but not where the tool comes from: refuse it the same way.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<PosixFile>(fd);
+}
+
+std::unique_ptr<File> PosixFileSystem::createtemp(const std::string& near, std::string& name) {
+    auto slash = near.find_last_of('/');
+    std::string pattern = (slash == std::string::npos ? std::string() : near.substr(0, slash + 1)) +
+                          ".nardex-XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    name = pattern;
+    return std::make_unique<PosixFile>(fd);
+}
+
+bool PosixFileSystem::isfile(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PosixFileSystem::rename(const std::string& from, const std::string& to) {
+    // rename(2) would silently replace an existing target; the tool's rename must not.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+bool PosixFileSystem::replace(const std::string& from, const std::string& to) {
+    // The new version keeps the permissions of the file it replaces (temporary files are private).
+    struct stat st {};
+    mode_t mode = 0666;
+    if (::stat(to.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    ::chmod(from.c_str(), mode);
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool PosixFileSystem::remove(const std::string& name) {
+    return ::unlink(name.c_str()) == 0;
+}
+
+bool PosixFileSystem::makewritable(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_mode & S_IWUSR) return false;
+    return ::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool PosixFileSystem::makedirs(const std::string& name) {
+    std::string path;
+    std::size_t pos = 0;
+    while (pos <= name.size()) {
+        std::size_t next = name.find('/', pos);
+        if (next == std::string::npos) next = name.size();
+        path = name.substr(0, next);
+        if (!path.empty()) ::mkdir(path.c_str(), 0777);
+        pos = next + 1;
+    }
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace nardex

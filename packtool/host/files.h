@@ -1,0 +1,59 @@
+// The console tool's file services: every file the tool opens, creates, renames or deletes goes
+// through the FileSystem installed in the host table, so tests can watch it and inject faults.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nardex {
+
+using Buffer = std::vector<std::uint8_t>;
+
+enum class SeekMode { start = 0, end = 2 };
+
+class File {
+public:
+    virtual ~File() = default;
+    // Plain transfers from the current position; they give the count actually moved.
+    virtual std::size_t read(void* buffer, std::size_t count) = 0;
+    virtual std::size_t write(const void* buffer, std::size_t count) = 0;
+    // Gives the new position, or -1 when the position cannot be set.
+    virtual std::int64_t seek(std::int64_t offset, SeekMode mode) = 0;
+    virtual std::uint64_t size() = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Reading: the file must exist and be a regular file. Writing: created or truncated.
+    virtual std::unique_ptr<File> open(const std::string& name, bool write) = 0;
+    // A new, empty file with a unique name in the folder of `near`; the name is stored in `name`.
+    virtual std::unique_ptr<File> createtemp(const std::string& near, std::string& name) = 0;
+    virtual bool isfile(const std::string& name) = 0;
+    // Fails when `to` exists.
+    virtual bool rename(const std::string& from, const std::string& to) = 0;
+    // Replaces `to` by `from` in one step (the last step of every rewrite).
+    virtual bool replace(const std::string& from, const std::string& to) = 0;
+    virtual bool remove(const std::string& name) = 0;
+    // Gives true when the file existed and was read-only and is now writable.
+    virtual bool makewritable(const std::string& name) = 0;
+    // Creates every missing folder of the path; true when the folder exists afterwards.
+    virtual bool makedirs(const std::string& name) = 0;
+};
+
+// The operating system's files.
+class PosixFileSystem : public FileSystem {
+public:
+    std::unique_ptr<File> open(const std::string& name, bool write) override;
+    std::unique_ptr<File> createtemp(const std::string& near, std::string& name) override;
+    bool isfile(const std::string& name) override;
+    bool rename(const std::string& from, const std::string& to) override;
+    bool replace(const std::string& from, const std::string& to) override;
+    bool remove(const std::string& name) override;
+    bool makewritable(const std::string& name) override;
+    bool makedirs(const std::string& name) override;
+};
+
+} // namespace nardex

@@ -1,0 +1,214 @@
+// The host table, message output and the fatal error path of the console tool.
+#include "host/host.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace nardex {
+
+namespace {
+
+Systable& table() {
+    static Systable t;
+    return t;
+}
+
+Hostdata& options() {
+    static Hostdata h;
+    return h;
+}
+
+// In finished message text every "%%" stands for one "%".
+std::string collapsepercent(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+void StdoutConsole::write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void installsys() {
+    static PosixFileSystem files;
+    static StdoutConsole console;
+    Systable& t = table();
+    if (!t.files) t.files = &files;
+    if (!t.console) t.console = &console;
+}
+
+Systable& systable() {
+    installsys();
+    return table();
+}
+
+Hostdata& hostdata() { return options(); }
+
+ScopedHost::ScopedHost(FileSystem* files, Console* console) : saved_(systable()), savedopts_(options()) {
+    if (files) table().files = files;
+    if (console) table().console = console;
+    options() = Hostdata{};
+}
+
+ScopedHost::~ScopedHost() {
+    table() = saved_;
+    options() = savedopts_;
+}
+
+std::string vformat(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    char small[1024];
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+    std::vector<char> big(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    return std::string(big.data(), static_cast<std::size_t>(n));
+}
+
+std::string formatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string s = vformat(format, args);
+    va_end(args);
+    return s;
+}
+
+void fatalerror(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string message = vformat(format, args);
+    va_end(args);
+    throw FatalError(message);
+}
+
+std::string fatalbanner(const std::string& message) {
+    return "***********\nFatal Error\n***********\n-- " + message + "\n";
+}
+
+void printraw(std::string_view text) { systable().console->write(text); }
+
+void printmsg(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string s = vformat(format, args);
+    va_end(args);
+    printraw(collapsepercent(s));
+}
+
+void printlog(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string s = vformat(format, args);
+    va_end(args);
+    printraw(collapsepercent(s));
+}
+
+void clearreadonly(const std::string& name) {
+    if (systable().files->makewritable(name)) printraw("'" + name + "': removed read-only flag\n");
+}
+
+std::unique_ptr<File> openfile(const std::string& name, bool write) {
+    if (write) clearreadonly(name);
+    return systable().files->open(name, write);
+}
+
+bool fileexists(const std::string& name) { return systable().files->open(name, false) != nullptr; }
+
+bool renamefile(const std::string& from, const std::string& to) { return systable().files->rename(from, to); }
+
+bool deletefile(const std::string& name) {
+    clearreadonly(name);
+    return systable().files->remove(name);
+}
+
+std::int64_t seekfile(File& file, std::int64_t offset, SeekMode mode) {
+    std::int64_t r = file.seek(offset, mode);
+    if (r < 0) fatalerror("illegal seek mode");
+    return r;
+}
+
+bool loadfile(const std::string& name, Buffer& data) {
+    auto f = openfile(name, false);
+    if (!f) return false;
+    Buffer bytes(f->size());
+    if (f->read(bytes.data(), bytes.size()) != bytes.size()) return false;
+    data = std::move(bytes);
+    return true;
+}
+
+bool savefile(const std::string& name, const void* data, std::size_t size) {
+    auto f = openfile(name, true);
+    return f && f->write(data, size) == size;
+}
+
+ReplacementFile::ReplacementFile(std::string target) : target_(std::move(target)) {
+    file_ = systable().files->createtemp(target_, tempname_);
+    if (!file_) fatalerror("couldn't open temporary file beside '%s' for writing", target_.c_str());
+}
+
+ReplacementFile::~ReplacementFile() {
+    if (!committed_) {
+        file_.reset();
+        systable().files->remove(tempname_);
+    }
+}
+
+void ReplacementFile::write(const void* data, std::size_t size) {
+    if (file_->write(data, size) != size) fatalerror("couldn't write '%s'", target_.c_str());
+}
+
+void ReplacementFile::commit() {
+    file_.reset();
+    clearreadonly(target_);
+    if (!systable().files->replace(tempname_, target_)) fatalerror("couldn't replace '%s'", target_.c_str());
+    committed_ = true;
+}
+
+namespace {
+// Tag, build time and build date, in the layout the version helpers parse.
+const char versionrecord[] = "$VER:1:0.58\0" "2:20:16:46\0" "3:Sep  1 2002";
+} // namespace
+
+std::string getversion() { return versionrecord + std::strlen("$VER:1:"); }
+
+std::string getbuilddate(int* day, int* month, int* year) {
+    const char* p = versionrecord;
+    p += std::strlen(p) + 1;
+    p += std::strlen(p) + 1;
+    p = std::strchr(p, ':') + 1;
+    while (*p == ' ') ++p;
+    static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    int m = -1;
+    for (int i = 0; i < 12; ++i) {
+        if (std::tolower(static_cast<unsigned char>(p[0])) == months[i][0] &&
+            std::tolower(static_cast<unsigned char>(p[1])) == months[i][1] &&
+            std::tolower(static_cast<unsigned char>(p[2])) == months[i][2]) {
+            m = i + 1;
+            break;
+        }
+    }
+    while (*p && *p != ' ') ++p;
+    while (*p == ' ') ++p;
+    int d = std::atoi(p);
+    while (*p && *p != ' ') ++p;
+    int y = std::atoi(p);
+    if (day) *day = d;
+    if (month) *month = m;
+    if (year) *year = y;
+    return formatted("%02d.%02d.%d", d, m, y);
+}
+
+} // namespace nardex

@@ -1,0 +1,56 @@
+// The picture record that every image file reader fills, and the entry point that recognises an
+// image file by its first bytes and runs the matching reader.
+#pragma once
+
+#include "host/files.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace nardex {
+
+// A palette in memory: 256 entries of red, green, blue, alpha.
+using Palette = std::array<std::uint8_t, 1024>;
+
+enum ImageKind { kindnone = 0, kindindexed = 1, kindtruecolour = 2 };
+
+// One picture read from an image file (or, for SHPI building, one data file's bytes).
+// Planes run top to bottom without padding; an empty plane is absent.
+struct Decodedimage {
+    int width = 0;
+    int height = 0;
+    bool datafile = false; // holds a data file's bytes in `data` instead of a picture
+    Buffer data;
+    Buffer indices; // width × height palette indices
+    Buffer rgb;     // width × height × 3: red, green, blue
+    Buffer alpha;   // width × height, 255 opaque
+    int kind = kindnone;
+    Palette palette{};
+    std::string shpiname;     // SHPI building: the entry name the input gets
+    std::string origshpiname; // SHPI building: the entry it replaces or is modelled on
+    std::string path;         // the input file as named on the command line
+    std::string formattag;    // "GIF", "BMP", "PCX", "PEL", "JPG", "PNG" or "IFF"
+    // Set by the caller before decoding; readers that know transparency blend with it.
+    int bgred = 0;
+    int bggreen = 0;
+    int bgblue = 0;
+    bool blend = false;
+};
+
+// Largest picture side and area any reader accepts; bigger claims are refused before anything
+// is allocated.
+constexpr int maxpictureside = 32767;
+constexpr long maxpicturepixels = 1L << 25;
+
+// Decodes an image file held in memory. True when a complete picture was made: its kind is set
+// and it has an RGB plane (and an index plane when indexed). False for an unknown signature and
+// for every picture a reader refused or found corrupt or truncated; the record is then cleared
+// of planes.
+bool decodeimage(Decodedimage& image, const std::uint8_t* data, std::size_t size);
+
+// Clears planes and fields.
+void freedecoded(Decodedimage& image);
+
+} // namespace nardex

@@ -1,0 +1,76 @@
+// Program and game folders, and the case-insensitive resolution of design paths under them.
+#include "frame/folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace lw {
+
+namespace {
+QString& storedProgramFolder() {
+    static QString folder;
+    return folder;
+}
+
+// The entry of `dir` whose name matches `name` without regard to case; an exact match wins.
+QString matchEntry(const QDir& dir, const QString& name) {
+    if (QFileInfo::exists(dir.filePath(name))) return name;
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+    }
+    return QString();
+}
+} // namespace
+
+void setProgramFolder(const QString& folder) {
+    QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    storedProgramFolder() = clean;
+}
+
+QString programFolder() {
+    if (storedProgramFolder().isEmpty() && QCoreApplication::instance()) {
+        setProgramFolder(QCoreApplication::applicationDirPath());
+    }
+    return storedProgramFolder();
+}
+
+QString gameFolder() {
+    return QFileInfo(programFolder()).absolutePath();
+}
+
+QString resolvePath(const QString& base, const QString& designPath) {
+    QString path = QDir::cleanPath(base);
+    const QStringList parts = QString(designPath).replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                  .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    bool existing = true;
+    for (const QString& part : parts) {
+        if (part == QLatin1String(".")) continue;
+        if (existing && part != QLatin1String("..")) {
+            QString found = matchEntry(QDir(path), part);
+            if (!found.isEmpty()) {
+                path += QLatin1Char('/') + found;
+                continue;
+            }
+            existing = false;
+        }
+        path += QLatin1Char('/') + part;
+    }
+    return QDir::cleanPath(path);
+}
+
+QString programPath(const QString& designPath) {
+    return resolvePath(programFolder(), designPath);
+}
+
+QString gamePath(const QString& designPath) {
+    return resolvePath(gameFolder(), designPath);
+}
+
+QString programFile(const QString& name) {
+    if (QDir::isAbsolutePath(name)) return name;
+    return programPath(name);
+}
+
+} // namespace lw

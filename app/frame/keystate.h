@@ -1,0 +1,62 @@
+// Keyboard state for the key watch that ends the renderer: the X11 keyboard map when the display
+// is X11 (keys pressed in any window), otherwise the keys our own windows receive.
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <memory>
+#include <vector>
+
+namespace lw {
+
+// Keys are Windows virtual-key codes (0x70 F1, 0x09 Tab, 0x1B Esc, 0x30-0x39 digits, 0x41-0x5A
+// letters), as the design names them.
+class KeyState {
+public:
+    virtual ~KeyState() = default;
+    // True when the key is down now or was pressed since the previous query of that key.
+    virtual bool keyDown(int virtualKey) = 0;
+};
+
+// The keys the main window's watch looks at: F1-F12, Tab, Esc, Y, 0-9.
+const std::vector<int>& watchedKeys();
+// Queries every watched key (each query clears its "pressed since" memory) and tells whether
+// any was down.
+bool anyWatchedKeyDown(KeyState& keys);
+
+// Tests set keys by hand.
+class FakeKeyState : public KeyState {
+public:
+    void press(int virtualKey) { down_.insert(virtualKey); }
+    void release(int virtualKey) { down_.remove(virtualKey); }
+    bool keyDown(int virtualKey) override { return down_.contains(virtualKey); }
+
+private:
+    QSet<int> down_;
+};
+
+// Keys seen by the application's own windows (an application-wide event filter).
+class OwnWindowsKeyState : public QObject, public KeyState {
+public:
+    OwnWindowsKeyState();
+    ~OwnWindowsKeyState() override;
+    bool keyDown(int virtualKey) override;
+    // Qt key code to virtual-key code; 0 when the key has none we use.
+    static int virtualKeyOf(int qtKey);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSet<int> down_;
+    QSet<int> pressedSince_;
+};
+
+// X11 when the application runs on the xcb platform, otherwise OwnWindowsKeyState.
+std::unique_ptr<KeyState> makeSystemKeyState();
+
+// The key state the program uses (installed by main or a test; not owned).
+void setKeyState(KeyState* keys);
+KeyState& keyState();
+
+} // namespace lw

@@ -1,0 +1,57 @@
+// The settings store over QSettings INI files, one per application name.
+#include "frame/settingsstore.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace lw {
+
+SettingsStore::SettingsStore(QString folder) : folder_(std::move(folder)) {}
+
+QString SettingsStore::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/loomwright");
+}
+
+QString SettingsStore::fileFor(const QString& application) const {
+    return QDir(folder_).filePath(application + QStringLiteral(".ini"));
+}
+
+QString SettingsStore::GetSetting(const QString& application, const QString& section, const QString& key,
+                                  const QString& fallback) const {
+    QSettings ini(fileFor(application), QSettings::IniFormat);
+    ini.beginGroup(section);
+    const QVariant value = ini.value(key);
+    return value.isValid() ? value.toString() : fallback;
+}
+
+void SettingsStore::SaveSetting(const QString& application, const QString& section, const QString& key,
+                                const QString& value) {
+    QDir().mkpath(folder_);
+    QSettings ini(fileFor(application), QSettings::IniFormat);
+    ini.beginGroup(section);
+    ini.setValue(key, value);
+    ini.endGroup();
+    ini.sync();
+}
+
+namespace {
+SettingsStore*& installedStore() {
+    static SettingsStore* store = nullptr;
+    return store;
+}
+} // namespace
+
+void setSettingsStore(SettingsStore* store) {
+    installedStore() = store;
+}
+
+SettingsStore& settings() {
+    if (!installedStore()) {
+        static SettingsStore fallback(SettingsStore::defaultFolder());
+        installedStore() = &fallback;
+    }
+    return *installedStore();
+}
+
+} // namespace lw

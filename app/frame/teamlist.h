@@ -1,0 +1,43 @@
+// The team list as the windows use it: read from teams.ini in the program folder, kept in one
+// case-insensitive, locale-aware order for every list, and edited by rewriting the file
+// through teamsa.ini.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QComboBox;
+
+namespace lw {
+
+struct Team {
+    QString name;
+    qint32 id = 0;
+};
+
+// The order of every sorted list (team lists, referee kit list): case-insensitive, locale-aware.
+bool listTextLess(const QString& a, const QString& b);
+// Sorts stably by listTextLess.
+void sortTeams(QList<Team>& teams);
+
+// teams.ini of the program folder, sorted; empty when missing or unreadable.
+QList<Team> loadTeams();
+// The same from a given file.
+QList<Team> loadTeamsFrom(const QString& path);
+
+// Fills a combo box with the items in sorted order, each carrying its id as item data (Qt::UserRole),
+// and leaves it without a selection (index -1) and without emitting change signals.
+void fillSortedCombo(QComboBox* combo, QList<Team> items);
+
+// The design's check of a new team: "Not a valid number" when the id text has five or more
+// characters, "Not a valid name" when the name is empty or holds a double quote; empty when fine.
+QString validateNewTeam(const QString& name, const QString& idText);
+
+// Appends a record (id = leading number of idText, 0 when none) to teams.ini of the program
+// folder: writes teamsa.ini and renames it over teams.ini (a missing teams.ini counts as empty).
+// Gives an error text, empty on success; the validation texts above come first.
+QString addTeam(const QString& name, const QString& idText);
+// Removes every record whose name equals `name` exactly, the same way. Error text or empty.
+QString deleteTeam(const QString& name);
+
+} // namespace lw

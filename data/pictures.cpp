@@ -1,0 +1,261 @@
+// Drawing of every window picture: shared pieces (turf, pitch lines, title plate, buttons) composed
+// per window.
+#include "pictures.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace lwdata {
+
+namespace {
+
+const QColor turfdark(0x1f, 0x6b, 0x33);
+const QColor turflight(0x2a, 0x80, 0x40);
+const QColor chalk(0xf5, 0xf5, 0xf0);
+const QColor ink(0x10, 0x24, 0x16);    // darkest colour inside an outline: never the key colour
+const QColor gold(0xf2, 0xc1, 0x4e);
+const QString sitename = "TURFHALL";
+
+QFont font(int pixels, bool bold = true)
+{
+    QFont f("DejaVu Sans");
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+// Mown stripes and faint pitch markings inside `area`.
+void drawturf(QPainter& p, const QRectF& area, bool markings)
+{
+    const int stripes = 10;
+    for (int i = 0; i < stripes; ++i)
+        p.fillRect(QRectF(area.left() + area.width() * i / stripes, area.top(), area.width() / stripes + 1,
+                          area.height()),
+                   i % 2 ? turflight : turfdark);
+    if (!markings)
+        return;
+    p.save();
+    QColor line = chalk;
+    line.setAlpha(70);
+    p.setPen(QPen(line, 2));
+    p.setBrush(Qt::NoBrush);
+    const QRectF pitch = area.adjusted(14, 14, -14, -14);
+    p.drawRect(pitch);
+    p.drawLine(QPointF(pitch.center().x(), pitch.top()), QPointF(pitch.center().x(), pitch.bottom()));
+    const qreal r = pitch.height() * 0.16;
+    p.drawEllipse(pitch.center(), r, r);
+    const qreal bh = pitch.height() * 0.5, bw = pitch.width() * 0.13;
+    p.drawRect(QRectF(pitch.left(), pitch.center().y() - bh / 2, bw, bh));
+    p.drawRect(QRectF(pitch.right() - bw, pitch.center().y() - bh / 2, bw, bh));
+    p.restore();
+}
+
+// A black picture with a rounded, chalk-edged outline filled with turf.
+QImage windowbase(int w, int h, QPainterPath& outline)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 0));
+    outline = QPainterPath();
+    outline.addRoundedRect(QRectF(2, 2, w - 4, h - 4), 26, 26);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(outline);
+    drawturf(p, QRectF(0, 0, w, h), true);
+    return image;
+}
+
+void drawtitleplate(QPainter& p, const QRectF& plate, const QString& title, const QString& subtitle)
+{
+    QLinearGradient g(plate.topLeft(), plate.bottomLeft());
+    g.setColorAt(0, QColor(0x14, 0x3d, 0x22));
+    g.setColorAt(1, QColor(0x0f, 0x2e, 0x1a));
+    p.setPen(QPen(chalk, 2));
+    p.setBrush(g);
+    p.drawRoundedRect(plate, 10, 10);
+    p.setPen(chalk);
+    p.setFont(font(int(plate.height() * 0.42)));
+    QRectF text = plate.adjusted(16, 0, -16, subtitle.isEmpty() ? 0 : -plate.height() * 0.32);
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title);
+    if (!subtitle.isEmpty()) {
+        p.setPen(gold);
+        p.setFont(font(int(plate.height() * 0.22), false));
+        p.drawText(plate.adjusted(18, plate.height() * 0.58, -16, -4), Qt::AlignLeft | Qt::AlignTop, subtitle);
+    }
+}
+
+// A rounded chalk frame marking where a group of controls sits, with its heading.
+void drawpanel(QPainter& p, const QRectF& r, const QString& heading)
+{
+    QColor fill = ink;
+    fill.setAlpha(150);
+    p.setPen(QPen(chalk, 1.5));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, 8, 8);
+    if (heading.isEmpty())
+        return;
+    p.setFont(font(11));
+    p.setPen(gold);
+    p.drawText(r.adjusted(10, 4, -10, 0), Qt::AlignLeft | Qt::AlignTop, heading);
+}
+
+void finishoutline(QPainter& p, const QPainterPath& outline)
+{
+    p.setClipping(false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(chalk, 3));
+    p.drawPath(outline);
+}
+
+QImage mainwindow()
+{
+    QPainterPath outline;
+    QImage image = windowbase(500, 400, outline);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(outline);
+    drawtitleplate(p, QRectF(16, 14, 468, 54), "LOOMWRIGHT 2004", "Kit workshop for FIFA 2004");
+    drawpanel(p, QRectF(16, 82, 250, 150), "TEAM AND KIT");
+    drawpanel(p, QRectF(278, 82, 206, 228), "BITMAP TO BE IMPORTED");
+    drawpanel(p, QRectF(16, 244, 250, 66), "PREVIEW IN THE GAME");
+    drawpanel(p, QRectF(16, 322, 468, 62), "");
+    finishoutline(p, outline);
+    return image;
+}
+
+QImage minikitwindow()
+{
+    QPainterPath outline;
+    QImage image = windowbase(400, 300, outline);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(outline);
+    drawtitleplate(p, QRectF(40, 12, 320, 44), "MINI KITS IMPORTER", "");
+    drawpanel(p, QRectF(40, 68, 170, 190), "TEAM AND KIT");
+    drawpanel(p, QRectF(220, 68, 140, 190), "NEW MINIKIT");
+    // The sharing site's name upright along both sides.
+    p.setFont(font(14));
+    p.setPen(chalk);
+    for (int side = 0; side < 2; ++side) {
+        p.save();
+        p.translate(side == 0 ? 24 : 376, 150);
+        p.rotate(side == 0 ? -90 : 90);
+        p.drawText(QRectF(-120, -10, 240, 20), Qt::AlignCenter, sitename);
+        p.restore();
+    }
+    finishoutline(p, outline);
+    return image;
+}
+
+QImage sharingwindow()
+{
+    QPainterPath outline;
+    QImage image = windowbase(500, 400, outline);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(outline);
+    drawtitleplate(p, QRectF(16, 14, 468, 54), "SEND YOUR KITS", "Share your kits on " + sitename);
+    drawpanel(p, QRectF(16, 82, 468, 300), "");
+    finishoutline(p, outline);
+    return image;
+}
+
+QImage banner(const QString& headline, const QString& line)
+{
+    QImage image(480, 100, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawturf(p, QRectF(0, 0, 480, 100), false);
+    p.setPen(QPen(chalk, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(1.5, 1.5, 477, 97));
+    p.drawEllipse(QPointF(420, 50), 34, 34);
+    p.drawLine(QPointF(420, 0), QPointF(420, 100));
+    p.setFont(font(30));
+    p.setPen(chalk);
+    p.drawText(QRectF(18, 10, 380, 44), Qt::AlignLeft | Qt::AlignVCenter, sitename);
+    p.setFont(font(16, false));
+    p.setPen(gold);
+    p.drawText(QRectF(18, 50, 380, 24), Qt::AlignLeft | Qt::AlignVCenter, headline);
+    p.setFont(font(12, false));
+    p.setPen(chalk);
+    p.drawText(QRectF(18, 72, 380, 20), Qt::AlignLeft | Qt::AlignVCenter, line);
+    return image;
+}
+
+QImage button(int w, int h, const QString& label, bool accent)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(turfdark);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, accent ? QColor(0xf7, 0xd0, 0x6a) : QColor(0x3b, 0x9a, 0x55));
+    g.setColorAt(1, accent ? QColor(0xd9, 0xa4, 0x2b) : QColor(0x1d, 0x5c, 0x30));
+    p.setPen(QPen(chalk, 2));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), h / 3.0, h / 3.0);
+    p.setPen(accent ? ink : chalk);
+    p.setFont(font(std::min(13, h / 2)));
+    p.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, label);
+    return image;
+}
+
+QImage busynotice()
+{
+    QImage image(300, 80, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 0));
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(2, 2, 296, 76), 16, 16);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(outline);
+    drawturf(p, QRectF(0, 0, 300, 80), false);
+    p.setPen(QPen(chalk, 2));
+    p.drawEllipse(QPointF(40, 40), 22, 22);
+    p.drawLine(QPointF(40, 18), QPointF(40, 62));
+    p.setFont(font(12));
+    p.setPen(gold);
+    p.drawText(QRectF(74, 8, 210, 22), Qt::AlignLeft | Qt::AlignVCenter, "PLEASE WAIT");
+    finishoutline(p, outline);
+    return image;
+}
+
+} // namespace
+
+std::vector<Picture> pictures()
+{
+    std::vector<Picture> out = {
+        {"main_window.png", mainwindow()},
+        {"minikit_window.png", minikitwindow()},
+        {"sharing_window.png", sharingwindow()},
+        {"busy_notice.png", busynotice()},
+        {"banner1.png", banner("Kits for every league", "Click to visit the kit gallery")},
+        {"banner2.png", banner("More games, more kits", "Kits for other football games")},
+        {"banner3.png", banner("The home of custom kits", "Click to open the main site")},
+        {"banner4.png", banner("Talk kits in the forums", "Tips, requests and reviews")},
+        {"banner5.png", banner("FIFA 2004 kits", "Download and share kits for this game")},
+    };
+    struct Button {
+        const char* name;
+        const char* label;
+        int w, h;
+        bool accent;
+    };
+    const Button buttons[] = {
+        {"make_kit", "MAKE A KIT", 150, 34, true},   {"export_kit", "EXPORT KIT", 110, 28, false},
+        {"pick_bitmap", "LOAD BITMAP", 110, 28, false}, {"view_front", "FRONT", 56, 26, false},
+        {"view_back", "BACK", 56, 26, false},          {"view_side", "SIDE", 56, 26, false},
+        {"view_close", "CLOSE", 56, 26, false},        {"minikits", "MINI KITS", 110, 28, false},
+        {"send_kits", "SEND KITS", 110, 28, false},    {"import", "IMPORT", 110, 28, true},
+        {"log_on", "LOG ON", 90, 26, false},           {"upload", "UPLOAD", 90, 26, true},
+        {"send_mail", "SEND E-MAIL", 110, 26, false},  {"web_page", "WEB PAGE", 90, 26, false},
+        {"add_team", "ADD TEAM", 90, 26, false},       {"delete_team", "DELETE", 90, 26, false},
+        {"minimize", "_", 22, 22, false},              {"end_program", "X", 22, 22, true},
+    };
+    for (const auto& b : buttons)
+        out.push_back({QString("button_%1.png").arg(b.name), button(b.w, b.h, b.label, b.accent)});
+    return out;
+}
+
+} // namespace lwdata

@@ -1,0 +1,61 @@
+// Test helpers over the standard library and QProcess.
+#include "toolstest.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+kittools::Bytes readfile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return kittools::Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writefile(const std::string& path, const kittools::Bytes& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+Scratch::Scratch()
+{
+    std::random_device rd;
+    path_ = (std::filesystem::temp_directory_path() / ("lwtools-" + std::to_string(rd()))).string();
+    std::filesystem::create_directories(path_);
+}
+
+Scratch::~Scratch()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+RunResult runprogram(const std::string& program, const std::vector<std::string>& args, const std::string& folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(folder));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList words;
+    for (const auto& a : args)
+        words << QString::fromStdString(a);
+    process.start(QString::fromStdString(program), words);
+    RunResult result;
+    if (!process.waitForFinished(120000))
+        return result;
+    result.output = process.readAll().toStdString();
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.status = process.exitCode();
+    return result;
+}

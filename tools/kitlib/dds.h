@@ -1,0 +1,44 @@
+// The DirectDraw Surface header of a DXT1 texture with its mip chain: written by `patcher` and the
+// data generator, read by `patcher2`. Only the fields a DXT1 texture needs are given values.
+#pragma once
+
+#include "bytes.h"
+
+#include <cstddef>
+#include <string>
+
+namespace kittools {
+
+namespace dds {
+constexpr std::size_t headersize = 128;  // "DDS " and the 124-byte surface description
+constexpr std::size_t descsize = 124;
+constexpr std::size_t flagsat = 8;
+constexpr std::size_t heightat = 12;
+constexpr std::size_t widthat = 16;
+constexpr std::size_t linearsizeat = 20;
+constexpr std::size_t mipcountat = 28;
+constexpr std::size_t pfsizeat = 76;
+constexpr std::size_t pfflagsat = 80;
+constexpr std::size_t fourccat = 84;
+constexpr std::size_t capsat = 108;
+
+constexpr std::uint32_t caps = 0x1, height = 0x2, width = 0x4, pixelformat = 0x1000, mipmapcount = 0x20000,
+                        linearsize = 0x80000;
+constexpr std::uint32_t pffourcc = 0x4;
+constexpr std::uint32_t capscomplex = 0x8, capstexture = 0x1000, capsmipmap = 0x400000;
+} // namespace dds
+
+// The header of a DXT1 texture of this size with its full chain down to 1x1.
+Bytes makedxt1header(int width, int height);
+
+struct Dxt1Info {
+    int width = 0;
+    int height = 0;
+    int levels = 1;
+};
+
+// Reads a DDS header; fails with a one-line reason unless it is a DXT1 texture whose top level
+// lies wholly inside `size` bytes.
+bool readdxt1header(const std::uint8_t* data, std::size_t size, Dxt1Info& info, std::string& why);
+
+} // namespace kittools

@@ -1,0 +1,54 @@
+// The PCX writer: version 5, one 8-bit plane run-length encoded row by row, and the 256-colour
+// palette after the 0x0C marker.
+#include "images/imagewriter.h"
+#include "images/putbytes.h"
+
+namespace nardex {
+
+namespace {
+
+// Runs of three or more equal indices, at most 63 long; a lone index of 0xC0 or more is escaped.
+void encoderow(const std::uint8_t* row, std::size_t width, Buffer& out) {
+    std::size_t x = 0;
+    while (x < width) {
+        const std::uint8_t v = row[x];
+        if (x + 3 <= width && row[x + 1] == v && row[x + 2] == v) {
+            std::size_t run = 3;
+            while (run < 63 && x + run < width && row[x + run] == v) ++run;
+            out.insert(out.end(), {std::uint8_t(0xC0 | run), v});
+            x += run;
+        } else {
+            if (v >= 0xC0) out.push_back(0xC1);
+            out.push_back(v);
+            ++x;
+        }
+    }
+}
+
+} // namespace
+
+std::optional<Buffer> encodepcx(const imagebuf& image) {
+    if (!planesok(image) || image.width > 0xFFFF || image.height > 0xFFFF) return std::nullopt;
+    Palette palette = image.palette;
+    const Buffer indices = indicesforwrite(image, palette);
+    const auto width = std::uint32_t(image.width), height = std::uint32_t(image.height);
+
+    Buffer out{10, 5, 1, 8};
+    putword(out, 0);
+    putword(out, 0);
+    putword(out, (width - 1) & 0xFFFF); // an empty picture gives 0xFFFF
+    putword(out, (height - 1) & 0xFFFF);
+    putword(out, width); // resolutions as the picture's size
+    putword(out, height);
+    out.insert(out.end(), 48, 0); // 16-colour palette
+    out.insert(out.end(), {0, 1});  // reserved, one plane
+    putword(out, width);            // bytes per line, not rounded to even
+    putword(out, 2);                // palette info
+    out.insert(out.end(), 58, 0);
+    for (std::size_t y = 0; y < height; ++y) encoderow(&indices[y * width], width, out);
+    out.push_back(0x0C);
+    for (std::size_t i = 0; i < 256; ++i) out.insert(out.end(), {palette[i * 4], palette[i * 4 + 1], palette[i * 4 + 2]});
+    return out;
+}
+
+} // namespace nardex

@@ -1,0 +1,73 @@
+// SHPI ("FSH") image records: the record header, the nine pixel types and the conversion of
+// record pixel bytes to image planes and back. Shared by image loading and SHPI building.
+#pragma once
+
+#include "host/files.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace nardex {
+
+// Byte layout of the 16-byte header that opens every record (attached records too).
+namespace shpirec {
+constexpr std::size_t type = 0;      // u8: pixel or palette type; bit 7 = EA-compressed pixels
+constexpr std::size_t attached = 1;  // u24: distance to the first attached record, signed
+constexpr std::size_t width = 4;     // u16 (palette records: signed entry count)
+constexpr std::size_t height = 6;    // u16
+constexpr std::size_t first = 10;    // s16: first palette slot (palette records only)
+constexpr std::size_t headersize = 16;
+constexpr std::uint8_t compressedbit = 0x80;
+} // namespace shpirec
+
+// Largest picture this tool decodes or encodes (pixels); larger headers are refused, so no size
+// computation can overflow and no hostile header can ask for gigabytes.
+constexpr std::int64_t maxpixels = std::int64_t(1) << 26;
+
+struct shpiheader {
+    std::uint8_t type = 0;
+    std::int32_t attached = 0; // 0 none; negative values come from 24-bit values above 0x800000
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// The header of the record at data[0 .. length); none when fewer than 16 bytes are there.
+std::optional<shpiheader> readshpiheader(const std::uint8_t* data, std::size_t length);
+
+// A row of the pixel type table.
+struct pixelformatinfo {
+    std::uint8_t type;    // low 7 bits of the type byte
+    int bitsperpixel;     // 4, 8, 16, 24 or 32
+    bool indexed;
+    const char* name;     // "16b RGBA" etc.; "" for the indexed types
+};
+
+// The table row for the low 7 bits of a type byte, or none (not an image to this tool).
+const pixelformatinfo* pixelformat(std::uint8_t typebyte);
+
+// Bytes of pixel data a w×h picture of this pixel type takes (4-bit rounds up).
+std::size_t pixelbytes(const pixelformatinfo& format, std::int32_t width, std::int32_t height);
+
+// Decoded planes of one picture: RGB (3 bytes a pixel), index and alpha (1 byte a pixel), rows
+// top to bottom without padding. An empty Buffer means the plane does not exist.
+struct pixelplanes {
+    Buffer rgb;
+    Buffer index;
+    Buffer alpha;
+};
+
+// Decodes w×h pixels of `type` from pixels[0 .. length) into planes: indexed types fill the index
+// plane, the others the RGB plane, and 0x6D, 0x7D, 0x7E also the alpha plane. Pixels the data do
+// not cover are zero. Gives false for a type outside the table or a picture above maxpixels.
+bool decodepixels(std::uint8_t type, const std::uint8_t* pixels, std::size_t length, std::int32_t width,
+                  std::int32_t height, pixelplanes& out);
+
+// The pixel data of a w×h picture in the pixel type of `type` (only the low 7 bits count):
+// indexed types read `index`, the others `rgb`, and 0x6D/0x7D/0x7E also `alpha` (a missing
+// alpha plane counts as opaque). A type outside the table is written as one index byte a pixel.
+// Missing planes read as zero.
+Buffer encodepixels(std::uint8_t type, std::int32_t width, std::int32_t height, const Buffer& index,
+                    const Buffer& rgb, const Buffer& alpha);
+
+} // namespace nardex

@@ -1,0 +1,127 @@
+// Region data blocks (read with full validation, written in banded order) and the key-colour
+// shape scan that produces their rectangles.
+#include "frame/regiondata.h"
+
+#include <algorithm>
+
+namespace lw {
+
+namespace {
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint32_t get32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+void putRect(std::vector<std::uint8_t>& out, const RegionRect& r) {
+    put32(out, static_cast<std::uint32_t>(r.left));
+    put32(out, static_cast<std::uint32_t>(r.top));
+    put32(out, static_cast<std::uint32_t>(r.right));
+    put32(out, static_cast<std::uint32_t>(r.bottom));
+}
+
+RegionRect getRect(const std::uint8_t* p) {
+    return {static_cast<std::int32_t>(get32(p)), static_cast<std::int32_t>(get32(p + 4)),
+            static_cast<std::int32_t>(get32(p + 8)), static_cast<std::int32_t>(get32(p + 12))};
+}
+
+// Banded order: `next` either continues the band of `prev` to its right, or starts a band at
+// or below the bottom of the band of `prev`.
+bool followsInBands(const RegionRect& prev, const RegionRect& next) {
+    if (next.top == prev.top && next.bottom == prev.bottom) return next.left >= prev.right;
+    return next.top >= prev.bottom;
+}
+
+// The parts of [0, width) on one row that survive the key-colour runs, as (x1, x2) spans.
+using Span = std::pair<std::int32_t, std::int32_t>;
+} // namespace
+
+std::vector<std::uint8_t> encodeRegionData(const std::vector<RegionRect>& rects) {
+    RegionRect bound;
+    if (!rects.empty()) {
+        bound = rects.front();
+        for (const RegionRect& r : rects) {
+            bound.left = std::min(bound.left, r.left);
+            bound.top = std::min(bound.top, r.top);
+            bound.right = std::max(bound.right, r.right);
+            bound.bottom = std::max(bound.bottom, r.bottom);
+        }
+    }
+    std::vector<std::uint8_t> out;
+    out.reserve(regionfile::headerSize + regionfile::rectSize * rects.size());
+    put32(out, regionfile::headerSize);
+    put32(out, regionfile::typeRectangles);
+    put32(out, static_cast<std::uint32_t>(rects.size()));
+    put32(out, static_cast<std::uint32_t>(regionfile::rectSize * rects.size()));
+    putRect(out, bound);
+    for (const RegionRect& r : rects) putRect(out, r);
+    return out;
+}
+
+std::optional<std::vector<RegionRect>> decodeRegionData(const std::uint8_t* data, std::size_t size) {
+    if (!data || size < regionfile::headerSize) return std::nullopt;
+    if (get32(data) != regionfile::headerSize || get32(data + 4) != regionfile::typeRectangles) return std::nullopt;
+    const std::uint64_t count = get32(data + 8);
+    const std::uint64_t partSize = get32(data + 12);
+    if (regionfile::headerSize + count * regionfile::rectSize != size) return std::nullopt;
+    if (partSize != 0 && partSize != count * regionfile::rectSize) return std::nullopt;
+    std::vector<RegionRect> rects;
+    rects.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const RegionRect r = getRect(data + regionfile::headerSize + i * regionfile::rectSize);
+        if (r.left >= r.right || r.top >= r.bottom) return std::nullopt;
+        if (!rects.empty() && !followsInBands(rects.back(), r)) return std::nullopt;
+        rects.push_back(r);
+    }
+    return rects;
+}
+
+std::vector<RegionRect> shapeRects(int width, int height, const RegionRect& start,
+                                   const std::function<bool(int x, int y)>& isKey) {
+    std::vector<RegionRect> rects;
+    std::vector<Span> bandSpans; // spans of the band being grown
+    std::int32_t bandTop = 0;
+    std::int32_t bandBottom = 0;
+    auto flush = [&] {
+        for (const Span& s : bandSpans) rects.push_back({s.first, bandTop, s.second, bandBottom});
+        bandSpans.clear();
+    };
+    for (int y = 0; y <= height; ++y) {
+        if (y < start.top || y >= start.bottom) continue; // runs there cut nothing
+        std::vector<Span> runs;
+        int open = -1;
+        for (int x = 0; x <= width; ++x) {
+            const bool key = isKey(x, y);
+            if (key && open < 0) open = x;
+            if (!key && open >= 0) {
+                runs.push_back({open, x});
+                open = -1;
+            }
+        }
+        if (open >= 0) runs.push_back({open, width + 1});
+        // The start rectangle's row less the runs.
+        std::vector<Span> spans;
+        std::int32_t from = start.left;
+        for (const Span& run : runs) {
+            if (run.second <= from) continue;
+            if (run.first >= start.right) break;
+            if (run.first > from) spans.push_back({from, run.first});
+            from = std::max(from, run.second);
+        }
+        if (from < start.right) spans.push_back({from, start.right});
+        if (!spans.empty() && spans == bandSpans && bandBottom == y) {
+            bandBottom = y + 1;
+            continue;
+        }
+        flush();
+        bandSpans = spans;
+        bandTop = y;
+        bandBottom = y + 1;
+    }
+    flush();
+    return rects;
+}
+
+} // namespace lw

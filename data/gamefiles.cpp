@@ -15,17 +15,13 @@ namespace {
 // A neutral grey kit: templates carry a picture of their size only so they are valid textures.
 const kittools::DemoTeam templatekit{"Template", 0, 0xd4d4d4, 0x737373, 0xa3a3a3, 0, {}, 0};
 
-Bytes kitchain(int width, int height)
+Bytes kitdds(int width, int height)
 {
-    return kittools::compressdxt1chain(kittools::torgba(kittools::drawkittexture(templatekit, 0, width, height)));
+    return kittools::makedxt1dds(kittools::torgba(kittools::drawkittexture(templatekit, 0, width, height)));
 }
 
-Bytes ddsfile(int width, int height, const Bytes& chain)
-{
-    Bytes out = kittools::makedxt1header(width, height);
-    out.insert(out.end(), chain.begin(), chain.end());
-    return out;
-}
+// The DXT1 chain of a DDS file: everything after its header.
+Bytes chainof(const Bytes& dds) { return Bytes(dds.begin() + kittools::dds::headersize, dds.end()); }
 
 Bytes bytesof(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -47,13 +43,13 @@ Bytes adkitrecord()
 
 std::vector<DataFile> gamefiles()
 {
-    const Bytes small = kitchain(512, 256);
-    const Bytes big = kitchain(1024, 512);
+    const Bytes small = kitdds(512, 256);
+    const Bytes big = kitdds(1024, 512);
     std::vector<DataFile> files;
-    files.push_back({"template0.fsh", kittools::buildkittexture(kittools::template0layout(), small, "00000000")});
-    files.push_back({"template1.fsh", kittools::buildkittexture(kittools::template1layout(), big, "00000000")});
-    files.push_back({"conversion.dds", ddsfile(512, 256, small)});
-    files.push_back({"conversion2GK.dds", ddsfile(1024, 512, big)});
+    files.push_back({"template0.fsh", kittools::buildkittexture(kittools::template0layout(), chainof(small), "00000000")});
+    files.push_back({"template1.fsh", kittools::buildkittexture(kittools::template1layout(), chainof(big), "00000000")});
+    files.push_back({"conversion.dds", small});
+    files.push_back({"conversion2GK.dds", big});
     files.push_back({"adkit.dat", adkitrecord()});
     files.push_back({"teams.ini", bytesof(kittools::teamsini())});
 

@@ -22,6 +22,14 @@ Bytes makedxt1header(int width, int height)
     return h;
 }
 
+Bytes makedxt1dds(const RgbaImage& picture, unsigned threads)
+{
+    Bytes out = makedxt1header(picture.width, picture.height);
+    const Bytes chain = compressdxt1chain(picture, threads);
+    out.insert(out.end(), chain.begin(), chain.end());
+    return out;
+}
+
 bool readdxt1header(const std::uint8_t* data, std::size_t size, Dxt1Info& info, std::string& why)
 {
     if (size < dds::headersize || data[0] != 'D' || data[1] != 'D' || data[2] != 'S' || data[3] != ' ' ||

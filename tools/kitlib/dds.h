@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bytes.h"
+#include "dxt1.h"
 
 #include <cstddef>
 #include <string>
@@ -30,6 +31,9 @@ constexpr std::uint32_t capscomplex = 0x8, capstexture = 0x1000, capsmipmap = 0x
 
 // The header of a DXT1 texture of this size with its full chain down to 1x1.
 Bytes makedxt1header(int width, int height);
+
+// A whole DXT1 DDS file of the picture: header, then every level down to 1x1, largest first.
+Bytes makedxt1dds(const RgbaImage& picture, unsigned threads = 0);
 
 struct Dxt1Info {
     int width = 0;

@@ -1,0 +1,159 @@
+// patcher and patcher2 as the kit workshop runs them: exact DDS lengths and header fields, colours
+// that survive compression exactly, the graft through a kit texture and back, and clear failures.
+#include "dds.h"
+#include "dxt1.h"
+#include "fshlayout.h"
+#include "kitart.h"
+#include "tga.h"
+#include "toolstest.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace kittools;
+
+namespace {
+
+// A colour that 5:6:5 holds exactly.
+QRgb exact565(int r5, int g6, int b5) { return qRgb(r5 << 3 | r5 >> 2, g6 << 2 | g6 >> 4, b5 << 3 | b5 >> 2); }
+
+// Flat 4x4 blocks of 565-exact colours: DXT1 stores every one of them without loss.
+QImage blockpicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int b = (y / 4) * (width / 4) + x / 4;
+            image.setPixel(x, y, exact565(b * 7 % 32, b * 13 % 64, b * 3 % 32));
+        }
+    return image;
+}
+
+struct SizeCase {
+    int width, height, levels;
+    std::size_t length;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
+class PatcherSizes : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(PatcherSizes, WritesTheDdsOfExactLengthAndHeader)
+{
+    const auto& c = GetParam();
+    Scratch dir;
+    ASSERT_TRUE(blockpicture(c.width, c.height).save(QString::fromStdString(dir / "camiseta.bmp"), "BMP"));
+    const RunResult run = runprogram(PATCHER_EXE, {"-file", "camiseta.bmp", "-dxt1"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Bytes dds = readfile(dir / "camiseta.dds");
+    ASSERT_EQ(dds.size(), c.length);
+    EXPECT_EQ(std::string(dds.begin(), dds.begin() + 4), "DDS ");
+    EXPECT_EQ(get32(&dds[4]), 124u);
+    EXPECT_EQ(get32(&dds[8]), 0xA1007u);  // caps, height, width, pixel format, mip count, linear size
+    EXPECT_EQ(get32(&dds[12]), unsigned(c.height));
+    EXPECT_EQ(get32(&dds[16]), unsigned(c.width));
+    EXPECT_EQ(get32(&dds[20]), dxt1levelsize(c.width, c.height));
+    EXPECT_EQ(get32(&dds[28]), unsigned(c.levels));
+    EXPECT_EQ(get32(&dds[76]), 32u);
+    EXPECT_EQ(get32(&dds[80]), 4u);
+    EXPECT_EQ(std::string(dds.begin() + 84, dds.begin() + 88), "DXT1");
+    EXPECT_EQ(get32(&dds[108]), 0x401008u);  // complex, texture, mipmap
+    // The top level decodes back to the bitmap exactly.
+    const RgbaImage top = decodedxt1(&dds[128], dds.size() - 128, c.width, c.height);
+    EXPECT_EQ(fromrgba(top).convertToFormat(QImage::Format_RGB32), blockpicture(c.width, c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(KitSizes, PatcherSizes,
+                         testing::Values(SizeCase{512, 256, 10, 87528}, SizeCase{1024, 512, 11, 349672},
+                                         SizeCase{6, 3, 3, 128 + 16 + 8 + 8}));
+
+TEST(Patcher, AFlatColourStaysExactOnEveryLevel)
+{
+    Scratch dir;
+    QImage flat(64, 32, QImage::Format_RGB32);
+    flat.fill(exact565(20, 40, 9));
+    ASSERT_TRUE(flat.save(QString::fromStdString(dir / "flat.bmp"), "BMP"));
+    ASSERT_EQ(runprogram(PATCHER_EXE, {"-file", "flat.bmp", "-dxt1"}, dir.path()).status, 0);
+    const Bytes dds = readfile(dir / "flat.dds");
+    std::size_t at = 128;
+    for (int w = 64, h = 32;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+        const RgbaImage level = decodedxt1(&dds[at], dds.size() - at, w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(fromrgba(level).pixel(x, y), flat.pixel(0, 0)) << w << "x" << h;
+        at += dxt1levelsize(w, h);
+        if (w == 1 && h == 1)
+            break;
+    }
+    EXPECT_EQ(at, dds.size());
+}
+
+TEST(Patcher, RefusesAMissingOrUnreadableBitmapWithOneLineAndNoFile)
+{
+    Scratch dir;
+    writefile(dir / "broken.bmp", Bytes{'B', 'M', 1, 2, 3});
+    for (const char* name : {"missing.bmp", "broken.bmp"}) {
+        const RunResult run = runprogram(PATCHER_EXE, {"-file", name, "-dxt1"}, dir.path());
+        EXPECT_NE(run.status, 0) << name;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_NE(run.output.find(name), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(exists(dir / "missing.dds"));
+    EXPECT_FALSE(exists(dir / "broken.dds"));
+}
+
+// bitmap -> patcher -> kit texture (DDS bytes from 128 land at FSH 48) -> export graft into the
+// DDS template's header with one extra byte -> patcher2 -> test.tga: the colours come back exactly.
+TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours)
+{
+    Scratch dir;
+    const QImage kit = blockpicture(512, 256);
+    ASSERT_TRUE(kit.save(QString::fromStdString(dir / "camiseta.bmp"), "BMP"));
+    ASSERT_EQ(runprogram(PATCHER_EXE, {"-file", "camiseta.bmp", "-dxt1"}, dir.path()).status, 0);
+    const Bytes dds = readfile(dir / "camiseta.dds");
+
+    Bytes fsh = readfile(std::string(DATA_DIR) + "/template0.fsh");
+    for (std::size_t i = 128; i < dds.size(); ++i)
+        fsh[i - 80] = dds[i];
+    Bytes exported = readfile(std::string(DATA_DIR) + "/conversion.dds");
+    exported.resize(87529, 0);
+    for (std::size_t i = 128; i < exported.size(); ++i)
+        exported[i] = fsh[i - 80];
+    writefile(dir / "conversiona.dds", exported);
+
+    const RunResult run = runprogram(PATCHER2_EXE, {"conversiona.dds"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Bytes tga = readfile(dir / "test.tga");
+    ASSERT_EQ(tga.size(), tgaheadersize + 512 * 256 * 3);
+    EXPECT_EQ(tga[2], 2);
+    EXPECT_EQ(tga[16], 24);
+    EXPECT_EQ(get16(&tga[12]), 512u);
+    EXPECT_EQ(get16(&tga[14]), 256u);
+    // Rows bottom first, pixels blue, green, red.
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const std::uint8_t* p = &tga[tgaheadersize + (std::size_t(255 - y) * 512 + x) * 3];
+            ASSERT_EQ(qRgb(p[2], p[1], p[0]), kit.pixel(x, y)) << x << "," << y;
+        }
+}
+
+TEST(Patcher2, RefusesWhatIsNoWholeDxt1Texture)
+{
+    Scratch dir;
+    Bytes dxt5 = makedxt1header(8, 8);
+    dxt5.resize(128 + 32, 0);
+    putbytes(dxt5, 84, "DXT5", 4);
+    writefile(dir / "dxt5.dds", dxt5);
+    Bytes cut = makedxt1header(8, 8);
+    cut.resize(128 + 31, 0);
+    writefile(dir / "cut.dds", cut);
+    for (const char* name : {"missing.dds", "dxt5.dds", "cut.dds"}) {
+        const RunResult run = runprogram(PATCHER2_EXE, {name}, dir.path());
+        EXPECT_NE(run.status, 0) << name;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_FALSE(exists(dir / "test.tga"));
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+// One place where the stand-in programs turn failures into their message and exit status.
+#include "toolmain.h"
+
+#include "host/host.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace kittools {
+
+int runtool(const char* name, const std::function<int()>& body)
+{
+    nardex::installsys();
+    try {
+        return body();
+    } catch (const ToolError& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.message.c_str());
+    } catch (const nardex::FatalError& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+    }
+    return 1;
+}
+
+} // namespace kittools
+
+namespace kittools {
+
+void savewhole(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    nardex::ReplacementFile out(path);
+    out.write(bytes);
+    out.commit();
+}
+
+std::vector<std::uint8_t> loadwhole(const std::string& path)
+{
+    nardex::Buffer data;
+    if (!nardex::loadfile(path, data))
+        throw ToolError{"cannot read '" + path + "'"};
+    return data;
+}
+
+} // namespace kittools

@@ -1,0 +1,32 @@
+// The common edge of the stand-in programs: runs a program's body, turning any failure into one
+// line on standard error and a non-zero exit status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kittools {
+
+// A failure the program reports as it stands.
+struct ToolError {
+    std::string message;
+};
+
+// Runs `body` with the operating system's file services installed; prints "NAME: message" and
+// gives 1 for a ToolError, a fatal error of the pack library or any other exception.
+int runtool(const char* name, const std::function<int()>& body);
+
+} // namespace kittools
+
+namespace kittools {
+
+// Writes a whole file through a temporary file beside it, so a failed write leaves no half file
+// and no changed original.
+void savewhole(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Reads a whole file; a ToolError naming it when it cannot be read.
+std::vector<std::uint8_t> loadwhole(const std::string& path);
+
+} // namespace kittools

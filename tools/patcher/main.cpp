@@ -1,0 +1,39 @@
+// patcher -file NAME.bmp -dxt1: the texture tool's place. Turns a bitmap into a DXT1 DDS file with
+// its full mip chain, named after the bitmap, in the working folder.
+#include "dds.h"
+#include "kitart.h"
+#include "toolmain.h"
+
+#include <QImage>
+#include <QImageReader>
+
+#include <cstring>
+#include <filesystem>
+
+int main(int argc, char** argv)
+{
+    return kittools::runtool("patcher", [&] {
+        std::string bitmap;
+        bool dxt1 = false;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], "-file") == 0 && i + 1 < argc)
+                bitmap = argv[++i];
+            else if (std::strcmp(argv[i], "-dxt1") == 0)
+                dxt1 = true;
+            else
+                throw kittools::ToolError{std::string("unknown option '") + argv[i] + "'"};
+        }
+        if (bitmap.empty() || !dxt1)
+            throw kittools::ToolError{"usage: patcher -file NAME.bmp -dxt1"};
+
+        QImageReader reader(QString::fromLocal8Bit(bitmap.c_str()));
+        const QImage image = reader.read();
+        if (image.isNull())
+            throw kittools::ToolError{"cannot read bitmap '" + bitmap + "': " + reader.errorString().toStdString()};
+        // The picture is opaque: a bitmap's alpha (if any) must not turn blocks transparent.
+        const QImage opaque = image.convertToFormat(QImage::Format_RGB32);
+        const std::string out = std::filesystem::path(bitmap).filename().replace_extension(".dds").string();
+        kittools::savewhole(out, kittools::makedxt1dds(kittools::torgba(opaque)));
+        return 0;
+    });
+}

@@ -1,0 +1,23 @@
+// patcher2 NAME.dds: the converter's place. Decodes the top level of a DXT1 DDS file and writes it as
+// "test.tga" (uncompressed 24-bit true colour) in the working folder.
+#include "dds.h"
+#include "tga.h"
+#include "toolmain.h"
+
+int main(int argc, char** argv)
+{
+    return kittools::runtool("patcher2", [&] {
+        if (argc != 2)
+            throw kittools::ToolError{"usage: patcher2 NAME.dds"};
+        const kittools::Bytes dds = kittools::loadwhole(argv[1]);
+        kittools::Dxt1Info info;
+        std::string why;
+        if (!kittools::readdxt1header(dds.data(), dds.size(), info, why))
+            throw kittools::ToolError{std::string("'") + argv[1] + "': " + why};
+        const kittools::RgbaImage top = kittools::decodedxt1(dds.data() + kittools::dds::headersize,
+                                                             dds.size() - kittools::dds::headersize, info.width,
+                                                             info.height);
+        kittools::savewhole("test.tga", kittools::maketga24(top));
+        return 0;
+    });
+}

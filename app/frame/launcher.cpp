@@ -1,0 +1,116 @@
+// The launchers: QProcess with an argument list and a working folder, waited for in a nested
+// event loop that ends on the process's own signals (no polling).
+#include "frame/launcher.h"
+
+#include "frame/folders.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QWidget>
+
+namespace lw {
+
+namespace {
+int waitDepth = 0;
+bool quitAsked = false;
+
+const char* const busyProperty = "lw_procedures";
+const char* const closeProperty = "lw_close_deferred";
+
+void quitSoon() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+RunResult runAndWait(const QString& program, const QStringList& args, const QString& workingFolder) {
+    RunResult result;
+    result.program = programFile(program);
+    QProcess process;
+    process.setProgram(result.program);
+    process.setArguments(args);
+    process.setWorkingDirectory(workingFolder);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+
+    QEventLoop loop;
+    bool failedToStart = false;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            failedToStart = true;
+            loop.quit();
+        }
+    });
+    process.start();
+    if (!failedToStart && process.state() != QProcess::NotRunning) {
+        ++waitDepth;
+        loop.exec();
+        // The application quitting ends every event loop; the tool is still never killed
+        // half-way: wait for it without the loop.
+        if (!failedToStart && process.state() != QProcess::NotRunning) process.waitForFinished(-1);
+        --waitDepth;
+    }
+    if (failedToStart) {
+        result.status = RunResult::Status::FailedToStart;
+        result.error = process.errorString();
+    } else if (process.exitStatus() == QProcess::CrashExit) {
+        result.status = RunResult::Status::Crashed;
+        result.error = process.errorString();
+    } else {
+        result.status = RunResult::Status::Exited;
+        result.exitCode = process.exitCode();
+    }
+    result.quitting = quitAsked;
+    if (quitAsked && waitDepth == 0) quitSoon();
+    return result;
+}
+} // namespace
+
+RunResult ejecutar(const QString& program, const QStringList& args, const QString& workingFolder) {
+    return runAndWait(program, args, workingFolder);
+}
+
+RunResult lanzar(const QString& program, const QStringList& args, const QString& workingFolder) {
+    return runAndWait(program, args, workingFolder);
+}
+
+int waitingRuns() {
+    return waitDepth;
+}
+
+void quitWhenIdle() {
+    quitAsked = true;
+    if (waitDepth == 0) quitSoon();
+}
+
+bool quitPending() {
+    return quitAsked;
+}
+
+ProcedureGuard::ProcedureGuard(QWidget* window) : window_(window) {
+    if (window_) window_->setProperty(busyProperty, window_->property(busyProperty).toInt() + 1);
+}
+
+ProcedureGuard::~ProcedureGuard() {
+    if (!window_) return;
+    const int left = window_->property(busyProperty).toInt() - 1;
+    window_->setProperty(busyProperty, left);
+    if (left == 0 && window_->property(closeProperty).toBool()) {
+        window_->setProperty(closeProperty, false);
+        QMetaObject::invokeMethod(window_.data(), &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+bool ProcedureGuard::busy(const QWidget* window) {
+    return window && window->property(busyProperty).toInt() > 0;
+}
+
+bool ProcedureGuard::deferClose(QWidget* window, QCloseEvent* event) {
+    if (!busy(window)) return false;
+    window->setProperty(closeProperty, true);
+    event->ignore();
+    return true;
+}
+
+} // namespace lw

@@ -36,6 +36,10 @@ void writecallback(png_structp png, png_bytep data, png_size_t length) {
 
 void flushcallback(png_structp) {}
 
+// libpng's messages stay quiet: a refusal is reported as a failed write by the caller.
+[[noreturn]] void errorcallback(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void warningcallback(png_structp, png_const_charp) {}
+
 void fillrow(const pngjob& job, std::size_t y) {
     const imagebuf& image = *job.image;
     const std::size_t width = std::size_t(image.width);
@@ -57,7 +61,7 @@ void fillrow(const pngjob& job, std::size_t y) {
 
 // Gives false when libpng failed. Plain data only from here on.
 bool runlibpng(pngjob* job) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, errorcallback, warningcallback);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {

@@ -26,4 +26,16 @@ Buffer compressdata(const std::uint8_t* data, std::size_t length);
 // "%02XFB" type name of compressed data.
 std::string fbtypename(std::uint8_t id);
 
+// The two forms behind compressdata, for callers and tests that want one of them directly.
+// The stored form holds only literal commands; sizes that are not a multiple of 4 keep their
+// last 1 to 3 bytes in the end command.
+Buffer compressstored(const std::uint8_t* data, std::size_t length);
+// The real encoder, then a decode of its result that must give the input back ("temp.tmp" in
+// the current folder holds the wrong bytes when it does not).
+Buffer compressreal(const std::uint8_t* data, std::size_t length);
+// The real encoder alone, with its progress lines.
+Buffer refpackencode(const std::uint8_t* data, std::size_t length);
+// Writes the bytes to "temp.tmp" in the current folder.
+void dumptemp(const std::uint8_t* data, std::size_t length);
+
 } // namespace nardex

@@ -10,8 +10,6 @@ void notyet() { printmsg("not implemented yet\n"); }
 
 void listpack(const std::string&) { notyet(); }
 void extractentries(const std::string&, const Words&, bool, int) { notyet(); }
-void compressfile(const std::string&, const std::string&) { notyet(); }
-void decompressfile(const std::string&, const std::string&) { notyet(); }
 void updatepack(const std::string&, const Words&, bool) { notyet(); }
 void deletefiles(const std::string&, const Words&) { notyet(); }
 void replaceimages(const Words&, bool, const CommandOptions&) { notyet(); }

@@ -1,0 +1,47 @@
+// The whole-file commands "-compress" and "-decompress": read a file, convert it in memory and
+// write the result under the name the user gave, through a temporary file beside it.
+#include "codecs/compression.h"
+#include "commands/handlers.h"
+#include "host/host.h"
+
+#include <optional>
+
+namespace nardex {
+
+namespace {
+
+bool readsource(const std::string& source, Buffer& data) {
+    if (loadfile(source, data)) return true;
+    printmsg("couldn't open '%s' for reading\n", source.c_str());
+    return false;
+}
+
+void writedestination(const std::string& destination, const Buffer& data) {
+    std::optional<ReplacementFile> out;
+    try {
+        out.emplace(destination);
+    } catch (const FatalError&) {
+        printmsg("couldn't open '%s' for writing\n", destination.c_str());
+        return;
+    }
+    out->write(data);
+    out->commit();
+}
+
+} // namespace
+
+void compressfile(const std::string& source, const std::string& destination) {
+    Buffer data;
+    if (!readsource(source, data)) return;
+    writedestination(destination, compressdata(data.data(), data.size()));
+}
+
+void decompressfile(const std::string& source, const std::string& destination) {
+    Buffer data;
+    if (!readsource(source, data)) return;
+    auto plain = decompressdata(data.data(), data.size());
+    if (!plain) fatalerror("file '%s' is not compressed", source.c_str());
+    writedestination(destination, *plain);
+}
+
+} // namespace nardex

@@ -2,8 +2,9 @@
 // file step that backs the table up once and writes it back only when a byte changed.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace lw {
@@ -23,6 +24,6 @@ enum class FileTableResult { Missing, Unchanged, Patched, Failed };
 // The start-up step on `programFolder`: nothing is created when fifa.fat is missing; the backup
 // cmn\fifa.fat.bak is made only when none exists; the table is written back (temporary file,
 // then rename) only when a byte changed.
-FileTableResult patchGameFileTable(const std::string& programFolder);
+FileTableResult patchGameFileTable(const QString& programFolder);
 
 } // namespace lw

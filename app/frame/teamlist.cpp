@@ -1,0 +1,117 @@
+// The team list for the windows: one sort order, loading from teams.ini, and the editor's rewrite
+// through teamsa.ini.
+#include "frame/teamlist.h"
+
+#include "frame/folders.h"
+#include "frame/teamsfile.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QFile>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace lw {
+
+namespace {
+const QCollator& collator() {
+    static const QCollator sorter = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return sorter;
+}
+
+// The records of a team file: none when it is missing, nullopt when it exists but cannot be read.
+std::optional<std::vector<TeamRecord>> readRecords(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return std::vector<TeamRecord>{};
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return parseTeams(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+QString teamsPath() {
+    return programPath(QStringLiteral("\\teams.ini"));
+}
+
+// Writes the records to teamsa.ini and renames it over teams.ini, which stays as it was until
+// the rename (rename replaces in one step).
+QString rewriteTeams(const std::vector<TeamRecord>& records) {
+    const QString target = teamsPath();
+    const QString temp = programPath(QStringLiteral("\\teamsa.ini"));
+    const std::string bytes = formatTeams(records);
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !out.flush()) {
+        out.remove();
+        return QStringLiteral("Could not write ") + temp;
+    }
+    out.close();
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        return QStringLiteral("Could not replace ") + target;
+    }
+    return QString();
+}
+} // namespace
+
+bool listTextLess(const QString& a, const QString& b) {
+    return collator().compare(a, b) < 0;
+}
+
+void sortTeams(QList<Team>& teams) {
+    std::stable_sort(teams.begin(), teams.end(), [](const Team& a, const Team& b) { return listTextLess(a.name, b.name); });
+}
+
+QList<Team> loadTeamsFrom(const QString& path) {
+    QList<Team> teams;
+    for (const TeamRecord& record : readRecords(path).value_or(std::vector<TeamRecord>{})) {
+        teams.append({QString::fromStdString(record.name), record.id});
+    }
+    sortTeams(teams);
+    return teams;
+}
+
+QList<Team> loadTeams() {
+    return loadTeamsFrom(teamsPath());
+}
+
+void fillSortedCombo(QComboBox* combo, QList<Team> items) {
+    const QSignalBlocker quiet(combo);
+    sortTeams(items);
+    combo->clear();
+    for (const Team& item : items) combo->addItem(item.name, item.id);
+    combo->setCurrentIndex(-1);
+}
+
+QString validateNewTeam(const QString& name, const QString& idText) {
+    if (idText.size() >= 5) return QStringLiteral("Not a valid number");
+    if (name.isEmpty() || name.contains(QLatin1Char('"'))) return QStringLiteral("Not a valid name");
+    return QString();
+}
+
+QString addTeam(const QString& name, const QString& idText) {
+    const QString invalid = validateNewTeam(name, idText);
+    if (!invalid.isEmpty()) return invalid;
+    std::optional<std::vector<TeamRecord>> records = readRecords(teamsPath());
+    if (!records) return QStringLiteral("Could not read ") + teamsPath();
+    records->push_back({name.toStdString(), leadingNumber(idText.toStdString())});
+    return rewriteTeams(*records);
+}
+
+QString deleteTeam(const QString& name) {
+    std::optional<std::vector<TeamRecord>> records = readRecords(teamsPath());
+    if (!records || !QFile::exists(teamsPath())) return QStringLiteral("Could not read ") + teamsPath();
+    const std::string doomed = name.toStdString();
+    std::erase_if(*records, [&](const TeamRecord& record) { return record.name == doomed; });
+    return rewriteTeams(*records);
+}
+
+} // namespace lw

@@ -1,0 +1,6 @@
+// Fuzz target for the BMP reader.
+#include "imagefuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return nardex::fuzzreader(nardex::decodebmp, data, size);
+}

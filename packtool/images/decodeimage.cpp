@@ -1,0 +1,81 @@
+// The decoding entry point: the signature table that picks a reader, and the plane helpers that
+// every reader shares.
+#include "images/bytes.h"
+#include "images/imagereaders.h"
+
+namespace nardex {
+
+bool allocimage(Decodedimage& image, int planes, long width, long height) {
+    if (width <= 0 || height <= 0 || width > maxpictureside || height > maxpictureside ||
+        width * height > maxpicturepixels)
+        return false;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    const std::size_t count = static_cast<std::size_t>(width * height);
+    if (planes & planeindex) image.indices.assign(count, 0);
+    if (planes & planergb) image.rgb.assign(count * 3, 0);
+    return true;
+}
+
+void setpixelalpha(Decodedimage& image, int x, int y, int red, int green, int blue, int alpha) {
+    if (image.blend) {
+        red = (red * alpha + image.bgred * (256 - alpha)) / 256;
+        green = (green * alpha + image.bggreen * (256 - alpha)) / 256;
+        blue = (blue * alpha + image.bgblue * (256 - alpha)) / 256;
+    }
+    const std::size_t at = static_cast<std::size_t>(y) * image.width + x;
+    image.rgb[3 * at] = static_cast<std::uint8_t>(red);
+    image.rgb[3 * at + 1] = static_cast<std::uint8_t>(green);
+    image.rgb[3 * at + 2] = static_cast<std::uint8_t>(blue);
+    if (!image.alpha.empty()) image.alpha[at] = static_cast<std::uint8_t>(alpha);
+}
+
+void initalpha(Decodedimage& image) {
+    if (image.alpha.empty())
+        image.alpha.assign(static_cast<std::size_t>(image.width) * image.height, 255);
+}
+
+namespace {
+
+using Reader = bool (*)(Decodedimage&, const std::uint8_t*, std::size_t);
+
+Reader choosereader(const ByteView& in) {
+    if (in.matches(0, "\x89PNG\r\n", 6)) return decodepng;
+    if (in.matches(0, "BM", 2)) return decodebmp;
+    if (in.matches(0, "\x0a\x05", 2)) return decodepcx;
+    if (in.matches(0, "GIF87a", 6) || in.matches(0, "GIF89a", 6)) return decodegif;
+    if (in.matches(0, "\xff\xd8", 2)) return decodejpeg;
+    if (in.matches(0, "FORM", 4) && in.matches(8, "ILBM", 4)) return decodeilbm;
+    if (in.matches(0, "PL", 2)) return decodepel;
+    return nullptr;
+}
+
+// The colours of an indexed picture, from its indices and palette.
+void makergb(Decodedimage& image) {
+    image.rgb.resize(image.indices.size() * 3);
+    for (std::size_t i = 0; i < image.indices.size(); ++i)
+        for (int c = 0; c < 3; ++c) image.rgb[3 * i + c] = image.palette[4 * image.indices[i] + c];
+}
+
+} // namespace
+
+bool decodeimage(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
+    image.indices.clear();
+    image.rgb.clear();
+    image.alpha.clear();
+    Reader reader = choosereader(ByteView{data, size});
+    if (!reader || !reader(image, data, size)) {
+        image.indices.clear();
+        image.rgb.clear();
+        image.alpha.clear();
+        image.kind = kindnone;
+        return false;
+    }
+    image.kind = image.indices.empty() ? kindtruecolour : kindindexed;
+    if (image.rgb.empty()) makergb(image);
+    return true;
+}
+
+void freedecoded(Decodedimage& image) { image = Decodedimage{}; }
+
+} // namespace nardex

@@ -1,0 +1,35 @@
+// The image file readers behind decodeimage and the plane helpers they share. Every reader
+// checks each read against the data and gives false when it refuses the data or finds them
+// corrupt or truncated.
+#pragma once
+
+#include "images/decodedimage.h"
+
+namespace nardex {
+
+enum PlaneMask { planeindex = 1, planergb = 2 };
+
+// Sizes the picture and makes zeroed planes; false for a size no reader accepts.
+bool allocimage(Decodedimage& image, int planes, long width, long height);
+// Stores one truecolour pixel (and its alpha when there is an alpha plane), blending with the
+// background colour first when the record asks for it.
+void setpixelalpha(Decodedimage& image, int x, int y, int red, int green, int blue, int alpha);
+// Makes an alpha plane of 255 when there is none.
+void initalpha(Decodedimage& image);
+// Palette entry i.
+inline void setpalette(Palette& palette, int i, int red, int green, int blue, int alpha) {
+    palette[4 * i] = static_cast<std::uint8_t>(red);
+    palette[4 * i + 1] = static_cast<std::uint8_t>(green);
+    palette[4 * i + 2] = static_cast<std::uint8_t>(blue);
+    palette[4 * i + 3] = static_cast<std::uint8_t>(alpha);
+}
+
+bool decodegif(Decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodebmp(Decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodepcx(Decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodepel(Decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodejpeg(Decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodepng(Decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodeilbm(Decodedimage& image, const std::uint8_t* data, std::size_t size);
+
+} // namespace nardex

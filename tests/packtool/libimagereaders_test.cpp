@@ -1,0 +1,217 @@
+// The PNG and JPEG readers on files written here with libpng and libjpeg.
+#include "imagefixtures.h"
+#include "images/decodedimage.h"
+#include "testhost.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdio>
+#include <random>
+
+using namespace nardex;
+using namespace nardex::test;
+
+namespace {
+
+struct PngSpec {
+    int width = 2;
+    int height = 2;
+    int colourtype = PNG_COLOR_TYPE_RGB;
+    int bitdepth = 8;
+    bool interlaced = false;
+    Bytes rows;                 // packed rows as libpng takes them
+    std::vector<png_color> palette;
+    Bytes trns;
+    bool bkgd = false;
+    png_color_16 background{};
+};
+
+void appendpng(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), size);
+}
+
+// Written without setjmp: a libpng error here ends the test program, which is what a broken
+// fixture should do.
+std::string pngfile(const PngSpec& p) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, appendpng, nullptr);
+    png_set_IHDR(png, info, p.width, p.height, p.bitdepth, p.colourtype,
+                 p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!p.palette.empty()) png_set_PLTE(png, info, p.palette.data(), static_cast<int>(p.palette.size()));
+    if (!p.trns.empty()) png_set_tRNS(png, info, p.trns.data(), static_cast<int>(p.trns.size()), nullptr);
+    if (p.bkgd) png_set_bKGD(png, info, &p.background);
+    png_write_info(png, info);
+    const std::size_t rowbytes = p.rows.size() / p.height;
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < p.height; ++y) rows.push_back(const_cast<png_bytep>(p.rows.data() + rowbytes * y));
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+bool decode(Decodedimage& im, const std::string& file) { return decodeimage(im, filedata(file), file.size()); }
+
+TEST(PngReader, PaletteWithBackgroundAndTransparency) {
+    PngSpec p;
+    p.width = 4;
+    p.height = 1;
+    p.colourtype = PNG_COLOR_TYPE_PALETTE;
+    p.bitdepth = 2; // packed indices are unpacked
+    p.rows = {0x1B}; // 0, 1, 2, 3
+    p.palette = {{10, 11, 12}, {20, 21, 22}, {30, 31, 32}, {40, 41, 42}};
+    p.trns = {5, 6};
+    p.bkgd = true;
+    p.background.index = 3;
+    Decodedimage im;
+    ASSERT_TRUE(decode(im, pngfile(p)));
+    EXPECT_EQ(im.formattag, "PNG");
+    EXPECT_EQ(im.kind, kindindexed);
+    EXPECT_EQ(im.indices, (Bytes{0, 1, 2, 3}));
+    EXPECT_EQ(Bytes(im.palette.begin(), im.palette.begin() + 16),
+              (Bytes{10, 11, 12, 5, 20, 21, 22, 6, 30, 31, 32, 255, 40, 41, 42, 0}));
+    EXPECT_EQ(im.palette[4 * 4 + 3], 255);
+    EXPECT_EQ(Bytes(im.rgb.begin() + 9, im.rgb.end()), (Bytes{40, 41, 42}));
+}
+
+TEST(PngReader, SixteenBitKeepsHighBytesAndKeyColour) {
+    PngSpec p;
+    p.width = 2;
+    p.height = 1;
+    p.bitdepth = 16;
+    p.rows = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xAB, 0x01, 0xCD, 0x02, 0xEF, 0x03};
+    p.bkgd = true;
+    p.background.red = 0xAB00;
+    p.background.green = 0xCD00;
+    p.background.blue = 0xEF00;
+    Decodedimage im;
+    im.blend = true; // the key colour blends fully into the background (black)
+    ASSERT_TRUE(decode(im, pngfile(p)));
+    EXPECT_EQ(im.kind, kindtruecolour);
+    EXPECT_EQ(im.rgb, (Bytes{0x12 * 255 / 256, 0x56 * 255 / 256, 0x9A * 255 / 256, 0, 0, 0}));
+    Decodedimage plain;
+    ASSERT_TRUE(decode(plain, pngfile(p)));
+    EXPECT_EQ(plain.rgb, (Bytes{0x12, 0x56, 0x9A, 0xAB, 0xCD, 0xEF}));
+}
+
+TEST(PngReader, RgbaAndInterlacedEqualsPlain) {
+    std::mt19937 rng(5);
+    PngSpec p;
+    p.width = 13;
+    p.height = 11;
+    p.colourtype = PNG_COLOR_TYPE_RGB_ALPHA;
+    p.rows.resize(13 * 11 * 4);
+    for (auto& v : p.rows) v = static_cast<std::uint8_t>(rng());
+    Decodedimage plain, interlaced;
+    ASSERT_TRUE(decode(plain, pngfile(p)));
+    p.interlaced = true;
+    ASSERT_TRUE(decode(interlaced, pngfile(p)));
+    EXPECT_EQ(plain.rgb, interlaced.rgb);
+    EXPECT_EQ(plain.alpha, interlaced.alpha);
+    ASSERT_EQ(plain.alpha.size(), 13u * 11u);
+    for (std::size_t i = 0; i < plain.alpha.size(); ++i) {
+        EXPECT_EQ(plain.alpha[i], p.rows[4 * i + 3]);
+        EXPECT_EQ(plain.rgb[3 * i + 1], p.rows[4 * i + 1]);
+    }
+}
+
+TEST(PngReader, GreyscaleStopsWithTheTypeMessage) {
+    PngSpec p;
+    p.colourtype = PNG_COLOR_TYPE_GRAY;
+    p.rows = {1, 2, 3, 4};
+    Decodedimage im;
+    try {
+        decode(im, pngfile(p));
+        FAIL();
+    } catch (const FatalError& e) {
+        EXPECT_STREQ(e.what(), "(PNG) image type is not PALETTE, RGB or RGB_ALPHA");
+    }
+}
+
+TEST(PngReader, TruncatedOrCorruptIsRefused) {
+    PngSpec p;
+    p.width = 8;
+    p.height = 8;
+    p.rows.assign(8 * 8 * 3, 0);
+    for (std::size_t i = 0; i < p.rows.size(); ++i) p.rows[i] = static_cast<std::uint8_t>(i * 7);
+    const std::string good = pngfile(p);
+    std::string badcrc = good;
+    badcrc[good.find("IDAT") + 6] ^= 0x55;
+    for (const std::string& file : {good.substr(0, good.size() / 2), good.substr(0, 30), badcrc}) {
+        Decodedimage im;
+        EXPECT_FALSE(decode(im, file));
+        EXPECT_TRUE(im.rgb.empty());
+    }
+}
+
+std::string jpegfile(int width, int height, int components, const Bytes& pixels) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + cinfo.next_scanline * width * components);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string file(reinterpret_cast<char*>(out), size);
+    std::free(out);
+    return file;
+}
+
+TEST(JpegReader, GreyRampIsIndexed) {
+    Bytes ramp(64 * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) ramp[y * 64 + x] = static_cast<std::uint8_t>(x * 4);
+    Decodedimage im;
+    ASSERT_TRUE(decode(im, jpegfile(64, 8, 1, ramp)));
+    EXPECT_EQ(im.formattag, "JPG");
+    EXPECT_EQ(im.kind, kindindexed);
+    for (std::size_t i = 0; i < ramp.size(); ++i) EXPECT_NEAR(im.indices[i], ramp[i], 3);
+    EXPECT_EQ(im.palette[4 * 200], 200);
+    EXPECT_EQ(im.palette[4 * 200 + 2], 200);
+    EXPECT_EQ(im.rgb[3 * 10 + 1], im.indices[10]);
+}
+
+TEST(JpegReader, FlatColourIsTruecolour) {
+    Bytes flat;
+    for (int i = 0; i < 24 * 16; ++i) flat.insert(flat.end(), {200, 40, 90});
+    Decodedimage im;
+    ASSERT_TRUE(decode(im, jpegfile(24, 16, 3, flat)));
+    EXPECT_EQ(im.kind, kindtruecolour);
+    EXPECT_EQ(im.width, 24);
+    EXPECT_EQ(im.height, 16);
+    for (std::size_t i = 0; i < flat.size(); ++i) EXPECT_NEAR(im.rgb[i], flat[i], 3);
+}
+
+TEST(JpegReader, TruncatedCmykAndGarbageAreRefused) {
+    Bytes noise(64 * 64 * 3);
+    std::mt19937 rng(9);
+    for (auto& v : noise) v = static_cast<std::uint8_t>(rng());
+    const std::string good = jpegfile(64, 64, 3, noise);
+    for (const std::string& file : {good.substr(0, good.size() / 2), good.substr(0, 200), std::string("\xff\xd8\xff\xff", 4),
+                                    jpegfile(8, 8, 4, Bytes(8 * 8 * 4, 100))}) {
+        Decodedimage im;
+        EXPECT_FALSE(decode(im, file));
+        EXPECT_TRUE(im.rgb.empty() && im.indices.empty());
+    }
+}
+
+} // namespace

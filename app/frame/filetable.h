@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lw {
@@ -25,5 +26,8 @@ enum class FileTableResult { Missing, Unchanged, Patched, Failed };
 // cmn\fifa.fat.bak is made only when none exists; the table is written back (temporary file,
 // then rename) only when a byte changed.
 FileTableResult patchGameFileTable(const QString& programFolder);
+inline FileTableResult patchGameFileTable(const std::string& programFolder) {
+    return patchGameFileTable(QString::fromStdString(programFolder));
+}
 
 } // namespace lw

@@ -5,9 +5,11 @@
 #include "frame/regiondata.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRegion>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class QWidget;
@@ -70,8 +72,9 @@ private:
 };
 
 // Lets `frm` follow the mouse (unless it is maximised) until the left button is released;
-// `done` runs after the release. Call it from a mouse-press handler; it returns at once.
-void MoveForm(QWidget* frm, std::function<void()> done = {});
+// `done` runs after the release (at once for a maximised window). Call it from a mouse-press
+// handler, ideally with the press's global position (else the cursor's); it returns at once.
+void MoveForm(QWidget* frm, std::function<void()> done = {}, std::optional<QPoint> pressGlobal = std::nullopt);
 
 // Twips to pixels at 96 dpi (15 twips a pixel).
 constexpr int twipsToPixels(int twips) { return twips / 15; }

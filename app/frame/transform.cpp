@@ -1,0 +1,199 @@
+// clsTransForm (key-colour outlines kept in region files) and MoveForm (a window following the
+// mouse while the left button is held).
+#include "frame/transform.h"
+
+#include "frame/folders.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QWidget>
+
+namespace lw {
+
+namespace transform {
+const char* const source = "TransForm";
+const char* const textBadTarget =
+    "Must pass in the name of a Form, PictureBox, CommandButton, CheckBox or OptionButton.  "
+    "TransForm ShapeMe method failed.";
+const char* const textRegionData = "Unable to get region data in SaveRegionDataToFile";
+const char* const textRegionSize = "Unable to determine size of region in SaveRegionDataToFile";
+} // namespace transform
+
+TransFormError::TransFormError(qint32 number, QString source, QString description)
+    : std::runtime_error(description.toStdString()), number_(number), source_(std::move(source)),
+      description_(std::move(description)) {}
+
+QRegion toQRegion(const std::vector<RegionRect>& rects) {
+    QList<QRect> list;
+    list.reserve(qsizetype(rects.size()));
+    for (const RegionRect& r : rects) list.append(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+    QRegion region;
+    region.setRects(list.constData(), int(list.size()));
+    return region;
+}
+
+std::vector<RegionRect> fromQRegion(const QRegion& region) {
+    std::vector<RegionRect> rects;
+    for (const QRect& r : region) rects.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    return rects;
+}
+
+std::optional<std::vector<RegionRect>> loadRegionFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return decodeRegionData(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+}
+
+bool saveRegionFile(const QString& path, const std::vector<RegionRect>& rects) {
+    const std::vector<std::uint8_t> block = encodeRegionData(rects);
+    if (block.size() < regionfile::headerSize) {
+        throw TransFormError(transform::errRegionSize, QLatin1String(transform::source),
+                             QLatin1String(transform::textRegionSize));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(reinterpret_cast<const char*>(block.data()), qint64(block.size()));
+    return file.commit();
+}
+
+namespace {
+enum class TargetKind { Form, PictureBox, Button, Other };
+
+TargetKind kindOf(const QWidget* target) {
+    if (qobject_cast<const QPushButton*>(target) || qobject_cast<const QCheckBox*>(target) ||
+        qobject_cast<const QRadioButton*>(target)) {
+        return TargetKind::Button;
+    }
+    if (qobject_cast<const QLabel*>(target)) return TargetKind::PictureBox;
+    if (!target->isWindow()) return TargetKind::Other;
+    // A form is a window made from a plain window class, not a control shown on its own.
+    const QMetaObject* meta = target->metaObject();
+    while (meta && meta->className()[0] != 'Q') meta = meta->superClass();
+    const QByteArray base = meta ? QByteArray(meta->className()) : QByteArray();
+    return base == "QWidget" || base == "QDialog" || base == "QMainWindow" || base == "QFrame" ? TargetKind::Form
+                                                                                               : TargetKind::Other;
+}
+
+QRgb keyRgb(quint32 color) {
+    return qRgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+// The surface the scan reads: the given picture, a picture box's picture, or the widget drawn
+// without its children.
+QImage surfaceOf(QWidget* target, TargetKind kind, const QImage* picture) {
+    if (picture) return picture->convertToFormat(QImage::Format_RGB32);
+    if (kind == TargetKind::PictureBox) {
+        const QPixmap pixmap = static_cast<QLabel*>(target)->pixmap();
+        if (!pixmap.isNull()) return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage image(target->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    target->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+} // namespace
+
+QRegion clsTransForm::ShapeMe(QWidget* Name, quint32 Color, bool Load, const QString& FileName,
+                              const QImage* picture) {
+    scanned_ = false;
+    const TargetKind kind = Name ? kindOf(Name) : TargetKind::Other;
+    if (kind == TargetKind::Other) {
+        throw TransFormError(transform::errBadTarget, QLatin1String(transform::source),
+                             QLatin1String(transform::textBadTarget));
+    }
+    std::optional<std::vector<RegionRect>> rects;
+    if (Load && !FileName.isEmpty()) rects = loadRegionFile(FileName);
+    if (!rects) {
+        // Computed when asked to, or when the region file is missing or bad (it is rewritten).
+        const int width = Name->width();
+        const int height = Name->height();
+        RegionRect start{0, 0, width, height};
+        if (kind == TargetKind::Button) {
+            auto* button = static_cast<QAbstractButton*>(Name);
+            button->setText(QString());
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::Button, QColor(keyRgb(Color)));
+            palette.setColor(QPalette::Window, QColor(keyRgb(Color)));
+            button->setPalette(palette);
+            button->setAutoFillBackground(true);
+            start = {2, 2, width - 2, height - 2};
+        }
+        const QImage surface = surfaceOf(Name, kind, picture);
+        const QRgb key = keyRgb(Color);
+        rects = shapeRects(width, height, start, [&](int x, int y) {
+            return surface.valid(x, y) && (surface.pixel(x, y) & 0xFFFFFF) == (key & 0xFFFFFF);
+        });
+        scanned_ = true;
+        if (!FileName.isEmpty() && !saveRegionFile(FileName, *rects)) {
+            // The outline still applies; only the file could not be kept.
+        }
+    }
+    const QRegion region = toQRegion(*rects);
+    Name->setMask(region);
+    return region;
+}
+
+namespace {
+// Moves a window with the mouse from a press until the left button is released.
+class MouseFollower : public QObject {
+public:
+    MouseFollower(QWidget* window, std::function<void()> done, QPoint pressGlobal)
+        : QObject(window), window_(window), done_(std::move(done)), offset_(pressGlobal - window->pos()) {
+        window->installEventFilter(this);
+        window->grabMouse();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            window_->move(mouse->globalPosition().toPoint() - offset_);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            finish();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void finish() {
+        window_->releaseMouse();
+        window_->removeEventFilter(this);
+        deleteLater();
+        if (done_) done_();
+    }
+
+    QWidget* window_;
+    std::function<void()> done_;
+    QPoint offset_;
+};
+} // namespace
+
+void MoveForm(QWidget* frm, std::function<void()> done, std::optional<QPoint> pressGlobal) {
+    if (!frm) return;
+    QWidget* window = frm->window();
+    if (window->isMaximized()) {
+        if (done) done();
+        return;
+    }
+    new MouseFollower(window, std::move(done), pressGlobal.value_or(QCursor::pos()));
+}
+
+void clsTransForm::DragForm(QWidget* window, int intButton) {
+    if (intButton == 1) MoveForm(window);
+}
+
+} // namespace lw

@@ -1,10 +1,14 @@
 // The command handlers that the command line dispatches to.
 #pragma once
 
+#include "host/files.h"
+
 #include <string>
 #include <vector>
 
 namespace nardex {
+
+struct listentry;
 
 using Words = std::vector<std::string>;
 
@@ -19,6 +23,16 @@ void listpack(const std::string& path);
 void extractentries(const std::string& path, const Words& names, bool images, int imageformat);
 void compressfile(const std::string& source, const std::string& destination);
 void decompressfile(const std::string& source, const std::string& destination);
+// One extracted entry: an image entry under an image command goes to extractimage, anything
+// else is written raw as a file named like the entry (subfolders created, names that are
+// absolute or climb out with ".." refused).
+void extractentry(listentry& entry, const Buffer& data, bool images, int imageformat);
+// Image extraction of one image entry (kind not plain) in the given image format code: loads the
+// picture (loadimage) and writes it with the entry's name (writeimage); owned by the image side.
+void extractimage(listentry& entry, int imageformat);
+// The relative file path for an entry name ("\" and "/" both separate folders), or empty when
+// the name is absolute or has a ".." part.
+std::string extractionpath(const std::string& name);
 void updatepack(const std::string& pack, const Words& files, bool compress);
 void deletefiles(const std::string& pack, const Words& names);
 void replaceimages(const Words& args, bool newpalette, const CommandOptions& options);

@@ -8,10 +8,7 @@ namespace {
 void notyet() { printmsg("not implemented yet\n"); }
 } // namespace
 
-void listpack(const std::string&) { notyet(); }
-void extractentries(const std::string&, const Words&, bool, int) { notyet(); }
-void updatepack(const std::string&, const Words&, bool) { notyet(); }
-void deletefiles(const std::string&, const Words&) { notyet(); }
+void extractimage(listentry&, int) { notyet(); }
 void replaceimages(const Words&, bool, const CommandOptions&) { notyet(); }
 void createshpi(const Words&, int, const CommandOptions&) { notyet(); }
 void makepatch(const Words&) { notyet(); }

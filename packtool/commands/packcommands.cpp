@@ -1,0 +1,94 @@
+// The pack commands of the command line: listing ("-l"), extraction ("-u", "-e" and its sisters),
+// member updates ("-p", "-p1") and deletion ("-d").
+#include "commands/handlers.h"
+
+#include "containers/packedit.h"
+#include "containers/scanners.h"
+#include "host/host.h"
+
+namespace nardex {
+
+namespace {
+
+void printentry(const listentry& e, std::uint64_t size) {
+    if (e.kind != kindplain)
+        printmsg("%8d %s %d*%d (%s)\n", static_cast<int>(size), e.name.c_str(), e.width, e.height, e.type.c_str());
+    else
+        printmsg("%8d %s\n", static_cast<int>(size), e.name.c_str());
+}
+
+bool namelisted(const Words& names, const std::string& name) {
+    if (names.empty()) return true;
+    for (const std::string& n : names)
+        if (samename(n, name)) return true;
+    return false;
+}
+
+} // namespace
+
+std::string extractionpath(const std::string& name) {
+    std::string path;
+    std::size_t start = 0;
+    bool refused = name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
+    while (!refused && start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(start, end - start);
+        refused = part == ".." || (end == name.size() && part.empty());
+        if (!path.empty()) path += '/';
+        path += part;
+        start = end + 1;
+    }
+    return refused ? std::string() : path;
+}
+
+void extractentry(listentry& entry, const Buffer& data, bool images, int imageformat) {
+    if (entry.kind != kindplain && images) {
+        extractimage(entry, imageformat);
+        return;
+    }
+    std::string path = extractionpath(entry.name);
+    if (path.empty()) fatalerror("couldn't open '%s' for writing", entry.name.c_str());
+    std::size_t folder = path.find_last_of('/');
+    if (folder != std::string::npos) systable().files->makedirs(path.substr(0, folder));
+    ReplacementFile out(path);
+    out.write(data);
+    out.commit();
+}
+
+void listpack(const std::string& path) {
+    auto pack = openpack(path, 0);
+    if (!pack) return;
+    printmsg("Directory '%s'\n", path.c_str());
+    for (listentry& e : pack->dir->entries) {
+        auto size = listsize(e);
+        printentry(e, size.value_or(0));
+        closelist(e, false);
+    }
+    if (pack->dir->container) closelist(*pack->dir->container, true);
+}
+
+void extractentries(const std::string& path, const Words& names, bool images, int imageformat) {
+    auto pack = openpack(path, 0);
+    if (!pack) {
+        printmsg("Couldn't load directory '%s'\n", path.c_str());
+        return;
+    }
+    for (listentry& e : pack->dir->entries) {
+        if (!namelisted(names, e.name)) continue;
+        auto data = loadlist(e);
+        if (!data) fatalerror("couldn't open '%s' for reading", e.path.c_str());
+        printentry(e, data->size());
+        if (e.kind == kindplain && images)
+            printmsg("Not an image file!\n");
+        else
+            extractentry(e, *data, images, imageformat);
+        closelist(e, false);
+    }
+}
+
+void updatepack(const std::string& pack, const Words& files, bool compress) { updatepack("", pack, files, compress); }
+
+void deletefiles(const std::string& pack, const Words& names) { deletefiles("", pack, names); }
+
+} // namespace nardex

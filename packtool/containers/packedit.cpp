@@ -1,0 +1,258 @@
+// Reading an editable pack's directory, editing it and writing it anew in its place.
+#include "containers/packedit.h"
+
+#include "codecs/compression.h"
+#include "containers/scanners.h"
+#include "host/host.h"
+
+#include <algorithm>
+#include <strings.h>
+
+namespace nardex {
+
+namespace {
+
+constexpr std::size_t copychunk = 1 << 20;
+
+// detectpack: which writer the pack's first bytes call for; fatal for SHPI and unknown packs.
+packkind detectpack(listentry& root, const std::string& path) {
+    std::uint8_t head[32] = {};
+    std::size_t got = readlistat(root, 0, head, sizeof head);
+    auto le32 = [&](int at) {
+        return head[at] | (std::uint32_t{head[at + 1]} << 8) | (std::uint32_t{head[at + 2]} << 16) |
+               (std::uint32_t{head[at + 3]} << 24);
+    };
+    if (got >= 2 && head[0] == 0xC0 && head[1] == 0xFB) return packkind::c0fb;
+    if (got >= 4 && std::equal(head, head + 4, "BIGF")) return packkind::bigf;
+    if (got >= 8 && isfst(root.state->size, le32(4), le32(0))) return packkind::fst;
+    if (got >= 4 && strncasecmp(reinterpret_cast<const char*>(head), "SHPI", 4) == 0)
+        fatalerror("'%s' is SHPI file, use -r/-rp to replace images", path.c_str());
+    fatalerror("'%s' is not supported packfile", path.c_str());
+}
+
+packformat formatof(packkind kind) {
+    switch (kind) {
+    case packkind::c0fb: return packformat::c0fb;
+    case packkind::bigf: return packformat::bigf;
+    case packkind::fst: return packformat::fst;
+    }
+    return packformat::none;
+}
+
+bool samepathname(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] == '\\' ? '/' : a[i], y = b[i] == '\\' ? '/' : b[i];
+        if (!samename(std::string_view(&x, 1), std::string_view(&y, 1))) return false;
+    }
+    return true;
+}
+
+class filesink : public packsink {
+public:
+    explicit filesink(File& file) : file_(file) {}
+    void write(const void* data, std::size_t size) override {
+        if (file_.write(data, size) != size) writeerror();
+    }
+
+private:
+    File& file_;
+};
+
+class buffersink : public packsink {
+public:
+    void write(const void* data, std::size_t size) override {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+    }
+    Buffer bytes;
+};
+
+} // namespace
+
+std::optional<packedit> packedit::open(const std::string& path) {
+    auto file = openfile(path, false);
+    if (!file) {
+        printlog("couldn't open packfile '%s'\n", path.c_str());
+        return std::nullopt;
+    }
+    packedit pack;
+    pack.path_ = path;
+    pack.root_ = makeroot(path, file->size());
+    file.reset();
+    listdir* dir = loaddir(*pack.root_, keeporder);
+    if (!dir) {
+        closelist(*pack.root_, true);
+        printlog("couldn't scan packfile '%s'\n", path.c_str());
+        return std::nullopt;
+    }
+    pack.kind_ = detectpack(*pack.root_, path);
+    if (dir->format != formatof(pack.kind_)) {
+        // Another scanner recognised the pack first; read it the way its writer sees it.
+        std::unique_ptr<listdir> own;
+        try {
+            own = pack.kind_ == packkind::fst ? scanfst(*pack.root_) : nullptr;
+        } catch (const corruptdirectory&) {
+        }
+        if (!own) {
+            printlog("couldn't scan packfile '%s'\n", path.c_str());
+            return std::nullopt;
+        }
+        pack.root_->children = std::move(own);
+        dir = pack.root_->children.get();
+    }
+    for (const listentry& e : dir->entries) {
+        packentry& m = pack.entries_.emplace_back();
+        m.name = e.name;
+        m.offset = e.offset;
+        m.size = e.size;
+    }
+    pack.root_->children.reset();
+    closelist(*pack.root_, true);
+    return pack;
+}
+
+packentry* packedit::find(std::string_view name, namematch match) {
+    for (packentry& e : entries_)
+        if (match == namematch::exact ? samename(e.name, name) : samepathname(e.name, name)) return &e;
+    return nullptr;
+}
+
+void packedit::setdata(packentry& member, Buffer data) {
+    std::uint32_t unpacked = 0;
+    if (member.compress && !compressedsize(data.data(), data.size(), unpacked))
+        data = compressdata(data.data(), data.size());
+    member.size = data.size();
+    member.data = std::move(data);
+}
+
+packentry& packedit::add(std::string name, Buffer data, bool compress) {
+    packentry& m = entries_.emplace_back();
+    m.name = std::move(name);
+    m.compress = compress;
+    setdata(m, std::move(data));
+    return m;
+}
+
+Buffer loadpackfile(const std::string& file) {
+    auto f = openfile(file, false);
+    if (!f) fatalerror("couldn't open '%s' for reading", file.c_str());
+    Buffer data(f->size());
+    if (f->read(data.data(), data.size()) != data.size()) fatalerror("read error ('%s')\n", file.c_str());
+    return data;
+}
+
+bool packedit::copymember(const packentry& member, packsink& out) {
+    if (member.data) {
+        out.write(member.data->data(), member.data->size());
+        return true;
+    }
+    if (!root_->state && !openlist(*root_)) return false;
+    Buffer chunk(static_cast<std::size_t>(std::min<std::uint64_t>(member.size, copychunk)));
+    for (std::uint64_t done = 0; done < member.size;) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(member.size - done, chunk.size()));
+        if (readlistat(*root_, member.offset + done, chunk.data(), n) != n) return false;
+        out.write(chunk.data(), n);
+        done += n;
+    }
+    return true;
+}
+
+Buffer packedit::readmember(const packentry& member) {
+    buffersink out;
+    if (!copymember(member, out)) fatalerror("read error while reading from packfile\n");
+    return std::move(out.bytes);
+}
+
+void packedit::rewrite() {
+    checkpackfits(kind_, entries_);
+    if (!openlist(*root_)) fatalerror("couldn't open '%s' for reading", path_.c_str());
+    memberbytes bytes = [this](const packentry& m, packsink& out) { return copymember(m, out); };
+    if (!compressed()) {
+        ReplacementFile target(path_);
+        filesink out(target.file());
+        writepack(kind_, out, entries_, bytes);
+        closelist(*root_, true);
+        target.commit();
+        return;
+    }
+    // Stored compressed: the new pack is built in memory and compressed again as a whole.
+    buffersink plain;
+    writepack(kind_, plain, entries_, bytes);
+    closelist(*root_, true);
+    Buffer packed = compressdata(plain.bytes.data(), plain.bytes.size());
+    ReplacementFile target(path_);
+    filesink out(target.file());
+    out.write(packed.data(), packed.size());
+    target.commit();
+}
+
+std::string packpath(const std::string& prefix, const std::string& pack) {
+    if (prefix.empty()) return pack;
+    char last = prefix.back();
+    return last == '\\' || last == '/' || last == ':' ? prefix + pack : prefix + "/" + pack;
+}
+
+namespace {
+
+std::string basename(const std::string& word) {
+    std::size_t cut = word.find_last_of("/\\:");
+    return cut == std::string::npos ? word : word.substr(cut + 1);
+}
+
+// The pack must exist before anything else is looked at.
+void requirepack(const std::string& path) {
+    if (!openfile(path, false)) fatalerror("couldn't open packfile '%s'\n", path.c_str());
+}
+
+} // namespace
+
+void updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files, bool compress) {
+    const std::string path = packpath(prefix, pack);
+    requirepack(path);
+    printlog("updating packfile '%s'\n", path.c_str());
+    for (const std::string& file : files) {
+        if (basename(file).size() > 32) fatalerror("filename '%s' is too long\n", file.c_str());
+        if (!openfile(file, false)) fatalerror("couldn't open '%s' for reading\n", file.c_str());
+    }
+    auto edit = packedit::open(path);
+    if (!edit) return;
+    const std::size_t total = edit->entries().size();
+    int replaced = 0, added = 0;
+    for (const std::string& file : files) {
+        packentry* member = edit->find(basename(file));
+        if (member) {
+            member->compress = compress;
+            edit->setdata(*member, loadpackfile(file));
+            printlog("replaced '%s'\n", member->name.c_str());
+            ++replaced;
+        } else {
+            packentry& m = edit->add(file, loadpackfile(file), compress);
+            printlog("added '%s'\n", m.name.c_str());
+            ++added;
+        }
+    }
+    printlog("total %d, replaced %d, added %d\n", static_cast<int>(total), replaced, added);
+    edit->rewrite();
+    printlog("packfile '%s' updated successfully\n", path.c_str());
+}
+
+void deletefiles(const std::string& prefix, const std::string& pack, const std::vector<std::string>& names) {
+    const std::string path = packpath(prefix, pack);
+    requirepack(path);
+    printlog("deletes files from packfile '%s'\n", path.c_str());
+    auto edit = packedit::open(path);
+    if (!edit) return;
+    int deleted = 0;
+    for (const std::string& name : names) {
+        packentry* member = edit->find(name);
+        if (!member) fatalerror("can't find '%s'", name.c_str());
+        member->deleted = true;
+        ++deleted;
+    }
+    printlog("total %d, deleted %d\n", static_cast<int>(edit->entries().size()), deleted);
+    edit->rewrite();
+    printlog("packfile '%s' updated successfully\n", path.c_str());
+}
+
+} // namespace nardex

@@ -1,0 +1,167 @@
+// BIGF, C0FB and FST writers. Offsets and sizes are laid out first, so the header and directory
+// go out in one write and the members follow one at a time.
+#include "containers/packwriters.h"
+
+#include "host/host.h"
+
+namespace nardex {
+
+namespace {
+
+std::uint64_t round4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
+
+std::vector<const packentry*> kept(const std::vector<packentry>& entries) {
+    std::vector<const packentry*> out;
+    for (const packentry& e : entries)
+        if (!e.deleted) out.push_back(&e);
+    return out;
+}
+
+void putbe(Buffer& b, std::uint64_t value, int width) {
+    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void putle32(Buffer& b, std::uint64_t value) {
+    for (int shift = 0; shift < 32; shift += 8) b.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// Layout of the padded formats: header size H (rounded to 4) and each member's offset.
+struct layout {
+    std::uint64_t header = 0;
+    std::vector<std::uint64_t> offsets;
+    std::uint64_t total = 0;
+};
+
+layout padded(const std::vector<const packentry*>& members, std::uint64_t fixed, std::uint64_t perentry) {
+    layout l;
+    l.header = fixed;
+    for (const packentry* e : members) l.header += perentry + e->name.size() + 1;
+    l.header = round4(l.header);
+    l.total = l.header;
+    for (const packentry* e : members) {
+        l.offsets.push_back(l.total);
+        l.total += round4(e->size);
+    }
+    return l;
+}
+
+// Streams the members, each followed by `pad` zero bytes up to a multiple of 4 when asked.
+void writemembers(packsink& out, const std::vector<const packentry*>& members, const memberbytes& bytes, bool pad,
+                  const char* readerror, const char* aftereach) {
+    static const std::uint8_t zeros[4] = {};
+    for (const packentry* e : members) {
+        if (!bytes(*e, out)) fatalerror("%s", readerror);
+        if (pad) out.write(zeros, static_cast<std::size_t>(round4(e->size) - e->size));
+        if (aftereach) printlog("%s", aftereach);
+    }
+}
+
+const char* const readerrortext = "read error while reading from packfile\n";
+
+} // namespace
+
+void writeerror() { fatalerror("write error while writing to packfile (disk full?)\n"); }
+
+void checkpackfits(packkind kind, const std::vector<packentry>& entries) {
+    auto members = kept(entries);
+    switch (kind) {
+    case packkind::bigf: {
+        if (members.size() > 0xFFFF) fatalerror("too many files for a BIG packfile (%zu, at most 65535)", members.size());
+        if (padded(members, 16, 8).total > 0xFFFFFFFFULL) fatalerror("BIG packfile would be larger than 4 GB");
+        break;
+    }
+    case packkind::c0fb: {
+        if (members.size() > 0xFFFF) fatalerror("too many files for a C0FB packfile (%zu, at most 65535)", members.size());
+        layout l = padded(members, 6, 6);
+        if (l.header - 4 > 0xFFFF) fatalerror("C0FB packfile directory too large");
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (l.offsets[i] > 0xFFFFFF || members[i]->size > 0xFFFFFF)
+                fatalerror("'%s' does not fit into a C0FB packfile (offsets and sizes below 16 MB)",
+                           members[i]->name.c_str());
+        break;
+    }
+    case packkind::fst: {
+        std::uint64_t total = 4 + 68 * (members.size() + 1);
+        for (const packentry* e : members) {
+            if (e->name.size() >= 64) fatalerror("filename '%s' is too long for an FST packfile", e->name.c_str());
+            total += e->size;
+        }
+        if (total > 0xFFFFFFFFULL) fatalerror("FST packfile would be larger than 4 GB");
+        break;
+    }
+    }
+}
+
+namespace {
+
+// BIGF and C0FB: a header, then per member its offset and size (`width` bytes each, big-endian)
+// and its name with a zero byte, padded to H; the members follow, each padded to 4.
+void writenamed(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes, bool big) {
+    auto members = kept(entries);
+    const int width = big ? 4 : 3;
+    layout l = padded(members, big ? 16 : 6, 2 * width);
+    printlog("creating header\n");
+    Buffer head;
+    if (big) {
+        head = {'B', 'I', 'G', 'F'};
+        putbe(head, l.total, 4);
+        putbe(head, members.size(), 4); // two zero bytes, then the count as u16
+        putbe(head, l.header, 4);
+    } else {
+        head = {0xC0, 0xFB};
+        putbe(head, l.header - 4, 2);
+        putbe(head, members.size(), 2);
+    }
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        putbe(head, l.offsets[i], width);
+        putbe(head, members[i]->size, width);
+        head.insert(head.end(), members[i]->name.begin(), members[i]->name.end());
+        head.push_back(0);
+    }
+    head.resize(static_cast<std::size_t>(l.header), 0);
+    out.write(head.data(), head.size());
+    printlog("writing data\n");
+    writemembers(out, members, bytes, true, readerrortext, nullptr);
+}
+
+} // namespace
+
+void writebigf(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
+    writenamed(out, entries, bytes, true);
+}
+
+void writec0fb(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
+    writenamed(out, entries, bytes, false);
+}
+
+void writefst(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
+    auto members = kept(entries);
+    const std::uint64_t n = members.size() + 1;
+    printlog("creating header\n");
+    Buffer head;
+    putle32(head, n);
+    std::uint64_t offset = 4 + 68 * n;
+    for (const packentry* e : members) {
+        putle32(head, offset);
+        std::size_t start = head.size();
+        head.insert(head.end(), e->name.begin(), e->name.end());
+        head.resize(start + 64, 0);
+        offset += e->size;
+    }
+    putle32(head, offset);
+    head.resize(head.size() + 64, 0);
+    out.write(head.data(), head.size());
+    printlog("writing data");
+    writemembers(out, members, bytes, false, "\nread error while reading from packfile\n", ".");
+    printlog("\n");
+}
+
+void writepack(packkind kind, packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
+    switch (kind) {
+    case packkind::c0fb: writec0fb(out, entries, bytes); break;
+    case packkind::bigf: writebigf(out, entries, bytes); break;
+    case packkind::fst: writefst(out, entries, bytes); break;
+    }
+}
+
+} // namespace nardex

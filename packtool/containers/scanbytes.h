@@ -1,0 +1,50 @@
+// Bounds-checked reading of a container's directory for the scanners: every field read past the
+// container's end throws corruptdirectory instead of reading on.
+#pragma once
+
+#include "containers/listentry.h"
+#include "containers/scanners.h"
+
+#include <cstdint>
+#include <string>
+
+namespace nardex {
+
+class scanbytes {
+public:
+    explicit scanbytes(listentry& container);
+
+    std::uint64_t size() const { return size_; }
+    // True when n bytes exist at `at`.
+    bool has(std::uint64_t at, std::uint64_t n) const { return at <= size_ && n <= size_ - at; }
+    void need(std::uint64_t at, std::uint64_t n) const {
+        if (!has(at, n)) throw corruptdirectory{};
+    }
+
+    std::uint8_t u8(std::uint64_t at);
+    std::uint32_t le16(std::uint64_t at);
+    std::uint32_t le32(std::uint64_t at);
+    std::uint32_t be16(std::uint64_t at);
+    std::uint32_t be24(std::uint64_t at);
+    std::uint32_t be32(std::uint64_t at);
+    // True when the bytes at `at` are exactly `magic`.
+    bool starts(std::uint64_t at, std::string_view magic);
+    // A name ending with a zero byte, which must lie inside the container; `end` gets the
+    // position after the zero byte.
+    std::string cstring(std::uint64_t at, std::uint64_t& end);
+    // A name of a fixed field of n bytes, up to its first zero byte.
+    std::string fixed(std::uint64_t at, std::size_t n);
+
+    // An entry checked to lie inside the container.
+    void checkextent(std::uint64_t offset, std::uint64_t length) const { need(offset, length); }
+
+private:
+    const std::uint8_t* window(std::uint64_t at, std::size_t n);
+
+    listentry& container_;
+    std::uint64_t size_;
+    Buffer cache_;
+    std::uint64_t cachestart_ = 0;
+};
+
+} // namespace nardex

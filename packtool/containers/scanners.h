@@ -1,0 +1,55 @@
+// Pack directories: recognising a container by its first bytes, reading its format's own
+// directory into `listentry` records, sorting them, and opening a path that names a file or
+// containers nested inside it ("outer.big\inner.big").
+#pragma once
+
+#include "containers/listentry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace nardex {
+
+// loaddir/openpack flag: keep the container's own directory order (no sorting).
+constexpr unsigned keeporder = 2;
+
+// Recognises the container and scans its directory; the directory becomes the container's
+// children. None when the container cannot be opened, is no pack the scanners know, or its
+// directory is corrupt (counts that do not fit, names or members running past its end). The
+// container stays open.
+listdir* scancontainer(listentry& container, unsigned flags);
+
+// The scanners by format, for a container that is open; each gives none when its header test
+// fails and throws corruptdirectory when its directory does not fit the container.
+std::unique_ptr<listdir> scanbigf(listentry& container);
+std::unique_ptr<listdir> scanc0fb(listentry& container);
+std::unique_ptr<listdir> scanfst(listentry& container);
+std::unique_ptr<listdir> scanmas(listentry& container);
+std::unique_ptr<listdir> scanapuk(listentry& container);
+std::unique_ptr<listdir> scanqpp(listentry& container);
+std::unique_ptr<listdir> scanorip(listentry& container);
+std::unique_ptr<listdir> scanshpi(listentry& container);
+
+// A directory whose counts, names or extents do not fit its container.
+struct corruptdirectory {};
+
+// Sorts by name without regard to case, with the exact outcome of an exchange sort (for each
+// entry, every later entry whose name compares smaller is swapped with it).
+void sortentries(std::vector<listentry>& entries);
+
+// scancontainer, then sorting unless flags hold keeporder.
+listdir* loaddir(listentry& container, unsigned flags);
+
+// A pack opened by path: the root owns every directory scanned below it.
+struct openedpack {
+    std::unique_ptr<listentry> root; // the file on disk
+    listdir* dir = nullptr;          // the innermost directory the path names
+};
+
+// Opens "file" or "file\inner\deeper": prints "pack file '%s' opened\n"; fatal "couldn't open
+// pack file '%s'\n" when no file is found after cutting every "\"; prints why and gives none when
+// a level cannot be scanned or an inner name is missing. Every level is closed again on return.
+std::optional<openedpack> openpack(const std::string& path, unsigned flags);
+
+} // namespace nardex

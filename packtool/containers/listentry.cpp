@@ -30,6 +30,7 @@ std::size_t readlistat(listentry& level, std::uint64_t at, void* buffer, std::si
     liststate& s = *level.state;
     if (at >= s.size) return 0;
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, s.size - at));
+    if (n == 0) return 0;
     if (!s.plainfile) {
         std::memcpy(buffer, s.data.data() + at, n);
         return n;
@@ -123,7 +124,7 @@ bool openlist(listentry& entry) {
 std::size_t readlist(listentry& entry, void* buffer, std::size_t length) {
     if (!entry.state) fatalerror("openlist() zero list");
     liststate& s = *entry.state;
-    std::memset(buffer, 0, length);
+    if (length) std::memset(buffer, 0, length);
     if (s.position > s.size) fatalerror("seek out of file size");
     std::size_t got = readlistat(entry, s.position, buffer, length);
     s.position += length;

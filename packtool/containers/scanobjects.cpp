@@ -2,6 +2,7 @@
 #include "containers/scanbytes.h"
 #include "containers/scanhelpers.h"
 #include "containers/scanners.h"
+#include "shpi/shpirecord.h"
 
 #include <algorithm>
 #include <array>
@@ -17,13 +18,11 @@ bool imagedirectory(std::string_view id) {
     return false;
 }
 
-// The pixel class of an SHPI record type byte (low 7 bits), or none when it is no pixel type.
+// The pixel class of an SHPI record type byte, or none when it is no pixel type.
 int pixelclassof(std::uint8_t type) {
-    switch (type & 0x7F) {
-    case 0x40: case 0x41: case 0x7B: case 0x7C: return pixelindexed;
-    case 0x6D: case 0x78: case 0x7E: case 0x7F: case 0x7D: return pixeltruecolour;
-    default: return pixelunknown;
-    }
+    const pixelformatinfo* format = pixelformat(type);
+    if (!format) return pixelunknown;
+    return format->indexed ? pixelindexed : pixeltruecolour;
 }
 
 // An entry's size reaches the next higher offset of any entry (when that is closer than

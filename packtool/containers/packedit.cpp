@@ -48,15 +48,30 @@ bool samepathname(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Collects small writes (directory, members, padding) into large ones.
 class filesink : public packsink {
 public:
-    explicit filesink(File& file) : file_(file) {}
+    explicit filesink(File& file) : file_(file) { pending_.reserve(copychunk); }
     void write(const void* data, std::size_t size) override {
-        if (file_.write(data, size) != size) writeerror();
+        if (pending_.size() + size > copychunk) flush();
+        if (size >= copychunk) {
+            put(data, size);
+            return;
+        }
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        pending_.insert(pending_.end(), p, p + size);
+    }
+    void flush() {
+        put(pending_.data(), pending_.size());
+        pending_.clear();
     }
 
 private:
+    void put(const void* data, std::size_t size) {
+        if (size && file_.write(data, size) != size) writeerror();
+    }
     File& file_;
+    Buffer pending_;
 };
 
 class buffersink : public packsink {
@@ -148,12 +163,17 @@ bool packedit::copymember(const packentry& member, packsink& out) {
         return true;
     }
     if (!root_->state && !openlist(*root_)) return false;
-    Buffer chunk(static_cast<std::size_t>(std::min<std::uint64_t>(member.size, copychunk)));
-    for (std::uint64_t done = 0; done < member.size;) {
-        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(member.size - done, chunk.size()));
-        if (readlistat(*root_, member.offset + done, chunk.data(), n) != n) return false;
-        out.write(chunk.data(), n);
-        done += n;
+    // Members usually follow each other in the old pack: one large read serves many of them.
+    for (std::uint64_t at = member.offset, end = member.offset + member.size; at < end;) {
+        if (at < readstart_ || at >= readstart_ + readahead_.size()) {
+            readahead_.resize(copychunk);
+            readstart_ = at;
+            readahead_.resize(readlistat(*root_, at, readahead_.data(), readahead_.size()));
+            if (readahead_.empty()) return false;
+        }
+        std::size_t n = static_cast<std::size_t>(std::min(end, readstart_ + readahead_.size()) - at);
+        out.write(readahead_.data() + (at - readstart_), n);
+        at += n;
     }
     return true;
 }
@@ -172,6 +192,7 @@ void packedit::rewrite() {
         ReplacementFile target(path_);
         filesink out(target.file());
         writepack(kind_, out, entries_, bytes);
+        out.flush();
         closelist(*root_, true);
         target.commit();
         return;
@@ -184,6 +205,7 @@ void packedit::rewrite() {
     ReplacementFile target(path_);
     filesink out(target.file());
     out.write(packed.data(), packed.size());
+    out.flush();
     target.commit();
 }
 

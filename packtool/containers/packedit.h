@@ -60,6 +60,8 @@ private:
     std::unique_ptr<listentry> root_;
     packkind kind_ = packkind::bigf;
     std::vector<packentry> entries_;
+    Buffer readahead_;            // a window of the old pack, from readstart_
+    std::uint64_t readstart_ = 0;
 };
 
 // A file's whole bytes, the new content of a member (fatal when it cannot be read).

@@ -1,0 +1,165 @@
+// Speed of the pack commands on a generated 256 MiB BIG with 20000 members, against the same
+// work done by `cp`: listing reads only the directory (compared with a pack of the same names
+// and 1-byte members), extraction of every member, and replacing one member. The packs are
+// generated at run time in a temporary folder and removed afterwards. Each run reports the peak
+// memory of the nardex process (maxrss_kib).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int members = 20000;
+constexpr std::uint64_t packbytes = 256ULL << 20;
+
+std::string be32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// A BIG pack of `members` members named data/NNNNN.bin, each `size` bytes.
+void writebig(const fs::path& path, std::uint32_t size) {
+    std::vector<std::string> names;
+    std::uint32_t header = 16;
+    for (int i = 0; i < members; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "data/%05d.bin", (i * 7919) % members);
+        names.push_back(name);
+        header += 8 + static_cast<std::uint32_t>(names.back().size()) + 1;
+    }
+    header = (header + 3) & ~3u;
+    const std::uint32_t padded = (size + 3) & ~3u;
+    std::string head = "BIGF" + be32(header + padded * members) + be32(members) + be32(header);
+    for (int i = 0; i < members; ++i) head += be32(header + padded * i) + be32(size) + names[i] + '\0';
+    head.resize(header, '\0');
+    std::ofstream out(path, std::ios::binary);
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    std::string block(padded, '\0');
+    std::mt19937 random(1);
+    for (int i = 0; i < members; ++i) {
+        for (std::size_t k = 0; k < block.size(); k += 64) block[k] = static_cast<char>(random());
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+}
+
+struct Workspace {
+    fs::path dir = fs::temp_directory_path() / ("packs-bench-" + std::to_string(::getpid()));
+    fs::path big = dir / "big.big";
+    fs::path tiny = dir / "tiny.big";
+    Workspace() {
+        fs::create_directories(dir);
+        writebig(big, static_cast<std::uint32_t>(packbytes / members));
+        writebig(tiny, 1);
+        std::ofstream(dir / "00042.bin", std::ios::binary) << std::string(packbytes / members, 'r');
+    }
+    ~Workspace() { fs::remove_all(dir); }
+};
+
+Workspace& workspace() {
+    static Workspace w;
+    return w;
+}
+
+// Runs a program in `cwd` with its output thrown away; gives its peak memory in KiB.
+long run(const std::vector<std::string>& args, const fs::path& cwd) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+}
+
+void report(benchmark::State& state, long maxrss) {
+    if (maxrss < 0) state.SkipWithError("command failed");
+    state.counters["maxrss_kib"] = static_cast<double>(maxrss);
+}
+
+void BM_list_big(benchmark::State& state) {
+    Workspace& w = workspace();
+    long rss = 0;
+    for (auto _ : state) rss = run({NARDEX_EXE, "-l", w.big.string()}, w.dir);
+    report(state, rss);
+}
+
+void BM_list_tiny_members(benchmark::State& state) {
+    Workspace& w = workspace();
+    long rss = 0;
+    for (auto _ : state) rss = run({NARDEX_EXE, "-l", w.tiny.string()}, w.dir);
+    report(state, rss);
+}
+
+void BM_unpack_all(benchmark::State& state) {
+    Workspace& w = workspace();
+    long rss = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(w.dir / "out");
+        fs::create_directories(w.dir / "out");
+        state.ResumeTiming();
+        rss = run({NARDEX_EXE, "-u", w.big.string()}, w.dir / "out");
+    }
+    report(state, rss);
+}
+
+void BM_cp_pack(benchmark::State& state) {
+    Workspace& w = workspace();
+    long rss = 0;
+    for (auto _ : state) rss = run({"/bin/cp", w.big.string(), (w.dir / "copy.big").string()}, w.dir);
+    report(state, rss);
+}
+
+// The same member bytes as files: what `cp` takes to copy the extracted tree.
+void BM_cp_unpacked_tree(benchmark::State& state) {
+    Workspace& w = workspace();
+    if (!fs::exists(w.dir / "out")) {
+        fs::create_directories(w.dir / "out");
+        run({NARDEX_EXE, "-u", w.big.string()}, w.dir / "out");
+    }
+    long rss = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(w.dir / "tree");
+        state.ResumeTiming();
+        rss = run({"/bin/cp", "-r", (w.dir / "out").string(), (w.dir / "tree").string()}, w.dir);
+    }
+    report(state, rss);
+}
+
+void BM_replace_one(benchmark::State& state) {
+    Workspace& w = workspace();
+    long rss = 0;
+    for (auto _ : state) rss = run({NARDEX_EXE, "-p", w.big.string(), "00042.bin"}, w.dir);
+    report(state, rss);
+}
+
+BENCHMARK(BM_list_big)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_list_tiny_members)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_cp_pack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_unpack_all)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_cp_unpacked_tree)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_replace_one)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

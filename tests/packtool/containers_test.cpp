@@ -2,6 +2,7 @@
 #include "packfixtures.h"
 #include "testhost.h"
 
+#include "codecs/compression.h"
 #include "containers/scanners.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,32 @@ TEST(ListIo, ClosedLevelsReopenOnDemand) {
         closedirfiles(*pack->dir);
         EXPECT_FALSE(pack->root->state);
     }
+}
+
+std::string packed(const std::string& plain) {
+    Buffer b = compressreal(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size());
+    return std::string(b.begin(), b.end());
+}
+
+TEST(ListIo, CompressedPackInsideACompressedPackReadsToTheExactMemberBytes) {
+    ScratchDir dir;
+    CapturingConsole console;
+    ScopedHost host(nullptr, &console);
+    ScopedCwd cwd(dir.path());
+    const std::string member = "member bytes, member bytes, member bytes, member bytes!";
+    const std::string inner = bigpack({{"m.txt", packed(member)}, {"n", "plain"}});
+    writebytes("outer.big", packed(bigpack({{"inner.big", packed(inner)}})));
+    auto pack = openpack("outer.big\\inner.big", 0);
+    ASSERT_TRUE(pack);
+    listentry& m = pack->dir->entries[0];
+    ASSERT_EQ(m.name, "m.txt");
+    EXPECT_EQ(listsize(m), member.size());
+    auto data = loadlist(m);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(data->begin(), data->end()), member);
+    EXPECT_TRUE(m.decompressed);
+    EXPECT_TRUE(m.parent->decompressed);
+    EXPECT_TRUE(m.parent->parent->decompressed);
 }
 
 } // namespace

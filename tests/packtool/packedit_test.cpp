@@ -2,6 +2,7 @@
 #include "packfixtures.h"
 #include "testhost.h"
 
+#include "codecs/compression.h"
 #include "commands/handlers.h"
 #include "containers/packedit.h"
 #include "containers/scanners.h"
@@ -190,6 +191,41 @@ TEST(PackEditing, RefusalsLeaveThePackUntouched) {
         EXPECT_EQ(readbytes("p.big"), c.packbytes);
         EXPECT_EQ(filesin(dir.path()), 2u);
     }
+}
+
+TEST(PackEditing, CompressedPacksStayCompressedAndMinusP1CompressesNewFiles) {
+    ScratchDir dir;
+    ScopedCwd cwd(dir.path());
+    const std::string plain = bigpack({{"a.o", "first member"}, {"b.o", "second"}});
+    Buffer packed = compressstored(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size());
+    writebytes("p.big", std::string(packed.begin(), packed.end()));
+    const std::string text(300, 'z');
+    writebytes("a.o", text);
+    writebytes("pre.o", std::string("\x10\xFB") + "already");
+    std::string out;
+    ASSERT_EQ(runnardex({"-p1", "p.big", "a.o", "pre.o"}, out), 0) << out;
+    const std::string result = readbytes("p.big");
+    ASSERT_GE(result.size(), 2u);
+    EXPECT_EQ(result.substr(0, 2), "\x10\xFB");
+    auto unpacked = decompressdata(reinterpret_cast<const std::uint8_t*>(result.data()), result.size());
+    ASSERT_TRUE(unpacked);
+    writebytes("plain.big", std::string(unpacked->begin(), unpacked->end()));
+    CapturingConsole console;
+    ScopedHost host(nullptr, &console);
+    auto edit = packedit::open("plain.big");
+    ASSERT_TRUE(edit);
+    auto stored = [&](const char* name) {
+        Buffer b = edit->readmember(*edit->find(name));
+        return std::string(b.begin(), b.end());
+    };
+    EXPECT_EQ(stored("b.o"), "second");
+    EXPECT_EQ(stored("pre.o"), std::string("\x10\xFB") + "already") << "already compressed data stay as they are";
+    const std::string a = stored("a.o");
+    auto member = decompressdata(reinterpret_cast<const std::uint8_t*>(a.data()), a.size());
+    ASSERT_TRUE(member);
+    EXPECT_EQ(std::string(member->begin(), member->end()), text);
+    EXPECT_EQ(runnardex({"-l", "plain.big"}, out), 0);
+    EXPECT_NE(out.find("     300 a.o\n"), std::string::npos) << "listing shows the decompressed size";
 }
 
 TEST(PackEditing, UnknownDataEndsAfterTheScanMessage) {

@@ -5,6 +5,7 @@
 #include "fshlayout.h"
 #include "kitart.h"
 #include "tga.h"
+#include "testhost.h"
 #include "toolstest.h"
 
 #include <QImage>
@@ -42,11 +43,11 @@ class PatcherSizes : public testing::TestWithParam<SizeCase> {};
 TEST_P(PatcherSizes, WritesTheDdsOfExactLengthAndHeader)
 {
     const auto& c = GetParam();
-    Scratch dir;
-    ASSERT_TRUE(blockpicture(c.width, c.height).save(QString::fromStdString(dir / "camiseta.bmp"), "BMP"));
-    const RunResult run = runprogram(PATCHER_EXE, {"-file", "camiseta.bmp", "-dxt1"}, dir.path());
+    nardex::test::ScratchDir dir;
+    ASSERT_TRUE(blockpicture(c.width, c.height).save(QString::fromStdString(dir.file("camiseta.bmp")), "BMP"));
+    const RunResult run = runprogram(PATCHER_EXE, {"-file", "camiseta.bmp", "-dxt1"}, dir.path().string());
     ASSERT_EQ(run.status, 0) << run.output;
-    const Bytes dds = readfile(dir / "camiseta.dds");
+    const Bytes dds = readfile(dir.file("camiseta.dds"));
     ASSERT_EQ(dds.size(), c.length);
     EXPECT_EQ(std::string(dds.begin(), dds.begin() + 4), "DDS ");
     EXPECT_EQ(get32(&dds[4]), 124u);
@@ -70,12 +71,12 @@ INSTANTIATE_TEST_SUITE_P(KitSizes, PatcherSizes,
 
 TEST(Patcher, AFlatColourStaysExactOnEveryLevel)
 {
-    Scratch dir;
+    nardex::test::ScratchDir dir;
     QImage flat(64, 32, QImage::Format_RGB32);
     flat.fill(exact565(20, 40, 9));
-    ASSERT_TRUE(flat.save(QString::fromStdString(dir / "flat.bmp"), "BMP"));
-    ASSERT_EQ(runprogram(PATCHER_EXE, {"-file", "flat.bmp", "-dxt1"}, dir.path()).status, 0);
-    const Bytes dds = readfile(dir / "flat.dds");
+    ASSERT_TRUE(flat.save(QString::fromStdString(dir.file("flat.bmp")), "BMP"));
+    ASSERT_EQ(runprogram(PATCHER_EXE, {"-file", "flat.bmp", "-dxt1"}, dir.path().string()).status, 0);
+    const Bytes dds = readfile(dir.file("flat.dds"));
     std::size_t at = 128;
     for (int w = 64, h = 32;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
         const RgbaImage level = decodedxt1(&dds[at], dds.size() - at, w, h);
@@ -91,27 +92,27 @@ TEST(Patcher, AFlatColourStaysExactOnEveryLevel)
 
 TEST(Patcher, RefusesAMissingOrUnreadableBitmapWithOneLineAndNoFile)
 {
-    Scratch dir;
-    writefile(dir / "broken.bmp", Bytes{'B', 'M', 1, 2, 3});
+    nardex::test::ScratchDir dir;
+    writefile(dir.file("broken.bmp"), Bytes{'B', 'M', 1, 2, 3});
     for (const char* name : {"missing.bmp", "broken.bmp"}) {
-        const RunResult run = runprogram(PATCHER_EXE, {"-file", name, "-dxt1"}, dir.path());
+        const RunResult run = runprogram(PATCHER_EXE, {"-file", name, "-dxt1"}, dir.path().string());
         EXPECT_NE(run.status, 0) << name;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         EXPECT_NE(run.output.find(name), std::string::npos) << run.output;
     }
-    EXPECT_FALSE(exists(dir / "missing.dds"));
-    EXPECT_FALSE(exists(dir / "broken.dds"));
+    EXPECT_FALSE(exists(dir.file("missing.dds")));
+    EXPECT_FALSE(exists(dir.file("broken.dds")));
 }
 
 // bitmap -> patcher -> kit texture (DDS bytes from 128 land at FSH 48) -> export graft into the
 // DDS template's header with one extra byte -> patcher2 -> test.tga: the colours come back exactly.
 TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours)
 {
-    Scratch dir;
+    nardex::test::ScratchDir dir;
     const QImage kit = blockpicture(512, 256);
-    ASSERT_TRUE(kit.save(QString::fromStdString(dir / "camiseta.bmp"), "BMP"));
-    ASSERT_EQ(runprogram(PATCHER_EXE, {"-file", "camiseta.bmp", "-dxt1"}, dir.path()).status, 0);
-    const Bytes dds = readfile(dir / "camiseta.dds");
+    ASSERT_TRUE(kit.save(QString::fromStdString(dir.file("camiseta.bmp")), "BMP"));
+    ASSERT_EQ(runprogram(PATCHER_EXE, {"-file", "camiseta.bmp", "-dxt1"}, dir.path().string()).status, 0);
+    const Bytes dds = readfile(dir.file("camiseta.dds"));
 
     Bytes fsh = readfile(std::string(DATA_DIR) + "/template0.fsh");
     for (std::size_t i = 128; i < dds.size(); ++i)
@@ -120,11 +121,11 @@ TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours)
     exported.resize(87529, 0);
     for (std::size_t i = 128; i < exported.size(); ++i)
         exported[i] = fsh[i - 80];
-    writefile(dir / "conversiona.dds", exported);
+    writefile(dir.file("conversiona.dds"), exported);
 
-    const RunResult run = runprogram(PATCHER2_EXE, {"conversiona.dds"}, dir.path());
+    const RunResult run = runprogram(PATCHER2_EXE, {"conversiona.dds"}, dir.path().string());
     ASSERT_EQ(run.status, 0) << run.output;
-    const Bytes tga = readfile(dir / "test.tga");
+    const Bytes tga = readfile(dir.file("test.tga"));
     ASSERT_EQ(tga.size(), tgaheadersize + 512 * 256 * 3);
     EXPECT_EQ(tga[2], 2);
     EXPECT_EQ(tga[16], 24);
@@ -140,20 +141,20 @@ TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours)
 
 TEST(Patcher2, RefusesWhatIsNoWholeDxt1Texture)
 {
-    Scratch dir;
+    nardex::test::ScratchDir dir;
     Bytes dxt5 = makedxt1header(8, 8);
     dxt5.resize(128 + 32, 0);
     putbytes(dxt5, 84, "DXT5", 4);
-    writefile(dir / "dxt5.dds", dxt5);
+    writefile(dir.file("dxt5.dds"), dxt5);
     Bytes cut = makedxt1header(8, 8);
     cut.resize(128 + 31, 0);
-    writefile(dir / "cut.dds", cut);
+    writefile(dir.file("cut.dds"), cut);
     for (const char* name : {"missing.dds", "dxt5.dds", "cut.dds"}) {
-        const RunResult run = runprogram(PATCHER2_EXE, {name}, dir.path());
+        const RunResult run = runprogram(PATCHER2_EXE, {name}, dir.path().string());
         EXPECT_NE(run.status, 0) << name;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     }
-    EXPECT_FALSE(exists(dir / "test.tga"));
+    EXPECT_FALSE(exists(dir.file("test.tga")));
 }
 
 } // namespace

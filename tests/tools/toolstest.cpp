@@ -1,13 +1,14 @@
 // Test helpers over the standard library and QProcess.
 #include "toolstest.h"
 
+#include "testhost.h"
+
 #include <QProcess>
 #include <QStringList>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 
 kittools::Bytes readfile(const std::string& path)
@@ -29,19 +30,6 @@ void writefile(const std::string& path, const kittools::Bytes& bytes)
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
-Scratch::Scratch()
-{
-    std::random_device rd;
-    path_ = (std::filesystem::temp_directory_path() / ("lwtools-" + std::to_string(rd()))).string();
-    std::filesystem::create_directories(path_);
-}
-
-Scratch::~Scratch()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 RunResult runprogram(const std::string& program, const std::vector<std::string>& args, const std::string& folder)
 {
     QProcess process;
@@ -58,4 +46,16 @@ RunResult runprogram(const std::string& program, const std::vector<std::string>&
     if (process.exitStatus() == QProcess::NormalExit)
         result.status = process.exitCode();
     return result;
+}
+
+const std::string& demodatafolder()
+{
+    static nardex::test::ScratchDir dir;
+    static const std::string data = [] {
+        const RunResult run = runprogram(DEMOGAME_EXE, {dir.path().string(), "--archive-mib", "1"}, dir.path().string());
+        if (run.status != 0)
+            throw std::runtime_error("demogame failed: " + run.output);
+        return dir.file("Demo Game/data");
+    }();
+    return data;
 }

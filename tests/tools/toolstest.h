@@ -10,20 +10,6 @@ kittools::Bytes readfile(const std::string& path);
 void writefile(const std::string& path, const kittools::Bytes& bytes);
 bool exists(const std::string& path);
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class Scratch {
-public:
-    Scratch();
-    ~Scratch();
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 struct RunResult {
     int status = -1;  // exit status, or -1 when the program did not exit normally
     std::string output;  // standard output and error together
@@ -31,3 +17,7 @@ struct RunResult {
 
 // Runs the program with these words in `folder` and waits for it.
 RunResult runprogram(const std::string& program, const std::vector<std::string>& args, const std::string& folder);
+
+// The demo game, generated once per test run (1 MiB of filler per archive); gives its data folder.
+// Tests that change its files copy them first.
+const std::string& demodatafolder();

@@ -103,6 +103,24 @@ Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_
     return out;
 }
 
+bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why)
+{
+    if (fsh.size() < fsh::kitpixelsat || std::string(fsh.begin(), fsh.begin() + 4) != "SHPI" ||
+        get32(&fsh[fsh::firstoffsetat]) != fsh::kitrecordat || (fsh[fsh::kitrecordat] & 0x7f) != fsh::dxt1type) {
+        why = "not a DXT1 kit texture";
+        return false;
+    }
+    const int width = int(get16(&fsh[fsh::kitrecordat + 4]));
+    const int height = int(get16(&fsh[fsh::kitrecordat + 6]));
+    if (width == 0 || height == 0 || width > 4096 || height > 4096 ||
+        fsh.size() - fsh::kitpixelsat < dxt1levelsize(width, height)) {
+        why = "kit texture data cut short";
+        return false;
+    }
+    picture = decodedxt1(&fsh[fsh::kitpixelsat], fsh.size() - fsh::kitpixelsat, width, height);
+    return true;
+}
+
 bool readbgrarecord(const Bytes& data, std::size_t at, RgbaImage& picture)
 {
     if (at > data.size() || data.size() - at < fsh::recordheadersize || data[at] != fsh::bgratype)

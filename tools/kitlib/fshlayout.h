@@ -52,6 +52,10 @@ KitTextureLayout gamekitlayout(bool big);  // 87888 or 350052 bytes
 // records (a description, then the eight digits at `digitsat`). `chain` must fit the layout.
 Bytes buildkittexture(const KitTextureLayout& layout, const Bytes& chain, const std::string& digits);
 
+// The top level of a kit texture's DXT1 record (record at 32, pixels from 48); false with a reason
+// when the file is no such texture or its data are cut short.
+bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why);
+
 // One image of a 32-bit collection.
 struct CollectionImage {
     std::string name;  // four characters, blanks included

@@ -1,0 +1,89 @@
+// The demo game as the main program and the end-to-end tests rely on it: the game files' sizes and
+// patch records, both kit table layouts, kit textures in both archives and none for some teams,
+// and archives that the console tool lists cleanly.
+#include "bytes.h"
+#include "demoteams.h"
+#include "kitnames.h"
+#include "testhost.h"
+#include "toolstest.h"
+
+#include <gtest/gtest.h>
+
+using namespace kittools;
+
+namespace {
+
+std::string datafile(const std::string& name) { return demodatafolder() + "/" + name; }
+
+TEST(DemoGame, LaysOutAGameFolderWithABlankAndAFourLetterDataFolder)
+{
+    const std::string& data = demodatafolder();
+    EXPECT_NE(data.find("Demo Game/data"), std::string::npos);
+    const Bytes fat = readfile(datafile("fifa.fat"));
+    ASSERT_GT(fat.size(), 51020u);
+    EXPECT_EQ((fat.size() - 51020) % 20, 0u);
+    int patchable = 0;
+    for (std::size_t at = 51020; at + 3 <= fat.size(); at += 20)
+        patchable += fat[at] == 0x50 && fat[at + 1] == 0x57 && fat[at + 2] == 0x01;
+    EXPECT_GT(patchable, 0);
+    EXPECT_LT(patchable * 20, int(fat.size() - 51020));  // near misses too
+
+    const Bytes big = readfile(datafile("cmn/be/drcscr.big"));
+    const Bytes bin = readfile(datafile("cmn/be/drcscr.bin"));
+    ASSERT_GE(big.size(), 6422u);
+    ASSERT_GE(bin.size(), 5077u);
+    for (std::size_t at : {1549u, 3173u, 4797u, 6421u})
+        EXPECT_EQ(big[at], 1);
+    EXPECT_EQ(bin[5056], 143);
+    EXPECT_EQ(bin[5076], 143);
+}
+
+// Kit table offset T at 44, next table N at 48: inner layout T <= N by default, T > N on request.
+TEST(DemoGame, CoversBothKitTableLayouts)
+{
+    nardex::test::ScratchDir dir;
+    ASSERT_EQ(runprogram(DEMOGAME_EXE, {dir.path().string(), "--archive-mib", "0", "--kit-table-last"},
+                         dir.path().string()).status, 0);
+    for (const auto& [db, last] : {std::pair{readfile(datafile("cmn/fifa.db")), false},
+                                   std::pair{readfile(dir.file("Demo Game/data/cmn/fifa.db")), true}}) {
+        const std::uint32_t t = get24(&db[44]), n = get24(&db[48]);
+        EXPECT_EQ(t > n, last);
+        const std::uint32_t end = last ? std::uint32_t(db.size()) : n;
+        const std::uint32_t count = get16(&db[t]);
+        EXPECT_EQ(8 + 32 * count, end - t);
+        // Records of one team stay together, codes ascending: what the record insertion walks.
+        for (std::uint32_t i = 1; i < count; ++i) {
+            const std::uint8_t* prev = &db[t + 8 + 32 * (i - 1)];
+            const std::uint8_t* rec = &db[t + 8 + 32 * i];
+            if (get16(prev) == get16(rec)) {
+                EXPECT_LT(prev[4], rec[4]);
+            }
+        }
+    }
+}
+
+TEST(DemoGame, ArchivesListCleanlyAndHoldKitsForSomeTeamsOnly)
+{
+    std::string listing;
+    for (const char* archive : {"zdata_04.big", "zdata_05.big", "gui/kits/kits.big"}) {
+        const RunResult r = runprogram(NARDEX_EXE, {"-l", datafile(archive)}, demodatafolder());
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("couldn't"), std::string::npos) << r.output;
+        listing += r.output;
+    }
+    const auto holds = [&](int code, int id, const char* size) {
+        return listing.find(std::string(size) + " " + kittexturename(code, id)) != std::string::npos;
+    };
+    EXPECT_TRUE(holds(0, 29, "87888"));
+    EXPECT_TRUE(holds(1, 29, "87888"));   // the away kit of 29 lies in the second archive
+    EXPECT_TRUE(holds(0, 30, "87888"));
+    EXPECT_TRUE(holds(2, 31, "350052"));
+    EXPECT_TRUE(holds(5, 6008, "87888"));
+    for (const auto& team : demoteams())
+        if (team.archived.empty()) {
+            EXPECT_EQ(listing.find("_0_" + std::to_string(team.id) + ".fsh"), std::string::npos) << team.name;
+        }
+    EXPECT_NE(listing.find("data/gui/kits/k7.big"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,8 @@
+// nardex1: the outside archive tool's place (extract, insert and rebuild BIG archive members).
+#include "archivetool.h"
+#include "toolmain.h"
+
+int main(int argc, char** argv)
+{
+    return kittools::runtool("nardex1", [&] { return kittools::nardex1(std::vector<std::string>(argv + 1, argv + argc)); });
+}

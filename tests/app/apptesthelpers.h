@@ -10,6 +10,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// GoogleTest prints QStrings as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace lwtest {
 
 // A temporary game folder with a program folder "data" below it, installed as ProgramFolder for

@@ -1,0 +1,87 @@
+// The small platform services: settings, scripted dialogs, web addresses and path resolution.
+#include "frame/dialogs.h"
+#include "frame/openurl.h"
+#include "frame/settingsstore.h"
+
+#include "apptesthelpers.h"
+
+#include <gtest/gtest.h>
+
+TEST(Settings, TextValuesPerApplicationAndSection) {
+    QTemporaryDir dir;
+    lw::SettingsStore store(dir.path());
+    EXPECT_EQ(store.GetSetting("Loomwright 2004", "OPTIONS", "FORCE", "1"), QStringLiteral("1"));
+    store.SaveSetting("Loomwright 2004", "OPTIONS", "Resolution", "2");
+    store.SaveSetting("Loomwright DEMO 2004", "OPTION", "KITPATH", "/home/u/kit one.bmp");
+    EXPECT_EQ(store.GetSetting("Loomwright 2004", "OPTIONS", "Resolution", "0"), QStringLiteral("2"));
+    EXPECT_EQ(store.GetSetting("Loomwright DEMO 2004", "OPTIONS", "Resolution", "0"), QStringLiteral("0"));
+    // A fresh store over the same folder reads what was written; the files are per application.
+    lw::SettingsStore again(dir.path());
+    EXPECT_EQ(again.GetSetting("Loomwright DEMO 2004", "OPTION", "KITPATH"), QStringLiteral("/home/u/kit one.bmp"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("Loomwright 2004.ini")));
+    EXPECT_TRUE(lwtest::readAll(dir.filePath("Loomwright 2004.ini")).contains("[OPTIONS]\nResolution=2"));
+}
+
+TEST(Dialogs, ScriptedAnswersAndRecords) {
+    lw::ScriptedDialogs dialogs;
+    dialogs.nextAnswer(lw::MsgAnswer::No);
+    dialogs.nextFile("/tmp/kit.bmp");
+    EXPECT_EQ(dialogs.MsgBox(nullptr, "Are you sure?", lw::MsgButtons::YesNo, lw::MsgIcon::Question, {}),
+              lw::MsgAnswer::No);
+    EXPECT_EQ(dialogs.MsgBox(nullptr, "Done", lw::MsgButtons::Ok, lw::MsgIcon::None, {}), lw::MsgAnswer::Ok);
+    EXPECT_EQ(dialogs.MsgBox(nullptr, "Again?", lw::MsgButtons::RetryCancel, lw::MsgIcon::None, {}),
+              lw::MsgAnswer::Retry);
+    EXPECT_EQ(dialogs.OpenFileName(nullptr, "bmp files (.bmp)|*.bmp", {}, {}), QStringLiteral("/tmp/kit.bmp"));
+    EXPECT_EQ(dialogs.OpenFileName(nullptr, "bmp files (.bmp)|*.bmp", {}, {}), QString());
+    EXPECT_EQ(dialogs.InputBox(nullptr, "Name?", {}, {}), QString());
+    EXPECT_EQ(dialogs.messages(), (QStringList{"Are you sure?", "Done", "Again?"}));
+    EXPECT_EQ(dialogs.shown()[0].buttons, lw::MsgButtons::YesNo);
+    EXPECT_EQ(dialogs.shown()[3].text, QStringLiteral("bmp files (.bmp)|*.bmp"));
+}
+
+TEST(Dialogs, DesignFiltersBecomeQtFilters) {
+    EXPECT_EQ(lw::qtFilter("bmp files (.bmp)|*.bmp"), QStringLiteral("bmp files (.bmp) (*.bmp)"));
+    EXPECT_EQ(lw::qtFilter("Pictures|*.bmp;*.tga|All|*.*"), QStringLiteral("Pictures (*.bmp *.tga);;All (*.*)"));
+}
+
+TEST(OpenUrl, OnlyWebAddressesAreOpened) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"www.example.org", "http://www.example.org"},
+        {"HTTP://www.example.org", "HTTP://www.example.org"},
+        {"https://example.org/a?b=c", "https://example.org/a?b=c"},
+        {"Https://example.org", "Https://example.org"},
+        {"example.org:8080/x", "http://example.org:8080/x"},
+        {"  example.org ", "http://example.org"},
+        {"mailto:someone@example.org", ""},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"ftp://example.org", ""},
+        {"", ""},
+    };
+    for (const auto& [address, expected] : cases) {
+        EXPECT_EQ(lw::webAddress(QString::fromUtf8(address)), QString::fromUtf8(expected)) << address;
+    }
+    EXPECT_FALSE(lw::OpenUrl(nullptr, QStringLiteral("file:///etc/passwd")));
+}
+
+TEST(Folders, DesignPathsResolveWithoutRegardToCase) {
+    lwtest::ProgramFolderFixture folder;
+    ASSERT_TRUE(lwtest::writeAll(folder.file("CMN/Be/DrcScr.BIN"), "x"));
+    ASSERT_TRUE(lwtest::writeAll(folder.file("CMN/fifa.db"), "x"));
+    ASSERT_TRUE(lwtest::writeAll(folder.game() + "/drc.exe", "x"));
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"\\cmn\\be\\drcscr.bin", "CMN/Be/DrcScr.BIN"},
+        {"cmn/FIFA.DB", "CMN/fifa.db"},
+        {"\\cmn\\be\\new.tmp", "CMN/Be/new.tmp"},
+        {"\\Tempwork\\Kit.fsh", "Tempwork/Kit.fsh"},
+        {"\\", ""},
+    };
+    for (const auto& [design, found] : cases) {
+        const QString expected = QString(folder.program() + "/" + QString::fromUtf8(found));
+        EXPECT_EQ(lw::programPath(QString::fromUtf8(design)), QDir::cleanPath(expected)) << design;
+    }
+    EXPECT_EQ(lw::gameFolder(), QDir(folder.game()).absolutePath());
+    EXPECT_EQ(lw::gamePath("DRC.EXE"), QDir(folder.game()).absolutePath() + "/drc.exe");
+    EXPECT_EQ(lw::programFile("nardex"), folder.program() + "/nardex");
+    EXPECT_EQ(lw::programFile("/usr/bin/true"), QStringLiteral("/usr/bin/true"));
+}

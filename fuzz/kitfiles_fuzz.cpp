@@ -1,0 +1,37 @@
+// The stand-in programs' readers of outside files: DDS headers and DXT1 data (patcher2), kit
+// textures and 32-bit minikit records (drc.exe, demo fixtures), and the renderer's command line.
+#include "dds.h"
+#include "fshlayout.h"
+#include "rendererrequest.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace kittools;
+    const Bytes bytes(data, data + size);
+    std::string why;
+    Dxt1Info info;
+    if (readdxt1header(data, size, info, why))
+        decodedxt1(data + dds::headersize, size - dds::headersize, info.width, info.height);
+    RgbaImage picture;
+    decodekittexture(bytes, picture, why);
+    if (size >= fsh::firstoffsetat + 4)
+        readbgrarecord(bytes, get32(data + fsh::firstoffsetat), picture);
+
+    // The same bytes as command line words, split at blanks.
+    std::vector<std::string> words(1);
+    for (std::uint8_t c : bytes) {
+        if (c == ' ')
+            words.emplace_back();
+        else
+            words.back() += char(c);
+    }
+    const RendererRequest request = parserendererargs(words);
+    requestedtexture(request, size % 4);
+    scriptbyte(bytes, drcscript::viewat);
+    return 0;
+}

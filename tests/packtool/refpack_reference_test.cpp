@@ -1,0 +1,231 @@
+// The real encoder against a plain, slow model of its rules: position nodes of 32 slots chained
+// newest first in 65536 buckets, a search that walks them slot by slot. Both must write the
+// same bytes for every input of a varied corpus.
+#include "codecs/compression.h"
+#include "codectest.h"
+#include "testhost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+using namespace nardex;
+using namespace nardex::test;
+
+namespace {
+
+class ModelEncoder {
+public:
+    ModelEncoder(const Buffer& in) : in_(in), size_(long(in.size())) {}
+
+    Buffer encode() {
+        out_ = fbheader(0x10, std::uint32_t(size_));
+        long pos = 1, pending = 0;
+        if (size_ >= 4) insertpos(0);
+        while (pos < size_ - 3) {
+            long windowstart = std::max(0L, pos - 0x20000);
+            Node* head = insertpos(pos);
+            long bestn = 2, bestpos = -1;
+            bool done = false;
+            for (Node* node = head; node && !done; node = node->older) {
+                for (int slot = node->newest; slot >= 0 && !done; --slot) {
+                    if (node == head && slot == node->newest) continue; // the newest slot: passed over
+                    long p = node->pos[slot];
+                    if (p < windowstart) {
+                        cut(node);
+                        done = true;
+                        break;
+                    }
+                    if (in_[p + 2] != in_[pos + 2]) continue;
+                    for (long n = 4;; ++n) {
+                        if (n > 1028 || pos + n > size_ - 1) {
+                            bestn = n;
+                            bestpos = p;
+                            done = true;
+                            break;
+                        }
+                        if (in_[p + n - 1] != in_[pos + n - 1]) {
+                            if (n > bestn) {
+                                bestn = n;
+                                bestpos = p;
+                            }
+                            break;
+                        }
+                    }
+                }
+            }
+            long length = bestn - 1, distance = pos - bestpos;
+            if (bestpos >= 0 && ((length >= 3 && distance <= 1024) || (length >= 4 && distance <= 16384) ||
+                                 (length >= 5 && distance <= 131072))) {
+                emit(pending, pos - pending, distance, length);
+                for (long p = pos + 1; p < pos + length; ++p) insertpos(p);
+                pos += length;
+                pending = pos;
+            } else {
+                ++pos;
+            }
+        }
+        long rem = flush(pending, size_ - pending);
+        literal(0xFC | rem, size_ - rem, rem);
+        return out_;
+    }
+
+private:
+    struct Node {
+        Node* newer = nullptr;
+        Node* older = nullptr;
+        std::int32_t pos[32] = {};
+        std::uint16_t run[32] = {};
+        std::int16_t newest = -1;
+    };
+
+    Node* newnode(Node* older) {
+        Node* n;
+        if (!free_.empty()) {
+            n = free_.back();
+            free_.pop_back();
+            *n = Node{};
+        } else {
+            n = &nodes_.emplace_back();
+        }
+        n->older = older;
+        if (older) older->newer = n;
+        return n;
+    }
+
+    // Moves every node older than this one to the free list.
+    void cut(Node* node) {
+        for (Node* n = node->older; n;) {
+            Node* next = n->older;
+            free_.push_back(n);
+            n = next;
+        }
+        node->older = nullptr;
+    }
+
+    Node* insertpos(long pos) {
+        Node*& head = heads_[in_[pos] + 256 * in_[pos + 1]];
+        if (!head) head = newnode(nullptr); // every bucket starts with one empty node
+        if (head->newest >= 0 && head->pos[head->newest] + head->run[head->newest] + 1 == pos &&
+            head->run[head->newest] < 65534) {
+            ++head->run[head->newest];
+            return head;
+        }
+        if (head->newest == 31) head = newnode(head);
+        ++head->newest;
+        head->pos[head->newest] = std::int32_t(pos);
+        head->run[head->newest] = 0;
+        return head;
+    }
+
+    void literal(long command, long at, long count) {
+        out_.push_back(std::uint8_t(command));
+        out_.insert(out_.end(), in_.begin() + at, in_.begin() + at + count);
+    }
+
+    // Literal commands of 112 bytes, then one of the largest multiple of 4; gives the 0 to 3
+    // bytes left for the next command.
+    long flush(long at, long n) {
+        while (n > 112) {
+            literal(0xFB, at, 112);
+            at += 112;
+            n -= 112;
+        }
+        if (n > 3) literal(0xE0 | (n / 4 - 1), at, n / 4 * 4);
+        return n & 3;
+    }
+
+    void emit(long at, long count, long distance, long length) {
+        const long n = flush(at, count);
+        at += count - n;
+        long d = distance - 1;
+        Buffer command;
+        if (d <= 0x3FF && length <= 10)
+            command = bytes({int(((d >> 8) << 5) + ((length - 3) << 2) + n), int(d & 0xFF)});
+        else if (d <= 0x3FFF && length <= 67)
+            command = bytes({int(0x80 + length - 4), int((n << 6) + (d >> 8)), int(d & 0xFF)});
+        else
+            command = bytes({int(0xC0 + ((d >> 16) << 4) + (((length - 5) >> 8) << 2) + n), int((d >> 8) & 0xFF),
+                             int(d & 0xFF), int((length - 5) & 0xFF)});
+        out_ = out_ + command;
+        out_.insert(out_.end(), in_.begin() + at, in_.begin() + at + n);
+    }
+
+    const Buffer& in_;
+    long size_;
+    Buffer out_;
+    std::deque<Node> nodes_;
+    std::vector<Node*> free_;
+    Node* heads_[65536] = {};
+};
+
+// Inputs that stress different parts of the search: long and short chains, runs longer than
+// one slot holds, periodic data, far repeats, and every small size.
+std::vector<Buffer> corpus() {
+    std::mt19937 rng(11);
+    auto noise = [&](std::size_t n, int range) {
+        Buffer b(n);
+        for (auto& x : b) x = std::uint8_t(rng() % unsigned(range));
+        return b;
+    };
+    std::vector<Buffer> all;
+    for (std::size_t n = 0; n < 24; ++n) all.push_back(noise(n, 2));
+    all.push_back(noise(40000, 256));
+    all.push_back(noise(12000, 3));
+    all.push_back(noise(8000, 2));
+
+    // Words from a small vocabulary: many short matches and long chains.
+    const char* words[] = {"the ", "kit ", "team ", "shirt ", "home ", "away ", "of ", "and ", "referee ",
+                           "colour ", "stripe ", "number "};
+    Buffer text;
+    while (text.size() < 30000) {
+        const char* w = words[rng() % 12];
+        text.insert(text.end(), w, w + std::strlen(w));
+    }
+    all.push_back(text);
+
+    // Image-like rows: a gradient with a little noise, rows that repeat with small changes.
+    Buffer image;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 600; ++x) image.push_back(std::uint8_t((x / 3 + y / 16) + (rng() % 7 == 0 ? 1 : 0)));
+    all.push_back(image);
+
+    // Runs past one slot's 65535 positions, periodic stretches, repeats just inside and just
+    // outside the window.
+    Buffer runs = Buffer(70000, 'a') + bytes("b") + Buffer(66000, 'a') + noise(100, 256) + Buffer(200000, 'a');
+    all.push_back(runs);
+    Buffer periodic;
+    for (int period : {2, 3, 7, 64, 1029}) {
+        Buffer unit = noise(std::size_t(period), 256);
+        for (int i = 0; i < 6000 / period + 3; ++i) periodic = periodic + unit;
+    }
+    all.push_back(periodic);
+    Buffer far = noise(2000, 256);
+    far = far + noise(131072 - 2000 + 0, 256) + Buffer(far.begin(), far.begin() + 1500) + noise(5, 256) +
+          Buffer(far.begin() + 4, far.begin() + 1500);
+    all.push_back(far);
+    return all;
+}
+
+TEST(RealCompression, MatchesThePlainModelByteForByte) {
+    CapturingConsole console;
+    ScopedHost host(nullptr, &console);
+    for (const Buffer& in : corpus()) {
+        auto t0 = std::chrono::steady_clock::now();
+        Buffer fast = refpackencode(in.data(), in.size());
+        auto t1 = std::chrono::steady_clock::now();
+        Buffer model = ModelEncoder(in).encode();
+        auto t2 = std::chrono::steady_clock::now();
+        std::printf("%zu %f %f\n", in.size(), std::chrono::duration<double>(t1-t0).count(), std::chrono::duration<double>(t2-t1).count());
+        ASSERT_EQ(fast, model) << "input of " << in.size() << " bytes";
+        auto back = decompressdata(fast.data(), fast.size());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, in);
+    }
+}
+
+} // namespace

@@ -3,16 +3,13 @@
 #pragma once
 
 #include "host/files.h"
+#include "shpi/palette.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace nardex {
-
-// A palette in memory: 256 entries of red, green, blue, alpha.
-using Palette = std::array<std::uint8_t, 1024>;
 
 enum ImageKind { kindnone = 0, kindindexed = 1, kindtruecolour = 2 };
 
@@ -49,6 +46,12 @@ constexpr long maxpicturepixels = 1L << 25;
 // for every picture a reader refused or found corrupt or truncated; the record is then cleared
 // of planes.
 bool decodeimage(Decodedimage& image, const std::uint8_t* data, std::size_t size);
+
+// Completes a picture for SHPI building: every picture gets an index plane and an alpha plane.
+// An indexed picture takes its alphas from its palette; a truecolour one is reduced to 255
+// colours (indices 1-255, entry 0 transparent black; fatal "dl1quant failed" when that fails).
+// False for a record of neither kind.
+bool fillimageplanes(Decodedimage& image);
 
 // Clears planes and fields.
 void freedecoded(Decodedimage& image);

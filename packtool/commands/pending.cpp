@@ -9,8 +9,6 @@ void notyet() { printmsg("not implemented yet\n"); }
 } // namespace
 
 void extractimage(listentry&, int) { notyet(); }
-void replaceimages(const Words&, bool, const CommandOptions&) { notyet(); }
-void createshpi(const Words&, int, const CommandOptions&) { notyet(); }
 void makepatch(const Words&) { notyet(); }
 void addfaces(const std::string&, const Words&, const CommandOptions&) { notyet(); }
 

@@ -1,0 +1,67 @@
+// The commands "-c" (a new SHPI file built from an existing one) and "-r"/"-rp" (images replaced
+// in an SHPI file, which is written back over itself or into the pack that holds it).
+#include "commands/handlers.h"
+#include "containers/packedit.h"
+#include "host/host.h"
+#include "shpi/shpibuild.h"
+
+#include <strings.h>
+
+namespace nardex {
+
+namespace {
+
+Buffer externalpalette(const CommandOptions& options) {
+    return options.palloaded ? Buffer(options.extpalette.begin(), options.extpalette.end()) : Buffer{};
+}
+
+// The part before the last "\" or "/" (empty when there is none).
+std::string cutlast(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// Puts the new SHPI file into the pack as the member `name`, with the pack update's lines.
+void putinpack(const std::string& pack, const std::string& name, const Buffer& bytes) {
+    printlog("updating packfile '%s'\n", pack.c_str());
+    std::optional<packedit> edit = packedit::open(pack);
+    if (!edit) fatalerror("couldn't update packfile '%s'\n", pack.c_str());
+    const int total = static_cast<int>(edit->entries().size());
+    packentry* member = edit->find(name);
+    if (!member) fatalerror("can't find '%s'", name.c_str());
+    edit->setdata(*member, bytes);
+    printlog("replaced '%s'\n", member->name.c_str());
+    printlog("total %d, replaced %d, added %d\n", total, 1, 0);
+    edit->rewrite();
+    printlog("packfile '%s' updated successfully\n", pack.c_str());
+}
+
+} // namespace
+
+void createshpi(const Words& args, int flags, const CommandOptions& options) {
+    std::optional<builtshpi> shpi = makeshpi(args, "", flags, "", externalpalette(options), options.transmode);
+    if (shpi) writeshpi(*shpi, shpi->outname);
+}
+
+void replaceimages(const Words& args, bool newpalette, const CommandOptions& options) {
+    const std::string& path = args[0];
+    const std::string prefix = cutlast(path);
+    const std::string name = prefix.empty() ? path : path.substr(prefix.size() + 1);
+    // The pack holding the file: the longest prefix that is a file.
+    std::string pack = prefix;
+    while (!pack.empty() && !fileexists(pack)) pack = cutlast(pack);
+    // Only a pack that holds the SHPI file directly is rewritten.
+    if (!pack.empty() && pack != prefix) fatalerror("'%s': SHPI file inside a nested pack is not supported", path.c_str());
+    std::optional<builtshpi> shpi =
+        makeshpi(args, "", newpalette ? shpinewpalette : 0, name, externalpalette(options), options.transmode);
+    if (!shpi) return;
+    if (!pack.empty()) {
+        printlog("%s successfully created\n", name.c_str());
+        putinpack(pack, name, shpi->bytes);
+        return;
+    }
+    writeshpi(*shpi, path);
+    if (strcasecmp(path.c_str(), name.c_str()) != 0) printlog("%s updated\n", path.c_str());
+}
+
+} // namespace nardex

@@ -1,0 +1,349 @@
+// SHPI building: reading the inputs, converting each into a record modelled on an entry of the
+// source, the entry loop with its progress lines, and the new file's layout.
+#include "shpi/shpibuild.h"
+
+#include "codecs/compression.h"
+#include "containers/scanners.h"
+#include "host/host.h"
+#include "images/imageprobe.h"
+#include "images/palmap.h"
+#include "shpi/palette.h"
+#include "shpi/shpirecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace nardex {
+
+namespace {
+
+constexpr const char* gapname = "----";
+
+std::size_t round4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
+
+void putle(std::uint8_t* p, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+listentry* findentry(listdir& dir, const std::string& name) {
+    for (listentry& e : dir.entries)
+        if (samename(e.name, name)) return &e;
+    return nullptr;
+}
+
+Buffer loadentry(listentry& entry) {
+    std::optional<Buffer> data = loadlist(entry);
+    if (!data) fatalerror("couldn't read '%s'", entry.name.c_str());
+    return std::move(*data);
+}
+
+// The palette `findpalette` chooses for the model among its directory's entries.
+bool findpalette(listentry& model, listdir& dir, Palette& palette, int& bytesread) {
+    std::vector<palettecandidate> candidates;
+    for (const listentry& e : dir.entries) candidates.push_back({e.name, static_cast<std::int64_t>(e.size)});
+    const std::optional<std::size_t> chosen = choosepalette(candidates, model.name);
+    if (!chosen) return false;
+    const Buffer data = loadentry(dir.entries[*chosen]);
+    const std::span<const std::uint8_t> record = palettedata(data);
+    bytesread = readpalette(palette, record.data(), record.size());
+    return true;
+}
+
+// The model's own pixels as indices, for its background index.
+Buffer modelindices(const Buffer& record, const shpiheader& header) {
+    const std::uint8_t* pixels = record.data() + shpirec::headersize;
+    std::size_t length = record.size() - shpirec::headersize;
+    std::optional<Buffer> expanded;
+    if (header.type & shpirec::compressedbit) {
+        expanded = decompressdata(pixels, length);
+        if (expanded) {
+            pixels = expanded->data();
+            length = expanded->size();
+        }
+    }
+    pixelplanes planes;
+    decodepixels(header.type, pixels, length, header.width, header.height, planes);
+    return planes.index;
+}
+
+} // namespace
+
+std::uint8_t guessbackground(const std::uint8_t* indices, int width, int height) {
+    std::uint16_t counts[256] = {};
+    for (int x = 0; x < width; ++x) {
+        ++counts[indices[x]];
+        ++counts[indices[static_cast<std::size_t>(height - 1) * width + x]];
+    }
+    for (int y = 0; y < height; ++y) {
+        ++counts[indices[static_cast<std::size_t>(y) * width]];
+        ++counts[indices[static_cast<std::size_t>(y) * width + width - 1]];
+    }
+    const int threshold = (2 * height + 2 * width) / 3;
+    for (int i = 0; i < 256; ++i)
+        if (counts[i] > threshold) return static_cast<std::uint8_t>(i);
+    return 0;
+}
+
+Buffer shpibytes(const std::vector<shpiitem>& items, const std::string& directoryid, int flags) {
+    std::size_t named = 0, datasize = 0;
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        offsets.push_back(datasize);
+        datasize += i + 1 < items.size() ? round4(items[i].data.size()) : items[i].data.size();
+        if (items[i].name != gapname) ++named;
+    }
+    const std::size_t directoryend = 16 + 8 * named;
+    if (directoryend + datasize > 0xFFFFFFFFu) fatalerror("new SHPI file too large");
+    Buffer out(directoryend + datasize, 0);
+    std::memcpy(out.data(), "SHPI", 4);
+    putle(out.data() + 4, static_cast<std::uint32_t>(out.size()), 4);
+    putle(out.data() + 8, static_cast<std::uint32_t>(named), 4);
+    for (std::size_t k = 0; k < 4 && k < directoryid.size(); ++k) out[12 + k] = static_cast<std::uint8_t>(directoryid[k]);
+    std::size_t entry = 16;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].name != gapname) {
+            for (std::size_t k = 0; k < 4 && k < items[i].name.size(); ++k)
+                out[entry + k] = static_cast<std::uint8_t>(items[i].name[k]);
+            putle(out.data() + entry + 4, static_cast<std::uint32_t>(directoryend + offsets[i]), 4);
+            entry += 8;
+        }
+        std::copy(items[i].data.begin(), items[i].data.end(), out.begin() + static_cast<long>(directoryend + offsets[i]));
+    }
+    if (flags & shpicompress) return compressdata(out.data(), out.size());
+    return out;
+}
+
+Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, int flags, const Buffer& extpalette) {
+    if (input.datafile) return input.data;
+    const Buffer source = loadentry(model);
+    const std::optional<shpiheader> header = readshpiheader(source.data(), source.size());
+    const pixelformatinfo* format = header ? pixelformat(header->type) : nullptr;
+    if (!format) fatalerror("SHPI entry '%s' is not an image record", model.name.c_str());
+    // The attached offset as an unsigned 24-bit value.
+    std::size_t attached = source[1] | source[2] << 8 | source[3] << 16;
+    if (attached >= source.size()) {
+        printlog("WARNING: corrupt palette offset (%d > %d)\n", static_cast<int>(attached), static_cast<int>(source.size()));
+        attached = 0;
+    }
+    const std::size_t blocksize = attached ? source.size() - attached : 0;
+    if (input.width != header->width || input.height != header->height)
+        printlog("WARNING: size mismatch (orig %dx%d, new %dx%d)\n", header->width, header->height, input.width, input.height);
+
+    const std::size_t pixelsize = pixelbytes(*format, input.width, input.height);
+    const std::size_t recordsize = round4(pixelsize) + 16;
+    Buffer out(recordsize + blocksize, 0);
+    out[0] = header->type & 0x7F;
+    if (blocksize)
+        putle(out.data() + 1, static_cast<std::uint32_t>(recordsize), 3);
+    else
+        std::copy_n(source.begin() + 1, 3, out.begin() + 1);
+    putle(out.data() + 4, static_cast<std::uint32_t>(input.width), 2);
+    putle(out.data() + 6, static_cast<std::uint32_t>(input.height), 2);
+    std::copy_n(source.begin() + 8, 8, out.begin() + 8);
+    if (blocksize) std::copy(source.begin() + static_cast<long>(attached), source.end(), out.begin() + static_cast<long>(recordsize));
+
+    // The palette record the colour work reads and writes, and its real size.
+    std::uint8_t* palrecord = nullptr;
+    std::size_t palrecordsize = 0;
+    std::size_t palettesize = blocksize;
+    Buffer found;
+    Buffer external;
+    if (blocksize && source[attached] != 0x7C) {
+        palrecord = out.data() + recordsize;
+        palrecordsize = blocksize;
+    }
+    if (format->indexed && !palrecord) {
+        Palette palette{};
+        int bytesread = 0;
+        if (findpalette(model, directory, palette, bytesread)) {
+            found.assign(16 + 1024, 0);
+            found[0] = 0xFF;
+            found[4] = 1;
+            std::copy(palette.begin(), palette.end(), found.begin() + 16);
+            palrecord = found.data();
+            palrecordsize = found.size();
+            palettesize = static_cast<std::size_t>(bytesread);
+        } else {
+            printlog("WARNING: no palette in pack file\n");
+        }
+        if (!extpalette.empty()) {
+            printlog("using supplied external palette file\n");
+            external = extpalette;
+            palrecord = external.data();
+            palrecordsize = external.size();
+        }
+    }
+
+    if (format->indexed && palettesize > 0 && palrecord) {
+        const Buffer oldindices = modelindices(source, *header);
+        const std::uint8_t bs = oldindices.size() >= static_cast<std::size_t>(header->width) * header->height && header->width > 0 && header->height > 0
+                                    ? guessbackground(oldindices.data(), header->width, header->height)
+                                    : 0;
+        const std::uint8_t bn = guessbackground(input.indices.data(), input.width, input.height);
+        const bool transparency = flags & shpitransparency;
+        if (flags & shpinewpalette) {
+            printlog("creating new palette\n");
+            if (transparency && bs != bn) {
+                for (auto& p : input.indices) p = p == bs ? bn : p == bn ? bs : p;
+                for (int c = 0; c < 4; ++c) std::swap(input.palette[4 * bs + c], input.palette[4 * bn + c]);
+            }
+            writepalette(palrecord, palrecordsize, input.palette);
+        } else {
+            Palette sourcepal{};
+            readpalette(sourcepal, palrecord, palrecordsize);
+            if (sourcepal != input.palette) {
+                printlog("palettes are different, remapping...\n");
+                // A 4-bit record can name only the first 16 entries.
+                Palmap map(sourcepal.data(), format->bitsperpixel == 4 ? 16 : 256, 4, bs);
+                std::uint8_t remap[256];
+                for (int i = 0; i < 256; ++i)
+                    remap[i] = static_cast<std::uint8_t>(map.palmapcolor(input.palette[4 * i], input.palette[4 * i + 1], input.palette[4 * i + 2]));
+                for (auto& p : input.indices) p = transparency && p == bn ? bs : remap[p];
+            }
+            for (int i = 0; i < 256; ++i) {
+                std::uint8_t& a = sourcepal[4 * i + 3];
+                if (!transparency || (a != 0 && i != bs)) a = 255;
+            }
+            writepalette(palrecord, palrecordsize, sourcepal);
+        }
+    }
+    const Buffer pixels = encodepixels(header->type, input.width, input.height, input.indices, input.rgb, input.alpha);
+    std::copy_n(pixels.begin(), std::min(pixels.size(), pixelsize), out.begin() + 16);
+    return out;
+}
+
+std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::size_t first, listdir& source) {
+    printlog("reading data/image files..\n");
+    std::vector<Decodedimage> inputs;
+    std::size_t i = first;
+    while (i + 1 < args.size()) {
+        Decodedimage item;
+        item.path = args[i];
+        item.shpiname = args[i + 1];
+        const bool image = imageformatbyname(item.path) != formatunknown;
+        if (item.shpiname.size() > 4) fatalerror("SHPI-name '%s' too long (>4)", item.shpiname.c_str());
+        Buffer bytes;
+        if (!loadfile(item.path, bytes)) fatalerror("couldn't open %s '%s'\n", image ? "image" : "data", item.path.c_str());
+        const std::size_t filesize = bytes.size();
+        if (image) {
+            if (!decodeimage(item, bytes.data(), bytes.size())) fatalerror("unsupported or corrupt image '%s'", item.path.c_str());
+            fillimageplanes(item);
+        } else {
+            item.datafile = true;
+            item.data = std::move(bytes);
+        }
+        if (findentry(source, item.shpiname)) {
+            item.origshpiname = item.shpiname;
+            i += 2;
+        } else {
+            if (i + 2 >= args.size())
+                fatalerror("expected original SHPI-name because '%s' not found", item.shpiname.c_str());
+            item.origshpiname = args[i + 2];
+            if (item.origshpiname.size() > 4) fatalerror("original SHPI name too long ('%s')\n", item.origshpiname.c_str());
+            if (!findentry(source, item.origshpiname))
+                fatalerror("original SHPI name '%s' not in pack file\n", item.origshpiname.c_str());
+            i += 3;
+        }
+        if (image)
+            printlog("Image:'%s' Size:%ld W:%ld H:%ld BPP:%ld SHPI:'%s' OSHPI:'%s'\n", item.path.c_str(),
+                     static_cast<long>(filesize), static_cast<long>(item.width), static_cast<long>(item.height),
+                     item.kind == kindindexed ? 8L : 24L, item.shpiname.c_str(), item.origshpiname.c_str());
+        else
+            printlog("Data:'%s' Size:%ld SHPI:'%s' OSHPI:'%s'\n", item.path.c_str(), static_cast<long>(filesize),
+                     item.shpiname.c_str(), item.origshpiname.c_str());
+        inputs.push_back(std::move(item));
+    }
+    if (inputs.empty()) fatalerror("no datafiles or images found");
+    return inputs;
+}
+
+std::vector<shpiitem> buildshpi(listdir& source, std::vector<Decodedimage>& inputs, const std::string& outname,
+                                int& flags, const Buffer& extpalette) {
+    printlog("creating new SHPI file '%s'\n", outname.c_str());
+    std::vector<shpiitem> items;
+    int copied = 0, replaced = 0, added = 0, budget = 0;
+    bool run = false;
+    auto endrun = [&] {
+        if (run) printlog("\n");
+        run = false;
+    };
+    for (listentry& entry : source.entries) {
+        bool replacedentry = false;
+        for (Decodedimage& input : inputs) {
+            if (!samename(input.origshpiname, entry.name)) continue;
+            endrun();
+            const bool image = !input.datafile;
+            if (samename(input.shpiname, input.origshpiname)) {
+                input.shpiname = entry.name;
+                if (image)
+                    printlog("replacing image '%s' with '%s' (%ldx%ld)\n", entry.name.c_str(), input.path.c_str(),
+                             static_cast<long>(input.width), static_cast<long>(input.height));
+                else
+                    printlog("replacing '%s' with '%s'\n", entry.name.c_str(), input.path.c_str());
+                replacedentry = true;
+                ++replaced;
+            } else {
+                if (image)
+                    printlog("adding '%s' (%ldx%ld)\n", input.shpiname.c_str(), static_cast<long>(input.width),
+                             static_cast<long>(input.height));
+                else
+                    printlog("adding '%s'\n", input.shpiname.c_str());
+                ++added;
+            }
+            items.push_back({input.shpiname, convertitem(entry, source, input, flags, extpalette)});
+        }
+        if (replacedentry) continue;
+        items.push_back({entry.name, loadentry(entry)});
+        ++copied;
+        if (!run) {
+            printlog("copying ");
+            budget = 74;
+            run = true;
+        }
+        if (budget < 5) {
+            printlog("\n        ");
+            budget = 74;
+        }
+        printlog("%s ", entry.name.c_str());
+        budget -= 5;
+    }
+    endrun();
+    printlog("copied %d, replaced %d and added %d\n", copied, replaced, added);
+    if (source.container->decompressed) flags |= shpicompress;
+    printlog("original was %s\n", source.container->decompressed ? "compressed" : "not compressed");
+    return items;
+}
+
+std::optional<builtshpi> makeshpi(const std::vector<std::string>& args, const std::string& directory, int flags,
+                                  const std::string& outname, const Buffer& extpalette, int transparency) {
+    std::string path = directory;
+    if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
+    if (!args.empty()) path += args[0];
+    if (path.empty()) fatalerror("corrupt pack-file name\n");
+    printlog("scanning original pack file\n");
+    std::optional<openedpack> pack = openpack(path, keeporder);
+    if (!pack) return std::nullopt;
+    listdir& source = *pack->dir;
+    if (source.format != packformat::shpi) fatalerror("'%s' is not an SHPI file", path.c_str());
+    const Buffer container = loadentry(*source.container);
+    const std::string directoryid = container.size() >= 16 ? std::string(container.begin() + 12, container.begin() + 16) : "";
+    closedirfiles(source);
+    builtshpi result;
+    result.outname = outname.empty() ? (args.size() > 1 ? args[1] : "") : outname;
+    std::vector<Decodedimage> inputs = readitems(args, outname.empty() ? 2 : 1, source);
+    closedirfiles(source);
+    flags |= transparency;
+    std::vector<shpiitem> items = buildshpi(source, inputs, result.outname, flags, extpalette);
+    closedirfiles(source);
+    result.bytes = shpibytes(items, directoryid, flags);
+    return result;
+}
+
+void writeshpi(const builtshpi& shpi, const std::string& path) {
+    ReplacementFile out(path);
+    out.write(shpi.bytes);
+    out.commit();
+    printlog("%s successfully created\n", shpi.outname.c_str());
+}
+
+} // namespace nardex

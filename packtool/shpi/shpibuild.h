@@ -1,0 +1,62 @@
+// SHPI building: a new SHPI file from an existing one and a list of image and data files, each
+// replacing an entry or added in front of the entry it is modelled on; and "-r", which writes the
+// result back where the source came from (the file itself or the pack holding it).
+#pragma once
+
+#include "containers/listentry.h"
+#include "images/decodedimage.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nardex {
+
+// Building flags: compress the new file, write the pictures' own palettes, transparency
+// handling (the transparency value or-ed in).
+enum ShpiFlags { shpicompress = 1, shpinewpalette = 2, shpitransparency = 4 };
+
+// One item of a new SHPI file; an item named "----" is the gap before the first record and gets
+// no directory entry.
+struct shpiitem {
+    std::string name;
+    Buffer data;
+};
+
+// The palette index seen most on the picture's border (corners count twice), when it is seen
+// more than (2 × height + 2 × width) / 3 times; else 0.
+std::uint8_t guessbackground(const std::uint8_t* indices, int width, int height);
+
+// The bytes of a new SHPI file: header, directory (the gap item left out) and items, each but
+// the last padded to a multiple of 4; compressed as one stream with `shpicompress`.
+Buffer shpibytes(const std::vector<shpiitem>& items, const std::string& directoryid, int flags);
+
+// Converts one input into the record that replaces or joins `model` (an entry of `directory`).
+// `extpalette` is a palette record given with "-pal", or empty.
+Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, int flags, const Buffer& extpalette);
+
+// Reads the inputs: groups of <file> <SHPI name> [<original SHPI name>] from args[first] on,
+// matched against the source's entries. Fatal for every refusal, before anything is written.
+std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::size_t first, listdir& source);
+
+// Builds the new SHPI file in memory from the source directory and the inputs; sets
+// `shpicompress` in `flags` when the source was stored compressed.
+std::vector<shpiitem> buildshpi(listdir& source, std::vector<Decodedimage>& inputs, const std::string& outname,
+                                int& flags, const Buffer& extpalette);
+
+// A new SHPI file, ready to be written.
+struct builtshpi {
+    Buffer bytes;
+    std::string outname;
+};
+
+// The whole build: opens "directory\args[0]" (without sorting), reads the inputs (from args[1],
+// or args[2] when `outname` is empty, args[1] then naming the output) and builds. None when the
+// source could not be opened (openpack has said why).
+std::optional<builtshpi> makeshpi(const std::vector<std::string>& args, const std::string& directory,
+                                  int flags, const std::string& outname, const Buffer& extpalette, int transparency);
+
+// Writes the new file through a temporary file beside it and prints "%s successfully created".
+void writeshpi(const builtshpi& shpi, const std::string& path);
+
+} // namespace nardex

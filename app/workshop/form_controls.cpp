@@ -1,0 +1,53 @@
+// Picture buttons, clickable labels and setting-driven list selection.
+#include "workshop/form_controls.h"
+
+#include "frame/folders.h"
+
+#include <QComboBox>
+#include <QMouseEvent>
+#include <cmath>
+
+namespace lw {
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+QPixmap programPicture(const QString& designPath) { return QPixmap(programPath(designPath)); }
+
+QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& pictureFile,
+                           const QRect& geometry, const QString& fallback) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setFocusPolicy(Qt::NoFocus);
+    const QPixmap picture = programPicture(pictureFile);
+    if (picture.isNull()) {
+        button->setText(fallback);
+    } else {
+        button->setIcon(QIcon(picture));
+        button->setIconSize(geometry.size());
+        button->setFlat(true);
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
+    }
+    return button;
+}
+
+std::optional<int> settingNumber(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    const double rounded = std::nearbyint(value); // the default rounding mode: halves to even
+    if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
+    return static_cast<int>(rounded);
+}
+
+bool setListIndex(QComboBox* combo, const QString& value) {
+    const std::optional<int> index = settingNumber(value);
+    if (!index || *index < 0 || *index >= combo->count()) return false;
+    combo->setCurrentIndex(*index);
+    return true;
+}
+
+} // namespace lw

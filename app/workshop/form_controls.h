@@ -1,0 +1,45 @@
+// Small pieces the windows are built from: picture buttons, clickable pictures and labels, and
+// the design's list behaviour (a list index set from a setting, with "no selection" kept).
+#pragma once
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QString>
+#include <optional>
+
+class QComboBox;
+
+namespace lw {
+
+// A label that reports clicks (the design's picture and label controls have click events).
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A button that shows a picture from the program folder instead of a caption; `fallback` is
+// shown as its caption only when the picture cannot be read.
+QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& pictureFile,
+                           const QRect& geometry, const QString& fallback);
+
+// A picture from the program folder (design path, case-insensitive); null when unreadable.
+QPixmap programPicture(const QString& designPath);
+
+// A list index as a setting gives it: the number in the text (blanks around it allowed, a
+// fraction rounded to the even neighbour), none when the text is no number or does not fit a
+// 16-bit integer.
+std::optional<int> settingNumber(const QString& text);
+
+// The design's "ListIndex = value": selects the item when the value is one of the list's
+// indexes and gives true (the caller then runs the list's click procedure); otherwise leaves
+// the list as it is and gives false.
+bool setListIndex(QComboBox* combo, const QString& value);
+
+} // namespace lw

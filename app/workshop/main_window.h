@@ -1,0 +1,154 @@
+// Form5, the main window: a shaped picture window on which the user chooses a team, a kit type
+// or a referee kit and a kit bitmap, and starts the jobs. It holds its controls, the start-up
+// (Form_Load), the small handlers of its controls, the key watch and the banner.
+#pragma once
+
+#include "frame/processlist.h"
+#include "frame/transform.h"
+#include "workshop/help_window.h"
+#include "workshop/team_editor.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTimer;
+
+namespace lw {
+
+class ClickLabel;
+
+// The referee kits of the leagues, in the order they are added to Combo4.
+struct RefereeKit {
+    const char* name;
+    qint32 id;
+};
+extern const RefereeKit refereeKits[15];
+
+// Settings the main window reads and writes.
+namespace mainsettings {
+extern const char* const app;     // "Loomwright 2004"
+extern const char* const demoApp; // "Loomwright DEMO 2004"
+} // namespace mainsettings
+
+class Form5 : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the controls and runs the load; the timers run from then on.
+    explicit Form5(QWidget* parent = nullptr);
+    ~Form5() override;
+
+    // Controls, by their design names.
+    QComboBox* Combo1 = nullptr; // resolution
+    QComboBox* Combo2 = nullptr; // team list
+    QComboBox* Combo3 = nullptr; // kit type
+    QComboBox* Combo4 = nullptr; // referee kits, under Combo3
+    QCheckBox* Check1 = nullptr; // "Windowed"
+    QCheckBox* Check2 = nullptr; // referee switch
+    QCheckBox* Check3 = nullptr; // "Force rebuild"
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label5 = nullptr;
+    ClickLabel* Label6 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Image2 = nullptr;
+    ClickLabel* Image4 = nullptr;
+    ClickLabel* Image5 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QPushButton* Command7 = nullptr;
+    QPushButton* Command8 = nullptr;
+    QPushButton* Command25 = nullptr;
+    QPushButton* Command26 = nullptr;
+    QPushButton* Command30 = nullptr;
+    QPushButton* Command31 = nullptr;
+    QPushButton* Command32 = nullptr;
+    QListWidget* List1 = nullptr;
+    QFrame* Line1 = nullptr;
+    QFrame* Line2 = nullptr;
+    QFrame* Line5 = nullptr;
+    QTimer* Timer1 = nullptr; // key watch, 100 ms
+    QTimer* Timer2 = nullptr; // first banner, 500 ms
+
+    // The window's variables.
+    int numero = 0;
+    QString GameFolder;
+    QString TempworkFile;
+    QString KitNumber;
+    int KitOption = 0;
+    QString KitBitmapPath;
+    QList<qint64> ProcessIds;
+
+    // The companion windows while loaded (null otherwise).
+    Form4* form4() const { return form4_; }
+    Form6* form6() const { return form6_; }
+    // Whether the last shaping read the region file instead of the picture.
+    bool shapedFromPicture() const { return Shaper.scanned(); }
+
+    // Event procedures.
+    void Form_Load();
+    void Combo1_Click();
+    void Combo2_Click();
+    void Check1_Click();
+    void Check2_Click();
+    void Check3_Click();
+    void Command1_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command8_Click();
+    void Command25_Click();
+    void Command26_Click();
+    void Command32_Click();
+    void Image4_Click();
+    void Image5_Click();
+    void Label6_Click();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Form_MouseDown(Qt::MouseButton button);
+
+    // Procedures no control calls, kept with the window.
+    void OpenFanSite();
+    void OpenFanSite2();
+    void OpenDownloadsPage();
+    void OpenForumsPage();
+    void OpenShopPage();
+    void ShowHelpWindow();
+    void ShowAbsentForm();
+
+    QList<ProcessEntry> ListProcesses();
+    void LoadTeams();
+    // The banner: a random one of the five pictures in Form6, below the window.
+    void ShowBanner();
+    // Loads the hidden picture store Form4 when it is not loaded (its load may end a renderer
+    // and unload it again).
+    void LoadPictureStore();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void unloadForm6();
+
+    QPixmap picture_;
+    clsTransForm Shaper;
+    QPointer<Form4> form4_;
+    QPointer<Form6> form6_;
+    QRandomGenerator rng_;
+};
+
+} // namespace lw

@@ -1,0 +1,187 @@
+// The main window's small handlers: the option boxes and the settings they write, the referee
+// switch, the team choice, navigation, the bitmap picker, web links, the key watch, the banner
+// and "End Program".
+#include "workshop/main_window.h"
+
+#include "frame/dialogs.h"
+#include "frame/folders.h"
+#include "frame/keystate.h"
+#include "frame/launcher.h"
+#include "frame/openurl.h"
+#include "frame/settingsstore.h"
+#include "workshop/banner_pictures.h"
+#include "workshop/form_controls.h"
+#include "workshop/help_window.h"
+#include "workshop/team_editor.h"
+#include "workshop/web_links.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace lw {
+
+namespace {
+
+void saveOption(const char* key, int value) {
+    settings().SaveSetting(QLatin1String(mainsettings::app), QStringLiteral("OPTIONS"), QLatin1String(key),
+                           QString::number(value));
+}
+
+int boxValue(const QCheckBox* check) { return check->isChecked() ? 1 : 0; }
+
+// Copies the bytes of `from` over `to` through a temporary file; false when anything failed.
+bool copyOver(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly)) return false;
+    if (target.write(bytes) != bytes.size()) {
+        target.cancelWriting();
+        return false;
+    }
+    return target.commit();
+}
+
+} // namespace
+
+void Form5::Check1_Click() { saveOption("Windowed", boxValue(Check1)); }
+
+void Form5::Check3_Click() { saveOption("FORCE", boxValue(Check3)); }
+
+void Form5::Combo1_Click() { saveOption("Resolution", Combo1->currentIndex()); }
+
+void Form5::Check2_Click() {
+    const bool referee = Check2->isChecked();
+    Combo2->setEnabled(!referee);
+    Combo3->setVisible(!referee);
+}
+
+void Form5::Combo2_Click() {
+    Label21->setText(QString::number(Combo2->currentData().toInt()));
+    Combo3->setEnabled(Combo2->currentText() != QLatin1String("Referee Kit"));
+}
+
+// The minikit importer and the "Send Your Kits" window are not part of this program yet.
+void Form5::Command1_Click() {}
+void Form5::Command8_Click() {}
+
+void Form5::Command3_Click() {
+    if (Check2->isChecked()) dialogs().MsgBox(this, QStringLiteral("Not available for referee kits"));
+}
+
+void Form5::Command25_Click() {
+    showMinimized();
+    if (form6_) form6_->hide();
+}
+
+void Form5::Command4_Click() {
+    const QList<ProcessEntry> processes = ListProcesses();
+    if (List1->currentRow() < 0 || firstRenderer(processes) < 0) return;
+    if (!endFirstRenderer(processes)) return;
+    ListProcesses();
+}
+
+void Form5::Command26_Click() {
+    Command4_Click();
+    QDir tempwork(programPath(QStringLiteral("\\tempwork")));
+    const QStringList files = tempwork.entryList({QStringLiteral("*.fsh")}, QDir::Files);
+    for (const QString& name : files) {
+        TempworkFile = name;
+        QFile::remove(tempwork.filePath(name));
+    }
+    // A running tool is left to finish; the job it belongs to takes no further step.
+    quitWhenIdle();
+}
+
+void Form5::Command32_Click() {
+    const QString file = dialogs().OpenFileName(this, QStringLiteral("bmp files (.bmp)|*.bmp"));
+    if (file.isEmpty()) return;
+    QImageReader reader(file);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        dialogs().MsgBox(this, QStringLiteral("This file cannot be read as a picture:\n") + file,
+                         MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    if (!copyOver(file, programPath(QStringLiteral("\\camiseta.bmp")))) {
+        dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp."), MsgButtons::Ok,
+                         MsgIcon::Exclamation);
+        return;
+    }
+    Image2->setPixmap(QPixmap::fromImage(image));
+    KitBitmapPath = file;
+    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("OPTION"), QStringLiteral("KITPATH"),
+                           file);
+}
+
+void Form5::Image4_Click() { OpenUrl(this, webPageAddress(WebPage::NetworkSecond)); }
+void Form5::Image5_Click() { OpenUrl(this, webPageAddress(WebPage::FanCommunity)); }
+void Form5::Label6_Click() { OpenUrl(this, webPageAddress(WebPage::CreditedSite)); }
+void Form5::OpenFanSite() { OpenUrl(this, webPageAddress(WebPage::FanCommunity)); }
+void Form5::OpenFanSite2() { OpenUrl(this, webPageAddress(WebPage::FanCommunity)); }
+void Form5::OpenDownloadsPage() { OpenUrl(this, webPageAddress(WebPage::NetworkDownloads)); }
+void Form5::OpenForumsPage() { OpenUrl(this, webPageAddress(WebPage::NetworkForums)); }
+void Form5::OpenShopPage() { OpenUrl(this, webPageAddress(WebPage::NetworkShop)); }
+
+void Form5::ShowHelpWindow() {
+    if (!form6_) form6_ = new Form6([this] { return numero; }, this);
+    form6_->show();
+    form6_->move(form6_->x(), frameGeometry().top() + frameGeometry().height());
+}
+
+// The window it would show does not exist in this system.
+void Form5::ShowAbsentForm() {}
+
+void Form5::Timer1_Timer() {
+    if (anyWatchedKeyDown(keyState())) Command4_Click();
+}
+
+void Form5::Timer2_Timer() {
+    rng_.seed(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+    ShowBanner();
+    Timer2->stop();
+}
+
+void Form5::Form_MouseDown(Qt::MouseButton) {
+    unloadForm6();
+    MoveForm(this, [this] { ShowBanner(); });
+}
+
+void Form5::unloadForm6() { delete form6_; }
+
+void Form5::LoadPictureStore() {
+    if (form4_) return;
+    auto* store = new Form4(this);
+    form4_ = store;
+    connect(store, &Form4::rendererEnded, Timer1, &QTimer::stop);
+    connect(store, &Form4::unloadRequested, this, [this, store] {
+        if (form4_ == store) form4_.clear();
+        store->hide();
+        store->deleteLater();
+    });
+    store->Form_Load();
+}
+
+void Form5::ShowBanner() {
+    numero = static_cast<int>(rng_.generateDouble() * bannerCount);
+    // The store's load may end a renderer and unload it again; the pictures are held apart
+    // from it, so the banner shows all the same.
+    LoadPictureStore();
+    if (!form6_) form6_ = new Form6([this] { return numero; }, this);
+    form6_->setPicture(bannerPicture(numero));
+    const QRect frame = frameGeometry();
+    form6_->move(frame.left() + twipsToPixels(400), frame.top() + frame.height());
+    form6_->show();
+}
+
+} // namespace lw

@@ -1,0 +1,103 @@
+// The main window's start-up: the file table patch, the process list, the shape, the four lists
+// and the settings, in the design's order. A step that fails is skipped and the load goes on.
+#include "workshop/main_window.h"
+
+#include "frame/filetable.h"
+#include "frame/folders.h"
+#include "frame/settingsstore.h"
+#include "frame/teamlist.h"
+#include "workshop/form_controls.h"
+#include "workshop/window_processes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalBlocker>
+
+namespace lw {
+
+namespace {
+
+QString setting(const char* app, const char* section, const char* key, const char* fallback) {
+    return settings().GetSetting(QLatin1String(app), QLatin1String(section), QLatin1String(key),
+                                 QLatin1String(fallback));
+}
+
+// The design's "box = setting": only 0 and 1 are values of a box; the box's click procedure
+// runs through its change signal, so only a changed value is written back.
+void setBox(QCheckBox* check, const QString& text) {
+    const std::optional<int> value = settingNumber(text);
+    if (value == 0 || value == 1) check->setChecked(*value == 1);
+}
+
+} // namespace
+
+void Form5::Form_Load() {
+    using namespace mainsettings;
+    // 1 to 5: back up and patch the game's file table.
+    patchGameFileTable(programFolder().toStdString());
+    GameFolder = gameFolder();
+
+    // 6, 7: the process list and the window's outline.
+    ListProcesses();
+    const QString shapeFile = programPath(QStringLiteral("\\FormShape.shp"));
+    try {
+        const QImage image = picture_.toImage();
+        Shaper.ShapeMe(this, 0, QFileInfo::exists(shapeFile), shapeFile, picture_.isNull() ? nullptr : &image);
+    } catch (const TransFormError&) {
+        // the window stays rectangular
+    }
+
+    // 8: the resolutions; the list keeps showing its design text until one is selected.
+    {
+        const QSignalBlocker blocker(Combo1);
+        Combo1->addItems({QStringLiteral("640x480"), QStringLiteral("800x600"), QStringLiteral("1024x768")});
+        Combo1->setCurrentIndex(-1);
+        Combo1->setEditText(QStringLiteral("1024x768"));
+    }
+
+    // 9, 10: the team list and the team chosen last.
+    LoadTeams();
+    KitNumber = setting(demoApp, "kit", "number", "0");
+    if (setListIndex(Combo2, KitNumber)) Combo2_Click();
+
+    // 11, 12: kit types and referee kits.
+    {
+        const QSignalBlocker blocker(Combo3);
+        Combo3->addItems({QStringLiteral("Home Kit"), QStringLiteral("Away Kit"), QStringLiteral("Third Kit"),
+                          QStringLiteral("Training Kit"), QStringLiteral("Gk Kit")});
+        Combo3->setCurrentIndex(-1);
+    }
+    QList<Team> referees;
+    for (const RefereeKit& kit : refereeKits) referees.append({QString::fromLatin1(kit.name), kit.id});
+    fillSortedCombo(Combo4, referees);
+    Combo4->setCurrentIndex(0);
+
+    // 13: resolution and the two boxes.
+    if (setListIndex(Combo1, setting(app, "OPTIONS", "Resolution", "0"))) Combo1_Click();
+    setBox(Check1, setting(app, "OPTIONS", "Windowed", "0"));
+    setBox(Check3, setting(app, "OPTIONS", "FORCE", "1"));
+
+    // 14, 15: the kit bitmap.
+    KitBitmapPath = setting(demoApp, "OPTION", "KITPATH", "");
+    Image2->setPixmap(programPicture(QStringLiteral("\\camiseta.bmp")));
+
+    // 16: the kit type chosen last.
+    const QString option = setting(demoApp, "kit", "option", "0");
+    if (const std::optional<int> value = settingNumber(option)) {
+        KitOption = *value;
+        setListIndex(Combo3, option);
+    }
+}
+
+QList<ProcessEntry> Form5::ListProcesses() {
+    const QList<ProcessEntry> processes = fillProcessList(List1, ProcessIds);
+    if (List1->count() > 0) List1->setCurrentRow(0);
+    return processes;
+}
+
+void Form5::LoadTeams() { fillSortedCombo(Combo2, loadTeams()); }
+
+} // namespace lw

@@ -1,0 +1,51 @@
+// Addresses of the linked web pages, read from the settings under "Loomwright 2004" / "LINKS".
+#include "workshop/web_links.h"
+
+#include "frame/settingsstore.h"
+
+namespace lw {
+
+namespace {
+
+struct PageSetting {
+    const char* key;
+    const char* fallback;
+};
+
+PageSetting pageSetting(WebPage page) {
+    switch (page) {
+    case WebPage::NetworkMain: return {"NetworkMain", "http://www.turfhall.example/"};
+    case WebPage::NetworkOtherGame: return {"NetworkOtherGame", "http://www.turfhall.example/othergames/"};
+    case WebPage::NetworkSecond: return {"NetworkSecond", "http://kits.turfhall.example/"};
+    case WebPage::NetworkForums: return {"NetworkForums", "http://forums.turfhall.example/"};
+    case WebPage::NetworkThisGame: return {"NetworkThisGame", "http://www.turfhall.example/fifa2004/"};
+    case WebPage::NetworkDownloads: return {"NetworkDownloads", "http://www.turfhall.example/downloads/"};
+    case WebPage::NetworkShop: return {"NetworkShop", "http://shop.turfhall.example/"};
+    case WebPage::FanCommunity: return {"FanCommunity", "http://www.kitfans.example/"};
+    case WebPage::CreditedSite: return {"CreditedSite", "http://www.pitchside.example/"};
+    }
+    return {"NetworkMain", "http://www.turfhall.example/"};
+}
+
+const QString linksApp = QStringLiteral("Loomwright 2004");
+const QString linksSection = QStringLiteral("LINKS");
+
+} // namespace
+
+QString webPageAddress(WebPage page) {
+    const PageSetting s = pageSetting(page);
+    return settings().GetSetting(linksApp, linksSection, QLatin1String(s.key), QLatin1String(s.fallback));
+}
+
+QString creditedSiteName() {
+    return settings().GetSetting(linksApp, linksSection, QStringLiteral("CreditedSiteName"),
+                                 QStringLiteral("Pitchside Graphics"));
+}
+
+WebPage bannerPage(int numero) {
+    static const WebPage pages[] = {WebPage::NetworkMain, WebPage::NetworkOtherGame, WebPage::NetworkSecond,
+                                    WebPage::NetworkForums, WebPage::NetworkThisGame};
+    return pages[numero >= 0 && numero < 5 ? numero : 0];
+}
+
+} // namespace lw

@@ -1,0 +1,28 @@
+// The web pages the windows link to. Their addresses (and the credited site's name) are settings
+// with defaults, so a distributor can point them elsewhere without a new build.
+#pragma once
+
+#include <QString>
+
+namespace lw {
+
+enum class WebPage {
+    NetworkMain,      // the sharing network's main site
+    NetworkOtherGame, // its section for another football game
+    NetworkSecond,    // its second main site
+    NetworkForums,
+    NetworkThisGame,  // its section for this game
+    NetworkDownloads,
+    NetworkShop,
+    FanCommunity,
+    CreditedSite,
+};
+
+// The address stored for the page, or its default.
+QString webPageAddress(WebPage page);
+// The caption of the credited site's link.
+QString creditedSiteName();
+// The page that the banner picture `numero` (0 to 4) links to.
+WebPage bannerPage(int numero);
+
+} // namespace lw

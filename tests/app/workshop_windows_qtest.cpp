@@ -1,0 +1,514 @@
+// The main window and its companion windows driven as the user and the timers drive them, on a
+// temporary program folder and settings folder, with dialogs and keys answered by the test.
+#include "frame/dialogs.h"
+#include "frame/filetable.h"
+#include "frame/folders.h"
+#include "frame/keystate.h"
+#include "frame/settingsstore.h"
+#include "workshop/banner_pictures.h"
+#include "workshop/busy_notice.h"
+#include "workshop/form_controls.h"
+#include "workshop/help_window.h"
+#include "workshop/main_window.h"
+#include "workshop/team_editor.h"
+#include "workshop/window_processes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+using namespace lw;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A window picture like the shipped ones: black outside a rounded outline.
+QImage windowPicture(int w, int h, QColor fill) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(2, 2, w - 4, h - 4), 24, 24);
+    return image;
+}
+
+// Renderers the test starts: copies of the sleeper named "drc.exe".
+class Renderers {
+public:
+    explicit Renderers(const QString& folder) : program_(folder + QStringLiteral("/drc.exe")) {
+        QFile::copy(QStringLiteral(SLEEPER_EXE), program_);
+    }
+    ~Renderers() {
+        for (auto& process : running_) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    void start() {
+        running_.push_back(std::make_unique<QProcess>());
+        running_.back()->start(program_, {QStringLiteral("30000")});
+        running_.back()->waitForStarted(5000);
+    }
+    // How many have ended, waiting a little for the signal to arrive.
+    int ended() {
+        int count = 0;
+        for (auto& process : running_) {
+            if (process->state() != QProcess::NotRunning) process->waitForFinished(50);
+            if (process->state() == QProcess::NotRunning) ++count;
+        }
+        return count;
+    }
+    QSet<qint64> pids() const {
+        QSet<qint64> ids;
+        for (const auto& process : running_) {
+            if (process->state() != QProcess::NotRunning) ids.insert(process->processId());
+        }
+        return ids;
+    }
+
+private:
+    QString program_;
+    std::vector<std::unique_ptr<QProcess>> running_;
+};
+
+const QString app = QStringLiteral("Loomwright 2004");
+const QString demoApp = QStringLiteral("Loomwright DEMO 2004");
+const QString unset = QStringLiteral("<unset>");
+
+} // namespace
+
+class WorkshopWindows : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<SettingsStore> store_;
+    ScriptedDialogs dialogs_;
+    FakeKeyState keys_;
+    std::unique_ptr<Renderers> renderers_;
+
+    QString program() const { return root_->filePath(QStringLiteral("Demo Game/data")); }
+    QString file(const QString& relative) const { return program() + QLatin1Char('/') + relative; }
+    QString stored(const QString& application, const QString& section, const QString& key) const {
+        return store_->GetSetting(application, section, key, unset);
+    }
+    void preset(const QString& application, const QString& section, const QString& key, const QString& value) {
+        store_->SaveSetting(application, section, key, value);
+    }
+    std::unique_ptr<Form5> start() {
+        auto form = std::make_unique<Form5>();
+        form->Timer1->stop(); // the tests tick the timers themselves
+        form->Timer2->stop();
+        return form;
+    }
+    void saveScreenshot(QWidget* window, const QString& name) {
+        QDir().mkpath(QStringLiteral(ARTIFACTS_DIR));
+        const QString path = QStringLiteral(ARTIFACTS_DIR "/") + name + QStringLiteral(".png");
+        QVERIFY(window->grab().save(path));
+    }
+
+private slots:
+    void init() {
+        root_ = std::make_unique<QTemporaryDir>();
+        QDir(root_->path()).mkpath(QStringLiteral("Demo Game/data/cmn"));
+        setProgramFolder(program());
+        store_ = std::make_unique<SettingsStore>(root_->filePath(QStringLiteral("settings")));
+        setSettingsStore(store_.get());
+        dialogs_.clear();
+        setDialogs(&dialogs_);
+        keys_ = FakeKeyState();
+        setKeyState(&keys_);
+        renderers_ = std::make_unique<Renderers>(root_->path());
+        // Only renderers this test started are ever ended.
+        setWindowProcessSource([this] {
+            QList<ProcessEntry> ours;
+            const QSet<qint64> pids = renderers_->pids();
+            for (const ProcessEntry& entry : listProcesses()) {
+                if (pids.contains(entry.pid) || entry.pid == QCoreApplication::applicationPid()) ours.append(entry);
+            }
+            return ours;
+        });
+
+        const QString dataFiles = QStringLiteral(DATA_FILES_DIR);
+        const QDir data(dataFiles);
+        const QStringList shipped =
+            dataFiles.isEmpty() ? QStringList() : data.entryList({QStringLiteral("*.png")}, QDir::Files);
+        if (!shipped.isEmpty()) {
+            for (const QString& name : shipped) QFile::copy(data.filePath(name), file(name));
+        } else {
+            windowPicture(500, 400, QColor(0x1f, 0x6b, 0x33)).save(file(QStringLiteral("main_window.png")));
+            windowPicture(300, 80, QColor(0x2a, 0x80, 0x40)).save(file(QStringLiteral("busy_notice.png")));
+            for (int i = 1; i <= 5; ++i) {
+                QImage banner(480, 100, QImage::Format_RGB32);
+                banner.fill(QColor(40 * i, 120, 60));
+                banner.save(file(QStringLiteral("banner%1.png").arg(i)));
+            }
+        }
+        writeAll(file(QStringLiteral("teams.ini")),
+                 "\"Zeta FC\",40\r\n\"alpha United\",12\r\n\"Referee Kit\",999\r\n\"Beta Town\",31\r\n");
+        QImage kit(512, 256, QImage::Format_RGB32);
+        kit.fill(QColor(200, 30, 30));
+        kit.save(file(QStringLiteral("camiseta.bmp")), "BMP");
+    }
+
+    void cleanup() {
+        setWindowProcessSource({});
+        renderers_.reset();
+        store_.reset();
+        root_.reset();
+    }
+
+    void fileTableIsPatchedOnceAndBackedUpAsTheOriginal() {
+        QByteArray table(filetable::firstRecord + 3 * filetable::recordSize, '\x11');
+        table.replace(filetable::firstRecord, 3, "PW\x01");
+        table.replace(filetable::firstRecord + 20, 3, "PW\x02");
+        table.replace(filetable::firstRecord + 40, 3, "PW\x01");
+        writeAll(file(QStringLiteral("fifa.fat")), table);
+        QByteArray patched = table;
+        patched.replace(filetable::firstRecord, 3, "`W\x05");
+        patched.replace(filetable::firstRecord + 40, 3, "`W\x05");
+
+        for (int startNo = 0; startNo < 2; ++startNo) start();
+        QCOMPARE(readAll(file(QStringLiteral("fifa.fat"))), patched);
+        QCOMPARE(readAll(file(QStringLiteral("cmn/fifa.fat.bak"))), table);
+    }
+
+    void missingFileTableCreatesNothing() {
+        start();
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("fifa.fat"))));
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("cmn/fifa.fat.bak"))));
+    }
+
+    void freshStartSelectsTheDefaults() {
+        auto form = start();
+        QCOMPARE(form->Combo1->currentIndex(), 0);
+        QCOMPARE(form->Combo1->currentText(), QStringLiteral("640x480"));
+        QVERIFY(!form->Check1->isChecked());
+        QVERIFY(form->Check3->isChecked());
+        QVERIFY(form->KitBitmapPath.isEmpty());
+        QCOMPARE(form->Combo2->currentText(), QStringLiteral("alpha United"));
+        QCOMPARE(form->Label21->text(), QStringLiteral("12"));
+        QCOMPARE(form->Combo3->currentText(), QStringLiteral("Home Kit"));
+        QCOMPARE(form->Combo4->currentText(), QStringLiteral("Bundesliga"));
+        QCOMPARE(form->Combo4->currentData().toInt(), 6008);
+        QCOMPARE(form->Combo4->itemText(14), QStringLiteral("Premier League 2"));
+        QCOMPARE(form->Combo4->itemData(14).toInt(), 6069);
+        QCOMPARE(form->GameFolder, root_->filePath(QStringLiteral("Demo Game")));
+        QVERIFY(!form->Image2->pixmap().isNull());
+        // The load writes the resolution back through its handler; the boxes keep their design
+        // values, so nothing is written for them.
+        QCOMPARE(stored(app, "OPTIONS", "Resolution"), QStringLiteral("0"));
+        QCOMPARE(stored(app, "OPTIONS", "Windowed"), unset);
+        QCOMPARE(stored(app, "OPTIONS", "FORCE"), unset);
+        // A sorted, editable list: typed text is never added.
+        QCOMPARE(form->Combo1->insertPolicy(), QComboBox::NoInsert);
+        QCOMPARE(form->Combo4->insertPolicy(), QComboBox::NoInsert);
+    }
+
+    void storedSettingsSelectOrLeaveNoSelection_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("index"); // -1: no selection; for boxes 0 or 1
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written"); // what the store holds after the start
+        QTest::newRow("resolution") << "OPTIONS" << "Resolution" << "2" << "Combo1" << 2 << "1024x768" << "2";
+        QTest::newRow("resolution garbage") << "OPTIONS" << "Resolution" << "wide" << "Combo1" << -1 << "1024x768"
+                                            << "wide";
+        QTest::newRow("resolution out of range") << "OPTIONS" << "Resolution" << "3" << "Combo1" << -1 << "1024x768"
+                                                 << "3";
+        QTest::newRow("resolution negative") << "OPTIONS" << "Resolution" << "-1" << "Combo1" << -1 << "1024x768"
+                                             << "-1";
+        QTest::newRow("team") << "kit" << "number" << "3" << "Combo2" << 3 << "Zeta FC" << "3";
+        QTest::newRow("team out of range") << "kit" << "number" << "4" << "Combo2" << -1 << "" << "4";
+        QTest::newRow("team garbage") << "kit" << "number" << "x1" << "Combo2" << -1 << "" << "x1";
+        QTest::newRow("kit type") << "kit" << "option" << "4" << "Combo3" << 4 << "Gk Kit" << "4";
+        QTest::newRow("kit type garbage") << "kit" << "option" << "Away" << "Combo3" << -1 << "" << "Away";
+        QTest::newRow("kit type out of range") << "kit" << "option" << "5" << "Combo3" << -1 << "" << "5";
+        QTest::newRow("windowed") << "OPTIONS" << "Windowed" << "1" << "Check1" << 1 << "" << "1";
+        QTest::newRow("windowed garbage") << "OPTIONS" << "Windowed" << "yes" << "Check1" << 0 << "" << "yes";
+        QTest::newRow("windowed grey") << "OPTIONS" << "Windowed" << "2" << "Check1" << 0 << "" << "2";
+        QTest::newRow("force off") << "OPTIONS" << "FORCE" << "0" << "Check3" << 0 << "" << "0";
+        QTest::newRow("force garbage") << "OPTIONS" << "FORCE" << "no" << "Check3" << 1 << "" << "no";
+    }
+
+    void storedSettingsSelectOrLeaveNoSelection() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, control);
+        QFETCH(int, index);
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        const QString application = section == QLatin1String("kit") ? demoApp : app;
+        preset(application, section, key, value);
+        auto form = start();
+        if (auto* combo = form->findChild<QComboBox*>(control)) {
+            QCOMPARE(combo->currentIndex(), index);
+            QCOMPARE(combo->currentText(), text);
+        } else {
+            auto* check = form->findChild<QCheckBox*>(control);
+            QVERIFY(check);
+            QCOMPARE(check->isChecked() ? 1 : 0, index);
+        }
+        QCOMPARE(stored(application, section, key), written);
+    }
+
+    void handlersWriteTheirExactText() {
+        auto form = start();
+        form->Combo1->setCurrentIndex(1);
+        emit form->Combo1->activated(1);
+        QCOMPARE(stored(app, "OPTIONS", "Resolution"), QStringLiteral("1"));
+        form->Check1->click();
+        QCOMPARE(stored(app, "OPTIONS", "Windowed"), QStringLiteral("1"));
+        form->Check1->click();
+        QCOMPARE(stored(app, "OPTIONS", "Windowed"), QStringLiteral("0"));
+        form->Check3->click();
+        QCOMPARE(stored(app, "OPTIONS", "FORCE"), QStringLiteral("0"));
+        // Typing into the editable resolution list adds no item and writes nothing.
+        form->Combo1->setEditText(QStringLiteral("1280x1024"));
+        QTest::keyClick(form->Combo1->lineEdit(), Qt::Key_Return);
+        QCOMPARE(form->Combo1->count(), 3);
+        QCOMPARE(stored(app, "OPTIONS", "Resolution"), QStringLiteral("1"));
+    }
+
+    void bitmapPickerCopiesAGoodPictureAndRefusesABadOne() {
+        auto form = start();
+        QImage picked(64, 32, QImage::Format_RGB32);
+        picked.fill(Qt::blue);
+        const QString good = root_->filePath(QStringLiteral("my kit.bmp"));
+        QVERIFY(picked.save(good, "BMP"));
+        dialogs_.nextFile(good);
+        form->Command32->click();
+        QCOMPARE(stored(demoApp, "OPTION", "KITPATH"), good);
+        QCOMPARE(form->KitBitmapPath, good);
+        QCOMPARE(readAll(file(QStringLiteral("camiseta.bmp"))), readAll(good));
+        QCOMPARE(form->Image2->pixmap().size(), QSize(64, 32));
+        QCOMPARE(dialogs_.shown().size(), 1);
+        QCOMPARE(dialogs_.shown()[0].text, QStringLiteral("bmp files (.bmp)|*.bmp"));
+
+        const QString bad = root_->filePath(QStringLiteral("broken.bmp"));
+        writeAll(bad, "BM not a picture");
+        dialogs_.nextFile(bad);
+        form->Command32->click();
+        QCOMPARE(dialogs_.messages().size(), 1);
+        QCOMPARE(stored(demoApp, "OPTION", "KITPATH"), good);
+        QCOMPARE(form->KitBitmapPath, good);
+        QCOMPARE(readAll(file(QStringLiteral("camiseta.bmp"))), readAll(good));
+
+        form->Command32->click(); // cancelled
+        QCOMPARE(form->KitBitmapPath, good);
+    }
+
+    void refereeSwitchAndRefereeTeam() {
+        auto form = start();
+        form->Combo3->setCurrentIndex(2);
+        form->Check2->click();
+        QVERIFY(!form->Combo2->isEnabled());
+        QVERIFY(form->Combo3->isHidden());
+        QVERIFY(!form->Combo4->isHidden());
+        QCOMPARE(form->childAt(form->Combo4->geometry().center()), form->Combo4);
+        form->Check2->click();
+        QVERIFY(form->Combo2->isEnabled());
+        QVERIFY(!form->Combo3->isHidden());
+        QCOMPARE(form->Combo3->currentText(), QStringLiteral("Third Kit"));
+
+        form->Combo2->setCurrentIndex(2);
+        emit form->Combo2->activated(2);
+        QCOMPARE(form->Combo2->currentText(), QStringLiteral("Referee Kit"));
+        QCOMPARE(form->Label21->text(), QStringLiteral("999"));
+        QVERIFY(!form->Combo3->isEnabled());
+        form->Combo2->setCurrentIndex(1);
+        emit form->Combo2->activated(1);
+        QCOMPARE(form->Label21->text(), QStringLiteral("31"));
+        QVERIFY(form->Combo3->isEnabled());
+
+        form->Check2->click();
+        form->Command3->click();
+        QCOMPARE(dialogs_.messages(), QStringList{QStringLiteral("Not available for referee kits")});
+    }
+
+    void keyWatchEndsOneRendererPerTickForWatchedKeysOnly() {
+        auto form = start();
+        renderers_->start();
+        renderers_->start();
+        int ended = 0;
+        for (const int key : watchedKeys()) {
+            keys_.press(key);
+            form->Timer1_Timer();
+            keys_.release(key);
+            QTRY_COMPARE_WITH_TIMEOUT(renderers_->ended(), ++ended, 5000);
+            renderers_->start(); // two running again
+        }
+        for (const int key : watchedKeys()) keys_.press(key);
+        form->Timer1_Timer();
+        for (const int key : watchedKeys()) keys_.release(key);
+        QTRY_COMPARE_WITH_TIMEOUT(renderers_->ended(), ++ended, 5000);
+        for (const int key : {0x41, 0x0D, 0x20, 0x58, 0x5A, 0x60, 0x7C}) {
+            keys_.press(key);
+            form->Timer1_Timer();
+            keys_.release(key);
+        }
+        QTest::qWait(200);
+        QCOMPARE(renderers_->ended(), ended);
+    }
+
+    void timersRunAsDesigned() {
+        Form5 form;
+        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(form.Timer1->interval(), 100);
+        QVERIFY(form.Timer2->isActive());
+        QCOMPARE(form.Timer2->interval(), 500);
+        form.Timer1->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(form.form6() && form.form6()->isVisible(), 3000);
+        QVERIFY(!form.Timer2->isActive());
+    }
+
+    void bannerShowsBelowTheWindowAndSurvivesTheStoreEndingARenderer() {
+        auto form = start();
+        form->move(100, 50);
+        form->show();
+        renderers_->start();
+        form->Timer1->start();
+        form->Timer2_Timer();
+        QVERIFY(!form->Timer2->isActive());
+        // The store's load ended the renderer, switched the key watch off and unloaded itself.
+        QTRY_COMPARE_WITH_TIMEOUT(renderers_->ended(), 1, 5000);
+        QVERIFY(!form->Timer1->isActive());
+        QTRY_VERIFY(!form->form4());
+        Form6* banner = form->form6();
+        QVERIFY(banner && banner->isVisible());
+        QVERIFY(form->numero >= 0 && form->numero < 5);
+        QCOMPARE(banner->Image1->pixmap().cacheKey(), bannerPicture(form->numero).cacheKey());
+        QCOMPARE(banner->pos(), QPoint(form->frameGeometry().left() + 26, form->frameGeometry().bottom() + 1));
+
+        // With no renderer the store stays loaded; a press on the window unloads the banner.
+        form->ShowBanner();
+        QVERIFY(form->form4());
+        QVERIFY(form->form4()->isHidden());
+        QTest::mousePress(form.get(), Qt::LeftButton, {}, QPoint(250, 5));
+        QTRY_VERIFY(!form->form6() || !form->form6()->isVisible());
+        QTest::mouseRelease(form.get(), Qt::LeftButton, {}, QPoint(250, 5));
+    }
+
+    void endProgramEndsTheRendererAndClearsTheWorkingFiles() {
+        auto form = start();
+        renderers_->start();
+        writeAll(file(QStringLiteral("tempwork/a.fsh")), "x");
+        writeAll(file(QStringLiteral("tempwork/b.fsh")), "x");
+        writeAll(file(QStringLiteral("tempwork/keep.big")), "x");
+        form->Command26_Click();
+        QTRY_COMPARE_WITH_TIMEOUT(renderers_->ended(), 1, 5000);
+        QCOMPARE(QDir(file(QStringLiteral("tempwork"))).entryList(QDir::Files), QStringList{"keep.big"});
+    }
+
+    void shapeIsReadFromTheRegionFileAfterTheFirstStart() {
+        QVERIFY(start()->shapedFromPicture());
+        QVERIFY(QFileInfo::exists(file(QStringLiteral("FormShape.shp"))));
+        auto second = start();
+        QVERIFY(!second->shapedFromPicture());
+        QVERIFY(!second->mask().isEmpty());
+        // A corner of the picture is key colour: cut away.
+        QVERIFY(!second->mask().contains(QPoint(0, 0)));
+        QVERIFY(second->mask().contains(QPoint(250, 200)));
+    }
+
+    void teamEditorAddsAndDeletesTeams() {
+        Form4 editor;
+        int unloads = 0;
+        connect(&editor, &Form4::unloadRequested, this, [&] { ++unloads; });
+        editor.Text1->setText(QStringLiteral("New Side"));
+        editor.Text2->setText(QStringLiteral("12345"));
+        editor.Command1->click();
+        QCOMPARE(dialogs_.messages(), QStringList{QStringLiteral("Not a valid number")});
+        QCOMPARE(unloads, 0);
+        editor.Text2->setText(QStringLiteral("1234"));
+        editor.Command1->click();
+        QCOMPARE(unloads, 1);
+        QCOMPARE(editor.Combo1->count(), 5);
+        QCOMPARE(editor.Combo1->currentIndex(), 0);
+        QVERIFY(readAll(file(QStringLiteral("teams.ini"))).contains("\"New Side\",1234\r\n"));
+
+        editor.Combo1->setCurrentIndex(editor.Combo1->findText(QStringLiteral("New Side")));
+        dialogs_.nextAnswer(MsgAnswer::No);
+        editor.Command2->click();
+        QCOMPARE(editor.Combo1->count(), 5);
+        dialogs_.nextAnswer(MsgAnswer::Yes);
+        editor.Command2->click();
+        QCOMPARE(editor.Combo1->count(), 4);
+        QVERIFY(!readAll(file(QStringLiteral("teams.ini"))).contains("New Side"));
+        QCOMPARE(unloads, 2);
+    }
+
+    void busyNoticeBlinks() {
+        Form7 notice;
+        QVERIFY(notice.Timer1->isActive());
+        QCOMPARE(notice.Timer1->interval(), 300);
+        QCOMPARE(notice.windowTitle(), QStringLiteral("Form7"));
+        const bool before = notice.Label1->isHidden();
+        notice.Timer1_Timer();
+        QCOMPARE(notice.Label1->isHidden(), !before);
+        notice.Timer1_Timer();
+        QCOMPARE(notice.Label1->isHidden(), before);
+        QWidget main;
+        main.setGeometry(300, 200, 496, 390);
+        notice.placeOver(&main);
+        QCOMPARE(notice.pos(), main.frameGeometry().topLeft() + QPoint(66, 133));
+    }
+
+    void screenshots() {
+        preset(demoApp, "kit", "number", "1");
+        auto form = start();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        saveScreenshot(form.get(), QStringLiteral("Form5"));
+        form->Check2->click();
+        saveScreenshot(form.get(), QStringLiteral("Form5-referee"));
+
+        form->Timer2_Timer();
+        saveScreenshot(form->form6(), QStringLiteral("Form6"));
+
+        Form7 notice;
+        notice.Label1->setText(QStringLiteral("Making DXT1 Texture"));
+        notice.show();
+        saveScreenshot(&notice, QStringLiteral("Form7"));
+
+        Form4 editor;
+        editor.LoadTeams();
+        editor.ListProcesses();
+        editor.show();
+        saveScreenshot(&editor, QStringLiteral("Form4"));
+    }
+};
+
+QTEST_MAIN(WorkshopWindows)
+#include "workshop_windows_qtest.moc"

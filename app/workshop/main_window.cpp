@@ -58,9 +58,7 @@ QLabel* caption(QWidget* parent, const char* name, const QString& text, const QR
 
 QCheckBox* box(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     // The boxes are too narrow to show their captions; a label beside each one names it.
-    auto* check = place(new QCheckBox(text, parent), name, geometry);
-    check->setStyleSheet(QStringLiteral("QCheckBox { color: transparent; }"));
-    return check;
+    return place(new QCheckBox(text, parent), name, geometry);
 }
 
 ClickLabel* link(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
@@ -145,7 +143,7 @@ void Form5::buildControls() {
     Image4 = link(this, "Image4", QStringLiteral("TURFHALL"), QRect(386, 330, 90, 14));
     Image5 = link(this, "Image5", QStringLiteral("Kit fans"), QRect(386, 346, 90, 14));
     Label1 = caption(this, "Label1", QStringLiteral("Thanks to"), QRect(28, 364, 60, 14));
-    Label6 = link(this, "Label6", creditedSiteName(), QRect(90, 364, 200, 14));
+    Label6 = link(this, "Label6", creditedSiteName(), QRect(96, 364, 200, 14));
 
     // Title plate.
     Command25 = pictureButton(this, QStringLiteral("Command25"), QStringLiteral("\\button_minimize.png"),

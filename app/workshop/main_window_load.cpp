@@ -37,7 +37,7 @@ void setBox(QCheckBox* check, const QString& text) {
 void Form5::Form_Load() {
     using namespace mainsettings;
     // 1 to 5: back up and patch the game's file table.
-    patchGameFileTable(programFolder().toStdString());
+    patchGameFileTable(programFolder());
     GameFolder = gameFolder();
 
     // 6, 7: the process list and the window's outline.

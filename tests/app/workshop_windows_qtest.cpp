@@ -77,11 +77,10 @@ public:
         running_.back()->start(program_, {QStringLiteral("30000")});
         running_.back()->waitForStarted(5000);
     }
-    // How many have ended, waiting a little for the signal to arrive.
+    // How many have ended (as far as the event loop has seen).
     int ended() {
         int count = 0;
         for (auto& process : running_) {
-            if (process->state() != QProcess::NotRunning) process->waitForFinished(50);
             if (process->state() == QProcess::NotRunning) ++count;
         }
         return count;
@@ -336,7 +335,8 @@ private slots:
         QVERIFY(!form->Combo2->isEnabled());
         QVERIFY(form->Combo3->isHidden());
         QVERIFY(!form->Combo4->isHidden());
-        QCOMPARE(form->childAt(form->Combo4->geometry().center()), form->Combo4);
+        QWidget* shown = form->childAt(form->Combo4->geometry().center());
+        QVERIFY(shown == form->Combo4 || form->Combo4->isAncestorOf(shown));
         form->Check2->click();
         QVERIFY(form->Combo2->isEnabled());
         QVERIFY(!form->Combo3->isHidden());
@@ -366,13 +366,15 @@ private slots:
             keys_.press(key);
             form->Timer1_Timer();
             keys_.release(key);
-            QTRY_COMPARE_WITH_TIMEOUT(renderers_->ended(), ++ended, 5000);
+            ++ended;
+            QTRY_COMPARE_WITH_TIMEOUT(renderers_->ended(), ended, 5000);
             renderers_->start(); // two running again
         }
         for (const int key : watchedKeys()) keys_.press(key);
         form->Timer1_Timer();
         for (const int key : watchedKeys()) keys_.release(key);
-        QTRY_COMPARE_WITH_TIMEOUT(renderers_->ended(), ++ended, 5000);
+        ++ended;
+        QTRY_COMPARE_WITH_TIMEOUT(renderers_->ended(), ended, 5000);
         for (const int key : {0x41, 0x0D, 0x20, 0x58, 0x5A, 0x60, 0x7C}) {
             keys_.press(key);
             form->Timer1_Timer();

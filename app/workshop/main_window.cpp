@@ -209,7 +209,9 @@ void Form5::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(28, 176, 50, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Screen"));
 }
 
-void Form5::mousePressEvent(QMouseEvent* event) { Form_MouseDown(event->button()); }
+void Form5::mousePressEvent(QMouseEvent* event) {
+    Form_MouseDown(event->button(), event->globalPosition().toPoint());
+}
 
 void Form5::closeEvent(QCloseEvent* event) {
     if (ProcedureGuard::deferClose(this, event)) return;

@@ -116,7 +116,7 @@ public:
     void Label6_Click();
     void Timer1_Timer();
     void Timer2_Timer();
-    void Form_MouseDown(Qt::MouseButton button);
+    void Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos);
 
     // Procedures no control calls, kept with the window.
     void OpenFanSite();

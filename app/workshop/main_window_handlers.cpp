@@ -152,9 +152,13 @@ void Form5::Timer2_Timer() {
     Timer2->stop();
 }
 
-void Form5::Form_MouseDown(Qt::MouseButton) {
+void Form5::Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
     unloadForm6();
-    MoveForm(this, [this] { ShowBanner(); });
+    // Only the left button drags; the banner follows the release (at once for other buttons).
+    if (button == Qt::LeftButton)
+        MoveForm(this, [this] { ShowBanner(); }, globalPos);
+    else
+        ShowBanner();
 }
 
 void Form5::unloadForm6() { delete form6_; }

@@ -418,8 +418,12 @@ private slots:
         QVERIFY(form->form4());
         QVERIFY(form->form4()->isHidden());
         QTest::mousePress(form.get(), Qt::LeftButton, {}, QPoint(250, 5));
-        QTRY_VERIFY(!form->form6() || !form->form6()->isVisible());
-        QTest::mouseRelease(form.get(), Qt::LeftButton, {}, QPoint(250, 5));
+        QVERIFY(!form->form6());
+        QTest::mouseMove(form.get(), QPoint(270, 45));
+        QTest::mouseRelease(form.get(), Qt::LeftButton, {}, QPoint(270, 45));
+        QCOMPARE(form->pos(), QPoint(120, 90));
+        QVERIFY(form->form6() && form->form6()->isVisible());
+        QCOMPARE(form->form6()->pos(), QPoint(120 + 26, form->frameGeometry().bottom() + 1));
     }
 
     void endProgramEndsTheRendererAndClearsTheWorkingFiles() {

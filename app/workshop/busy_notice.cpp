@@ -54,10 +54,7 @@ void Form7::Timer1_Timer() { Label1->setHidden(!Label1->isHidden()); }
 
 void Form7::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (picture_.isNull())
-        painter.fillRect(rect(), QColor(0x1f, 0x6b, 0x33));
-    else
-        painter.drawPixmap(0, 0, picture_);
+    paintWindowPicture(painter, rect(), picture_);
 }
 
 } // namespace lw

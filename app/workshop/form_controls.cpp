@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <cmath>
 
 namespace lw {
@@ -32,6 +33,13 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& 
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
     }
     return button;
+}
+
+void paintWindowPicture(QPainter& painter, const QRect& area, const QPixmap& picture) {
+    if (picture.isNull())
+        painter.fillRect(area, QColor(0x1f, 0x6b, 0x33));
+    else
+        painter.drawPixmap(0, 0, picture);
 }
 
 std::optional<int> settingNumber(const QString& text) {

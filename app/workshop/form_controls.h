@@ -9,6 +9,7 @@
 #include <optional>
 
 class QComboBox;
+class QPainter;
 
 namespace lw {
 
@@ -31,6 +32,9 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& 
 
 // A picture from the program folder (design path, case-insensitive); null when unreadable.
 QPixmap programPicture(const QString& designPath);
+
+// Paints a window's picture at its top left, or plain turf when the picture is missing.
+void paintWindowPicture(QPainter& painter, const QRect& area, const QPixmap& picture);
 
 // A list index as a setting gives it: the number in the text (blanks around it allowed, a
 // fraction rounded to the even neighbour), none when the text is no number or does not fit a

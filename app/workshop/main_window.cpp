@@ -194,10 +194,7 @@ void Form5::buildControls() {
 
 void Form5::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (picture_.isNull())
-        painter.fillRect(rect(), QColor(0x1f, 0x6b, 0x33));
-    else
-        painter.drawPixmap(0, 0, picture_);
+    paintWindowPicture(painter, rect(), picture_);
     // Names of the lists, part of the window's artwork.
     QFont font = painter.font();
     font.setPixelSize(11);

@@ -185,8 +185,9 @@ QImage banner(const QString& headline, const QString& line)
 
 QImage button(int w, int h, const QString& label, bool accent)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(turfdark);
+    // Transparent around the rounded plate, so the button sits on any stripe of the turf.
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, 0, h);

@@ -237,6 +237,11 @@ void updatepack(const std::string& prefix, const std::string& pack, const std::v
         if (basename(file).size() > 32) fatalerror("filename '%s' is too long\n", file.c_str());
         if (!openfile(file, false)) fatalerror("couldn't open '%s' for reading\n", file.c_str());
     }
+    updatemembers(path, files, [](const std::string& file) { return loadpackfile(file); }, compress);
+}
+
+void updatemembers(const std::string& path, const std::vector<std::string>& files,
+                   const std::function<Buffer(const std::string&)>& content, bool compress) {
     auto edit = packedit::open(path);
     if (!edit) return;
     const std::size_t total = edit->entries().size();
@@ -245,11 +250,11 @@ void updatepack(const std::string& prefix, const std::string& pack, const std::v
         packentry* member = edit->find(basename(file));
         if (member) {
             member->compress = compress;
-            edit->setdata(*member, loadpackfile(file));
+            edit->setdata(*member, content(file));
             printlog("replaced '%s'\n", member->name.c_str());
             ++replaced;
         } else {
-            packentry& m = edit->add(file, loadpackfile(file), compress);
+            packentry& m = edit->add(file, content(file), compress);
             printlog("added '%s'\n", m.name.c_str());
             ++added;
         }

@@ -21,21 +21,6 @@ std::string cutlast(const std::string& path) {
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
-// Puts the new SHPI file into the pack as the member `name`, with the pack update's lines.
-void putinpack(const std::string& pack, const std::string& name, const Buffer& bytes) {
-    printlog("updating packfile '%s'\n", pack.c_str());
-    std::optional<packedit> edit = packedit::open(pack);
-    if (!edit) fatalerror("couldn't update packfile '%s'\n", pack.c_str());
-    const int total = static_cast<int>(edit->entries().size());
-    packentry* member = edit->find(name);
-    if (!member) fatalerror("can't find '%s'", name.c_str());
-    edit->setdata(*member, bytes);
-    printlog("replaced '%s'\n", member->name.c_str());
-    printlog("total %d, replaced %d, added %d\n", total, 1, 0);
-    edit->rewrite();
-    printlog("packfile '%s' updated successfully\n", pack.c_str());
-}
-
 } // namespace
 
 void createshpi(const Words& args, int flags, const CommandOptions& options) {
@@ -57,7 +42,8 @@ void replaceimages(const Words& args, bool newpalette, const CommandOptions& opt
     if (!shpi) return;
     if (!pack.empty()) {
         printlog("%s successfully created\n", name.c_str());
-        putinpack(pack, name, shpi->bytes);
+        printlog("updating packfile '%s'\n", pack.c_str());
+        updatemembers(pack, {name}, [&](const std::string&) { return shpi->bytes; }, false);
         return;
     }
     writeshpi(*shpi, path);

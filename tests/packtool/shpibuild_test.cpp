@@ -173,6 +173,16 @@ TEST_F(ShpiBuild, NewPaletteWithTransparencySwapsTheBackground) {
     EXPECT_EQ(record.substr(48 + 4, 4), "\x14\x0a\x01\xff"s);
 }
 
+TEST_F(ShpiBuild, ExternalPaletteWithoutAnyPaletteChangesNothing) {
+    writebytes("lone.fsh", shpifile("GIMX", {{"0001", shpirecord(0x7B, 4, 4, std::string(16, '\x09'))}}));
+    writebytes("pal.dat", palettebgra());
+    BmpSpec spec{40, 8, 4, 4, 0, 0, false, kitindices, {}};
+    writebytes("b.bmp", bmpfile(spec));
+    ASSERT_EQ(run({"-r", "-pal", "pal.dat", "lone.fsh", "b.bmp", "0001"}), 0) << out;
+    EXPECT_NE(out.find("WARNING: no palette in pack file\nusing supplied external palette file\n"), std::string::npos) << out;
+    EXPECT_EQ(entries(readbytes("lone.fsh"))[0].data.substr(16), std::string(kitindices.begin(), kitindices.end()));
+}
+
 TEST_F(ShpiBuild, SizeMismatchMovesTheAttachedBlock) {
     writebytes("kit.fsh", kitfsh());
     writebytes("a.bmp", kitbmp({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 5, 2));

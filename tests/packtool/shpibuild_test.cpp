@@ -183,6 +183,33 @@ TEST_F(ShpiBuild, ExternalPaletteWithoutAnyPaletteChangesNothing) {
     EXPECT_EQ(entries(readbytes("lone.fsh"))[0].data.substr(16), std::string(kitindices.begin(), kitindices.end()));
 }
 
+TEST_F(ShpiBuild, CorruptAttachedOffsetFallsBackToTheDirectoryPalette) {
+    std::string record = shpirecord(0x7B, 4, 4, std::string(kitindices.begin(), kitindices.end()));
+    record[1] = '\x40'; // attached at 64, past the record's 32 bytes
+    writebytes("odd.fsh", shpifile("GIMX", {{"0001", record}, {"!pal", palettebgra()}}));
+    writebytes("a.bmp", kitbmp());
+    ASSERT_EQ(run({"-r", "odd.fsh", "a.bmp", "0001"}), 0) << out;
+    EXPECT_NE(out.find("WARNING: corrupt palette offset (64 > 32)\n"), std::string::npos) << out;
+    const auto now = entries(readbytes("odd.fsh"));
+    EXPECT_EQ(now[0].data.substr(0, 4), "\x7B\x40\0\0"s); // no attached block: the offset bytes stay
+    EXPECT_EQ(now[0].data.substr(16), std::string(kitindices.begin(), kitindices.end()));
+    EXPECT_EQ(now[1].data, palettebgra()); // the directory's palette is not written back
+}
+
+TEST_F(ShpiBuild, TwoInputsForOneEntryBothUseTheModel) {
+    writebytes("kit.fsh", kitfsh());
+    writebytes("a.bmp", kitbmp());
+    writebytes("b.bmp", kitbmp({0, 0, 0, 0, 0, 7, 7, 0, 0, 7, 7, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(run({"-r", "kit.fsh", "a.bmp", "X1", "1   ", "b.bmp", "X2", "1   "}), 0) << out;
+    EXPECT_NE(out.find("copied 4, replaced 0 and added 2\n"), std::string::npos) << out;
+    const auto now = entries(readbytes("kit.fsh"));
+    ASSERT_EQ(now.size(), 5u);
+    EXPECT_EQ(now[1].name, "X1\0\0"s);
+    EXPECT_EQ(now[2].name, "X2\0\0"s);
+    EXPECT_EQ(now[2].data.substr(16, 16), "\0\0\0\0\0\7\7\0\0\7\7\0\0\0\0\0"s);
+    EXPECT_EQ(now[3].data, indexedrecord());
+}
+
 TEST_F(ShpiBuild, SizeMismatchMovesTheAttachedBlock) {
     writebytes("kit.fsh", kitfsh());
     writebytes("a.bmp", kitbmp({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 5, 2));

@@ -19,13 +19,18 @@ Form7::Form7(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHi
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(70, 34, 216, 32);
-    Shape1->setStyleSheet(QStringLiteral("QFrame { border: 1px solid #f5f5f0; border-radius: 4px; background: #143d22; }"));
+    Shape1->setFrameShape(QFrame::Box);
+    QPalette shape = Shape1->palette();
+    shape.setColor(QPalette::WindowText, chalkColour);
+    shape.setColor(QPalette::Window, QColor(0x14, 0x3d, 0x22));
+    Shape1->setPalette(shape);
+    Shape1->setAutoFillBackground(true);
 
     Label1 = new QLabel(QStringLiteral("Label1"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(76, 36, 204, 28);
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setStyleSheet(QStringLiteral("QLabel { color: #f5f5f0; font-weight: bold; }"));
+    setTextLook(Label1, chalkColour);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

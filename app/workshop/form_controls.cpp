@@ -17,21 +17,35 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 QPixmap programPicture(const QString& designPath) { return QPixmap(programPath(designPath)); }
 
+const QColor chalkColour(0xf5, 0xf5, 0xf0);
+const QColor goldColour(0xf2, 0xc1, 0x4e);
+
+void setTextLook(QWidget* widget, const QColor& colour, bool underline) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+    QFont font = widget->font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    font.setUnderline(underline);
+    widget->setFont(font);
+}
+
+PictureButton::PictureButton(const QPixmap& picture, QWidget* parent) : QPushButton(parent), picture_(picture) {}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int shift = isDown() ? 1 : 0;
+    painter.drawPixmap(rect().translated(shift, shift), picture_);
+}
+
 QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& pictureFile,
                            const QRect& geometry, const QString& fallback) {
-    auto* button = new QPushButton(parent);
+    const QPixmap picture = pictureFile.isEmpty() ? QPixmap() : programPicture(pictureFile);
+    QPushButton* button = picture.isNull() ? new QPushButton(fallback, parent) : new PictureButton(picture, parent);
     button->setObjectName(name);
     button->setGeometry(geometry);
     button->setFocusPolicy(Qt::NoFocus);
-    const QPixmap picture = programPicture(pictureFile);
-    if (picture.isNull()) {
-        button->setText(fallback);
-    } else {
-        button->setIcon(QIcon(picture));
-        button->setIconSize(geometry.size());
-        button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
-    }
     return button;
 }
 

@@ -25,6 +25,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// A button that paints its picture instead of a caption (pressed: shifted by a pixel).
+class PictureButton : public QPushButton {
+public:
+    PictureButton(const QPixmap& picture, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap picture_;
+};
+
 // A button that shows a picture from the program folder instead of a caption; `fallback` is
 // shown as its caption only when the picture cannot be read.
 QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& pictureFile,
@@ -32,6 +44,12 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& 
 
 // A picture from the program folder (design path, case-insensitive); null when unreadable.
 QPixmap programPicture(const QString& designPath);
+
+// Colours of text on the window pictures.
+extern const QColor chalkColour;
+extern const QColor goldColour;
+// Gives `widget` a text colour, a bold small font and, when `underline`, the look of a link.
+void setTextLook(QWidget* widget, const QColor& colour, bool underline = false);
 
 // Paints a window's picture at its top left, or plain turf when the picture is missing.
 void paintWindowPicture(QPainter& painter, const QRect& area, const QPixmap& picture);

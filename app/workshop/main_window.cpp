@@ -39,9 +39,6 @@ namespace {
 constexpr int formWidth = 7440 / 15;
 constexpr int formHeight = 5850 / 15;
 
-const QString chalkText = QStringLiteral("QLabel { color: #f5f5f0; font-weight: bold; font-size: 11px; }");
-const QString linkText =
-    QStringLiteral("QLabel { color: #f2c14e; font-weight: bold; font-size: 11px; text-decoration: underline; }");
 
 template <class W>
 W* place(W* widget, const char* name, const QRect& geometry) {
@@ -52,7 +49,7 @@ W* place(W* widget, const char* name, const QRect& geometry) {
 
 QLabel* caption(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* label = place(new QLabel(text, parent), name, geometry);
-    label->setStyleSheet(chalkText);
+    setTextLook(label, chalkColour);
     return label;
 }
 
@@ -63,14 +60,17 @@ QCheckBox* box(QWidget* parent, const char* name, const QString& text, const QRe
 
 ClickLabel* link(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* label = place(new ClickLabel(text, parent), name, geometry);
-    label->setStyleSheet(linkText);
+    setTextLook(label, goldColour, true);
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }
 
 QFrame* line(QWidget* parent, const char* name, const QRect& geometry) {
     auto* frame = place(new QFrame(parent), name, geometry);
-    frame->setStyleSheet(QStringLiteral("QFrame { background: rgba(245, 245, 240, 90); border: none; }"));
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, QColor(245, 245, 240, 90));
+    frame->setPalette(palette);
+    frame->setAutoFillBackground(true);
     return frame;
 }
 
@@ -123,7 +123,12 @@ void Form5::buildControls() {
     // Bitmap panel.
     Image2 = place(new QLabel(this), "Image2", QRect(290, 104, 182, 91));
     Image2->setScaledContents(true);
-    Image2->setStyleSheet(QStringLiteral("QLabel { background: rgba(16, 36, 22, 160); border: 1px solid #f5f5f0; }"));
+    Image2->setFrameShape(QFrame::Box);
+    QPalette preview = Image2->palette();
+    preview.setColor(QPalette::WindowText, chalkColour);
+    preview.setColor(QPalette::Window, QColor(16, 36, 22, 160));
+    Image2->setPalette(preview);
+    Image2->setAutoFillBackground(true);
     Label21 = caption(this, "Label21", QStringLiteral("Bitmap to be imported"), QRect(290, 198, 182, 18));
     Label21->setAlignment(Qt::AlignCenter);
     Command32 = pictureButton(this, QStringLiteral("Command32"), QStringLiteral("\\button_pick_bitmap.png"),

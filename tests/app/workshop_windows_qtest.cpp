@@ -4,6 +4,7 @@
 #include "frame/filetable.h"
 #include "frame/folders.h"
 #include "frame/keystate.h"
+#include "frame/launcher.h"
 #include "frame/settingsstore.h"
 #include "workshop/banner_pictures.h"
 #include "workshop/busy_notice.h"
@@ -432,7 +433,13 @@ private slots:
         writeAll(file(QStringLiteral("tempwork/a.fsh")), "x");
         writeAll(file(QStringLiteral("tempwork/b.fsh")), "x");
         writeAll(file(QStringLiteral("tempwork/keep.big")), "x");
-        form->Command26_Click();
+        // Pressed while a job's tool runs: the tool finishes, and the job learns it must stop.
+        QTimer::singleShot(100, form.get(), [&] { form->Command26_Click(); });
+        const QString marker = root_->filePath(QStringLiteral("tool finished"));
+        const RunResult run = ejecutar(QStringLiteral(SLEEPER_EXE), {QStringLiteral("400"), marker}, root_->path());
+        QCOMPARE(run.status, RunResult::Status::Exited);
+        QVERIFY(run.quitting);
+        QVERIFY(QFileInfo::exists(marker));
         QTRY_COMPARE_WITH_TIMEOUT(renderers_->ended(), 1, 5000);
         QCOMPARE(QDir(file(QStringLiteral("tempwork"))).entryList(QDir::Files), QStringList{"keep.big"});
     }

@@ -10,15 +10,42 @@ namespace nardex {
 namespace {
 
 // Forward copy of earlier output that may overlap itself. The output has decodeslack spare
-// bytes behind the declared size, so copies may overshoot by up to 7 bytes.
+// bytes behind the declared size, so copies may overshoot by up to 15 bytes.
 inline void backcopy(std::uint8_t* out, std::size_t distance, std::size_t count) {
     const std::uint8_t* from = out - distance;
-    if (distance >= 8) {
-        for (std::size_t i = 0; i < count; i += 8) std::memcpy(out + i, from + i, 8);
-    } else if (distance == 1) {
+    if (distance == 1) {
         std::memset(out, from[0], count);
+        return;
+    }
+    // A short distance repeats a pattern: copy it whole until the copied stretch is at least
+    // 8 bytes long, then go on in words from that far back (still a whole number of periods).
+    std::size_t gap = distance;
+    while (gap < 8) {
+        // Through a register: the 8 bytes read reach past `out`, only the first `gap` count.
+        std::uint64_t word;
+        std::memcpy(&word, from, 8);
+        std::memcpy(out, &word, 8);
+        out += gap;
+        if (count <= gap) return;
+        count -= gap;
+        gap *= 2;
+        from = out - gap;
+    }
+    if (gap >= 16) {
+        std::memcpy(out, from, 16); // most copies are short: one block, no loop
+        for (std::size_t i = 16; i < count; i += 16) std::memcpy(out + i, from + i, 16);
     } else {
-        for (std::size_t i = 0; i < count; ++i) out[i] = from[i];
+        for (std::size_t i = 0; i < count; i += 8) std::memcpy(out + i, from + i, 8);
+    }
+}
+
+// Literal bytes from the stream; whole 16-byte blocks when the stream has them.
+inline void literalcopy(std::uint8_t* out, const std::uint8_t* in, std::size_t count, std::size_t available) {
+    if (count + 16 <= available) {
+        std::memcpy(out, in, 16);
+        for (std::size_t i = 16; i < count; i += 16) std::memcpy(out + i, in + i, 16);
+    } else {
+        std::memcpy(out, in, count);
     }
 }
 
@@ -68,7 +95,7 @@ std::optional<Buffer> refpackdecode(const std::uint8_t* data, std::size_t length
             pos += 1;
         }
         if (literals > length - pos || literals > size - produced) return std::nullopt;
-        std::memcpy(out + produced, data + pos, literals);
+        literalcopy(out + produced, data + pos, literals, length - pos);
         pos += literals;
         produced += literals;
         if (last) break;

@@ -51,9 +51,20 @@ void extractentry(listentry& entry, const Buffer& data, bool images, int imagefo
     if (path.empty()) fatalerror("couldn't open '%s' for writing", entry.name.c_str());
     std::size_t folder = path.find_last_of('/');
     if (folder != std::string::npos) systable().files->makedirs(path.substr(0, folder));
-    ReplacementFile out(path);
-    out.write(data);
-    out.commit();
+    if (fileexists(path)) {
+        // An existing file is replaced only once the new one is complete.
+        ReplacementFile out(path);
+        out.write(data);
+        out.commit();
+        return;
+    }
+    auto out = openfile(path, true);
+    if (!out) fatalerror("couldn't open '%s' for writing", entry.name.c_str());
+    if (out->write(data.data(), data.size()) != data.size()) {
+        out.reset();
+        deletefile(path);
+        fatalerror("couldn't write '%s'", path.c_str());
+    }
 }
 
 void listpack(const std::string& path) {

@@ -26,6 +26,16 @@ constexpr std::size_t headerbytes = 32;
 
 } // namespace
 
+File* plainfile(listentry& level) {
+    liststate& s = *level.state;
+    if (!s.plainfile) return nullptr;
+    if (!s.file) {
+        s.file = openfile(level.path, false);
+        if (!s.file) fatalerror("couldn't open '%s' for reading", level.path.c_str());
+    }
+    return s.file.get();
+}
+
 std::size_t readlistat(listentry& level, std::uint64_t at, void* buffer, std::size_t length) {
     liststate& s = *level.state;
     if (at >= s.size) return 0;
@@ -35,10 +45,7 @@ std::size_t readlistat(listentry& level, std::uint64_t at, void* buffer, std::si
         std::memcpy(buffer, s.data.data() + at, n);
         return n;
     }
-    if (!s.file) {
-        s.file = openfile(level.path, false);
-        if (!s.file) fatalerror("couldn't open '%s' for reading", level.path.c_str());
-    }
+    plainfile(level);
     if (s.file->seek(static_cast<std::int64_t>(at), SeekMode::start) < 0) return 0;
     return s.file->read(buffer, n);
 }

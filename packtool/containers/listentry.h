@@ -94,6 +94,9 @@ void seeklist(listentry& entry, std::int64_t offset, int mode);
 // Reads the open level's content at a position without moving its read position; gives the
 // number of bytes that exist there.
 std::size_t readlistat(listentry& level, std::uint64_t at, void* buffer, std::size_t length);
+// The outer file of a level read on demand (opened now when needed), or none for a level whose
+// content is held in memory. The level must be open.
+File* plainfile(listentry& level);
 // Opens the chain and gives the entry's whole (decompressed) content; none when the chain cannot
 // be opened. The containers stay open; the entry's own content moves to the caller, so the entry
 // reopens on its next use.

@@ -48,12 +48,17 @@ bool samepathname(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Collects small writes (directory, members, padding) into large ones.
+// Writes a new pack file. Small writes (directory, members from memory) are collected into large
+// ones; members copied from the old pack that follow each other there, with only zero padding
+// between them, are joined into one run the kernel copies in one go.
 class filesink : public packsink {
 public:
     explicit filesink(File& file) : file_(file) { pending_.reserve(copychunk); }
+    ~filesink() override = default;
+
     void write(const void* data, std::size_t size) override {
-        if (pending_.size() + size > copychunk) flush();
+        flushrun();
+        if (pending_.size() + size > copychunk) flushpending();
         if (size >= copychunk) {
             put(data, size);
             return;
@@ -61,17 +66,57 @@ public:
         const auto* p = static_cast<const std::uint8_t*>(data);
         pending_.insert(pending_.end(), p, p + size);
     }
+
+    std::optional<std::size_t> copyfrom(File& source, std::uint64_t offset, std::size_t count) override {
+        if (runsource_ != &source || offset != runstart_ + runlength_) {
+            flushrun();
+            flushpending();
+            runsource_ = &source;
+            runstart_ = offset;
+        }
+        runlength_ += count;
+        return count;
+    }
+
+    void zeros(std::size_t count) override {
+        if (runsource_ && count <= 4 && sourcezeros(runstart_ + runlength_, count)) {
+            runlength_ += count;
+            return;
+        }
+        packsink::zeros(count);
+    }
+
+    // Everything still held goes to the file.
     void flush() {
-        put(pending_.data(), pending_.size());
-        pending_.clear();
+        flushrun();
+        flushpending();
     }
 
 private:
+    bool sourcezeros(std::uint64_t at, std::size_t count) {
+        std::uint8_t bytes[4] = {1, 1, 1, 1};
+        return runsource_->seek(static_cast<std::int64_t>(at), SeekMode::start) >= 0 &&
+               runsource_->read(bytes, count) == count && std::all_of(bytes, bytes + count, [](std::uint8_t b) { return b == 0; });
+    }
+    void flushrun() {
+        if (!runsource_) return;
+        // The members' extents were checked against the old pack: a short copy is a failed write.
+        if (file_.copyfrom(*runsource_, runstart_, static_cast<std::size_t>(runlength_)) != runlength_) writeerror();
+        runsource_ = nullptr;
+        runlength_ = 0;
+    }
+    void flushpending() {
+        put(pending_.data(), pending_.size());
+        pending_.clear();
+    }
     void put(const void* data, std::size_t size) {
         if (size && file_.write(data, size) != size) writeerror();
     }
+
     File& file_;
     Buffer pending_;
+    File* runsource_ = nullptr;
+    std::uint64_t runstart_ = 0, runlength_ = 0;
 };
 
 class buffersink : public packsink {
@@ -163,6 +208,10 @@ bool packedit::copymember(const packentry& member, packsink& out) {
         return true;
     }
     if (!root_->state && !openlist(*root_)) return false;
+    if (member.offset > root_->state->size || member.size > root_->state->size - member.offset) return false;
+    if (File* source = plainfile(*root_)) {
+        if (out.copyfrom(*source, member.offset, static_cast<std::size_t>(member.size))) return true;
+    }
     // Members usually follow each other in the old pack: one large read serves many of them.
     for (std::uint64_t at = member.offset, end = member.offset + member.size; at < end;) {
         if (at < readstart_ || at >= readstart_ + readahead_.size()) {

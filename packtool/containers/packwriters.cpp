@@ -48,10 +48,9 @@ layout padded(const std::vector<const packentry*>& members, std::uint64_t fixed,
 // Streams the members, each followed by `pad` zero bytes up to a multiple of 4 when asked.
 void writemembers(packsink& out, const std::vector<const packentry*>& members, const memberbytes& bytes, bool pad,
                   const char* readerror, const char* aftereach) {
-    static const std::uint8_t zeros[4] = {};
     for (const packentry* e : members) {
         if (!bytes(*e, out)) fatalerror("%s", readerror);
-        if (pad) out.write(zeros, static_cast<std::size_t>(round4(e->size) - e->size));
+        if (pad && e->size % 4) out.zeros(static_cast<std::size_t>(round4(e->size) - e->size));
         if (aftereach) printlog("%s", aftereach);
     }
 }
@@ -59,6 +58,12 @@ void writemembers(packsink& out, const std::vector<const packentry*>& members, c
 const char* const readerrortext = "read error while reading from packfile\n";
 
 } // namespace
+
+void packsink::zeros(std::size_t count) {
+    static const std::uint8_t none[64] = {};
+    for (; count > sizeof none; count -= sizeof none) write(none, sizeof none);
+    write(none, count);
+}
 
 void writeerror() { fatalerror("write error while writing to packfile (disk full?)\n"); }
 

@@ -30,6 +30,14 @@ class packsink {
 public:
     virtual ~packsink() = default;
     virtual void write(const void* data, std::size_t size) = 0;
+    // Zero bytes (padding).
+    virtual void zeros(std::size_t count);
+    // Sinks that are files take bytes of another file directly (copied by the kernel, possibly
+    // later); they give the count taken. Other sinks give none and are written to instead.
+    virtual std::optional<std::size_t> copyfrom(File& source, std::uint64_t offset, std::size_t count) {
+        (void)source, (void)offset, (void)count;
+        return std::nullopt;
+    }
 };
 
 // Hands a member's stored bytes to the sink (in chunks); false when the old pack could not

@@ -1,13 +1,30 @@
 // POSIX implementation of the console tool's file services.
 #include "host/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace nardex {
+
+std::size_t File::copyfrom(File& source, std::uint64_t offset, std::size_t count) {
+    std::vector<char> buffer(std::min<std::size_t>(count, 1 << 20));
+    std::size_t done = 0;
+    if (source.seek(static_cast<std::int64_t>(offset), SeekMode::start) < 0) return 0;
+    while (done < count) {
+        std::size_t n = source.read(buffer.data(), std::min(buffer.size(), count - done));
+        if (n == 0) break;
+        std::size_t written = write(buffer.data(), n);
+        done += written;
+        if (written < n) break;
+    }
+    return done;
+}
 
 namespace {
 
@@ -50,6 +67,23 @@ public:
     std::uint64_t size() override {
         struct stat st {};
         return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    }
+
+    std::size_t copyfrom(File& source, std::uint64_t offset, std::size_t count) override {
+        auto* from = dynamic_cast<PosixFile*>(&source);
+        if (!from) return File::copyfrom(source, offset, count);
+        loff_t in = static_cast<loff_t>(offset);
+        std::size_t done = 0;
+        while (done < count) {
+            ssize_t n = ::copy_file_range(from->fd_, &in, fd_, nullptr, count - done, 0);
+            if (n < 0 && errno == EINTR) continue;
+            // Kernels or file systems without it: the buffered copy from where it stopped.
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
+                return done + File::copyfrom(source, static_cast<std::uint64_t>(in), count - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
     }
 
 private:

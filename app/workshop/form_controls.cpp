@@ -41,12 +41,31 @@ void PictureButton::paintEvent(QPaintEvent*) {
 
 QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& pictureFile,
                            const QRect& geometry, const QString& fallback) {
-    const QPixmap picture = pictureFile.isEmpty() ? QPixmap() : programPicture(pictureFile);
+    return pictureButton(parent, name, pictureFile.isEmpty() ? QPixmap() : programPicture(pictureFile), geometry,
+                         fallback);
+}
+
+QPushButton* pictureButton(QWidget* parent, const QString& name, const QPixmap& picture, const QRect& geometry,
+                           const QString& fallback) {
     QPushButton* button = picture.isNull() ? new QPushButton(fallback, parent) : new PictureButton(picture, parent);
     button->setObjectName(name);
     button->setGeometry(geometry);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+PictureSet::PictureSet(const QStringList& designPaths) {
+    for (const QString& designPath : designPaths) {
+        const QString path = programPath(designPath);
+        pending_.emplace(designPath, std::async(std::launch::async, [path] { return QImage(path); }));
+    }
+}
+
+PictureSet::~PictureSet() = default;
+
+QPixmap PictureSet::picture(const QString& designPath) {
+    auto found = pending_.find(designPath);
+    return found == pending_.end() || !found->second.valid() ? QPixmap() : QPixmap::fromImage(found->second.get());
 }
 
 void paintWindowPicture(QPainter& painter, const QRect& area, const QPixmap& picture) {

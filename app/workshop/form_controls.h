@@ -6,6 +6,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
+#include <QImage>
+#include <QStringList>
+#include <future>
+#include <map>
 #include <optional>
 
 class QComboBox;
@@ -37,10 +41,26 @@ private:
     QPixmap picture_;
 };
 
-// A button that shows a picture from the program folder instead of a caption; `fallback` is
-// shown as its caption only when the picture cannot be read.
+// A button that shows `picture` instead of a caption; `fallback` is shown as its caption only
+// when the picture is null (it could not be read).
+QPushButton* pictureButton(QWidget* parent, const QString& name, const QPixmap& picture, const QRect& geometry,
+                           const QString& fallback);
+// The same with a picture file of the program folder.
 QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& pictureFile,
                            const QRect& geometry, const QString& fallback);
+
+// Pictures of the program folder decoded on worker threads, all at once, so a window's start
+// does not wait for each file in turn.
+class PictureSet {
+public:
+    explicit PictureSet(const QStringList& designPaths);
+    ~PictureSet();
+    // The picture of one of the paths given (null when unreadable or not given).
+    QPixmap picture(const QString& designPath);
+
+private:
+    std::map<QString, std::future<QImage>> pending_;
+};
 
 // A picture from the program folder (design path, case-insensitive); null when unreadable.
 QPixmap programPicture(const QString& designPath);

@@ -6,6 +6,7 @@
 #include "workshop/help_window.h"
 #include "workshop/team_editor.h"
 #include "workshop/web_links.h"
+#include "workshop/window_processes.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -80,8 +81,23 @@ Form5::Form5(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Loomwright 2004"));
     setFixedSize(formWidth, formHeight);
-    picture_ = programPicture(QStringLiteral("\\main_window.png"));
-    buildControls();
+    startList_ = windowProcessesLater();
+    PictureSet pictures({
+        QStringLiteral("\\main_window.png"),
+        QStringLiteral("\\button_view_front.png"),
+        QStringLiteral("\\button_view_back.png"),
+        QStringLiteral("\\button_view_side.png"),
+        QStringLiteral("\\button_view_close.png"),
+        QStringLiteral("\\button_pick_bitmap.png"),
+        QStringLiteral("\\button_make_kit.png"),
+        QStringLiteral("\\button_export_kit.png"),
+        QStringLiteral("\\button_minikits.png"),
+        QStringLiteral("\\button_send_kits.png"),
+        QStringLiteral("\\button_minimize.png"),
+        QStringLiteral("\\button_end_program.png"),
+    });
+    buildControls(pictures);
+    picture_ = pictures.picture(QStringLiteral("\\main_window.png")); // the largest: taken last
     Form_Load();
     Timer1->start();
     Timer2->start();
@@ -89,7 +105,7 @@ Form5::Form5(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
 
 Form5::~Form5() = default;
 
-void Form5::buildControls() {
+void Form5::buildControls(PictureSet& pictures) {
     // Team and kit panel. Combo4 lies under Combo3 (created first, so Combo3 covers it).
     Combo2 = place(new QComboBox(this), "Combo2", QRect(80, 108, 174, 24));
     Combo4 = place(new QComboBox(this), "Combo4", QRect(80, 144, 150, 24));
@@ -110,14 +126,14 @@ void Form5::buildControls() {
     Label5 = caption(this, "Label5", QStringLiteral("Force rebuild"), QRect(168, 206, 92, 20));
 
     // Preview panel.
-    Command2 = pictureButton(this, QStringLiteral("Command2"), QStringLiteral("\\button_view_front.png"),
+    Command2 = pictureButton(this, QStringLiteral("Command2"), pictures.picture(QStringLiteral("\\button_view_front.png")),
                              QRect(23, 272, 56, 26), QStringLiteral("Front"));
     Command2->setToolTip(QStringLiteral("Front"));
-    Command5 = pictureButton(this, QStringLiteral("Command5"), QStringLiteral("\\button_view_back.png"),
+    Command5 = pictureButton(this, QStringLiteral("Command5"), pictures.picture(QStringLiteral("\\button_view_back.png")),
                              QRect(83, 272, 56, 26), QStringLiteral("Back"));
-    Command6 = pictureButton(this, QStringLiteral("Command6"), QStringLiteral("\\button_view_side.png"),
+    Command6 = pictureButton(this, QStringLiteral("Command6"), pictures.picture(QStringLiteral("\\button_view_side.png")),
                              QRect(143, 272, 56, 26), QStringLiteral("Side"));
-    Command7 = pictureButton(this, QStringLiteral("Command7"), QStringLiteral("\\button_view_close.png"),
+    Command7 = pictureButton(this, QStringLiteral("Command7"), pictures.picture(QStringLiteral("\\button_view_close.png")),
                              QRect(203, 272, 56, 26), QStringLiteral("Close"));
 
     // Bitmap panel.
@@ -131,18 +147,18 @@ void Form5::buildControls() {
     Image2->setAutoFillBackground(true);
     Label21 = caption(this, "Label21", QStringLiteral("Bitmap to be imported"), QRect(290, 198, 182, 18));
     Label21->setAlignment(Qt::AlignCenter);
-    Command32 = pictureButton(this, QStringLiteral("Command32"), QStringLiteral("\\button_pick_bitmap.png"),
+    Command32 = pictureButton(this, QStringLiteral("Command32"), pictures.picture(QStringLiteral("\\button_pick_bitmap.png")),
                               QRect(326, 222, 110, 28), QStringLiteral("Load bitmap"));
-    Command30 = pictureButton(this, QStringLiteral("Command30"), QStringLiteral("\\button_make_kit.png"),
+    Command30 = pictureButton(this, QStringLiteral("Command30"), pictures.picture(QStringLiteral("\\button_make_kit.png")),
                               QRect(306, 262, 150, 34), QStringLiteral("MAKE A KIT"));
 
     // Bottom panel.
-    Command31 = pictureButton(this, QStringLiteral("Command31"), QStringLiteral("\\button_export_kit.png"),
+    Command31 = pictureButton(this, QStringLiteral("Command31"), pictures.picture(QStringLiteral("\\button_export_kit.png")),
                               QRect(28, 330, 110, 28), QStringLiteral("Export kit"));
-    Command1 = pictureButton(this, QStringLiteral("Command1"), QStringLiteral("\\button_minikits.png"),
+    Command1 = pictureButton(this, QStringLiteral("Command1"), pictures.picture(QStringLiteral("\\button_minikits.png")),
                              QRect(146, 330, 110, 28), QStringLiteral("Mini Kits"));
     Command1->setToolTip(QStringLiteral("Mini Kits"));
-    Command8 = pictureButton(this, QStringLiteral("Command8"), QStringLiteral("\\button_send_kits.png"),
+    Command8 = pictureButton(this, QStringLiteral("Command8"), pictures.picture(QStringLiteral("\\button_send_kits.png")),
                              QRect(264, 330, 110, 28), QStringLiteral("Send kits"));
     Command8->setToolTip(QStringLiteral("Send your kits to be published on TURFHALL"));
     Image4 = link(this, "Image4", QStringLiteral("TURFHALL"), QRect(386, 330, 90, 14));
@@ -151,10 +167,10 @@ void Form5::buildControls() {
     Label6 = link(this, "Label6", creditedSiteName(), QRect(96, 364, 200, 14));
 
     // Title plate.
-    Command25 = pictureButton(this, QStringLiteral("Command25"), QStringLiteral("\\button_minimize.png"),
+    Command25 = pictureButton(this, QStringLiteral("Command25"), pictures.picture(QStringLiteral("\\button_minimize.png")),
                               QRect(424, 30, 22, 22), QStringLiteral("_"));
     Command25->setToolTip(QStringLiteral("Minimize"));
-    Command26 = pictureButton(this, QStringLiteral("Command26"), QStringLiteral("\\button_end_program.png"),
+    Command26 = pictureButton(this, QStringLiteral("Command26"), pictures.picture(QStringLiteral("\\button_end_program.png")),
                               QRect(450, 30, 22, 22), QStringLiteral("X"));
     Command26->setToolTip(QStringLiteral("End Program"));
 

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QWidget>
+#include <future>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +26,7 @@ class QTimer;
 namespace lw {
 
 class ClickLabel;
+class PictureSet;
 
 // The referee kits of the leagues, in the order they are added to Combo4.
 struct RefereeKit {
@@ -127,7 +130,8 @@ public:
     void ShowHelpWindow();
     void ShowAbsentForm();
 
-    QList<ProcessEntry> ListProcesses();
+    // Refills List1 (from `processes` when given) and selects its first item.
+    QList<ProcessEntry> ListProcesses(std::optional<QList<ProcessEntry>> processes = std::nullopt);
     void LoadTeams();
     // The banner: a random one of the five pictures in Form6, below the window.
     void ShowBanner();
@@ -141,10 +145,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildControls();
+    void buildControls(PictureSet& pictures);
     void unloadForm6();
 
     QPixmap picture_;
+    // The first process list, taken while the window is built.
+    std::future<QList<ProcessEntry>> startList_;
     clsTransForm Shaper;
     QPointer<Form4> form4_;
     QPointer<Form6> form6_;

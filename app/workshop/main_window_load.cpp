@@ -41,7 +41,7 @@ void Form5::Form_Load() {
     GameFolder = gameFolder();
 
     // 6, 7: the process list and the window's outline.
-    ListProcesses();
+    ListProcesses(startList_.valid() ? std::optional(startList_.get()) : std::nullopt);
     const QString shapeFile = programPath(QStringLiteral("\\FormShape.shp"));
     try {
         const QImage image = picture_.toImage();
@@ -92,8 +92,8 @@ void Form5::Form_Load() {
     }
 }
 
-QList<ProcessEntry> Form5::ListProcesses() {
-    const QList<ProcessEntry> processes = fillProcessList(List1, ProcessIds);
+QList<ProcessEntry> Form5::ListProcesses(std::optional<QList<ProcessEntry>> taken) {
+    const QList<ProcessEntry> processes = fillProcessList(List1, ProcessIds, std::move(taken));
     if (List1->count() > 0) List1->setCurrentRow(0);
     return processes;
 }

@@ -16,8 +16,14 @@ void setWindowProcessSource(ProcessSource s) { source() = std::move(s); }
 
 QList<ProcessEntry> windowProcesses() { return source() ? source()() : listProcesses(); }
 
-QList<ProcessEntry> fillProcessList(QListWidget* list, QList<qint64>& ids) {
-    const QList<ProcessEntry> processes = windowProcesses();
+std::future<QList<ProcessEntry>> windowProcessesLater() {
+    ProcessSource s = source() ? source() : ProcessSource(listProcesses);
+    return std::async(std::launch::async, std::move(s));
+}
+
+QList<ProcessEntry> fillProcessList(QListWidget* list, QList<qint64>& ids,
+                                    std::optional<QList<ProcessEntry>> taken) {
+    const QList<ProcessEntry> processes = taken ? std::move(*taken) : windowProcesses();
     list->clear();
     ids.clear();
     for (int i = 0; i < processes.size(); ++i) {

@@ -7,17 +7,25 @@
 
 #include <QList>
 #include <functional>
+#include <future>
+#include <optional>
 
 class QListWidget;
 
 namespace lw {
 
+// A source may be called on a worker thread (the main window's start takes its first list
+// there, so reading /proc overlaps building the window).
 using ProcessSource = std::function<QList<ProcessEntry>()>;
 // Installs another source (an empty function restores listProcesses).
 void setWindowProcessSource(ProcessSource source);
 QList<ProcessEntry> windowProcesses();
+// Takes the list on a worker thread.
+std::future<QList<ProcessEntry>> windowProcessesLater();
 
-// Refills a window's process list box ("i\tname" per item) and its ids; gives the entries.
-QList<ProcessEntry> fillProcessList(QListWidget* list, QList<qint64>& ids);
+// Refills a window's process list box ("i\tname" per item) and its ids with `processes`
+// (taken now when none are given); gives the entries.
+QList<ProcessEntry> fillProcessList(QListWidget* list, QList<qint64>& ids,
+                                    std::optional<QList<ProcessEntry>> processes = std::nullopt);
 
 } // namespace lw

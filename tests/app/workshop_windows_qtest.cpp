@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -77,6 +78,8 @@ public:
         running_.push_back(std::make_unique<QProcess>());
         running_.back()->start(program_, {QStringLiteral("30000")});
         running_.back()->waitForStarted(5000);
+        const QMutexLocker lock(&mutex_);
+        pids_.insert(running_.back()->processId());
     }
     // How many have ended (as far as the event loop has seen).
     int ended() {
@@ -86,17 +89,17 @@ public:
         }
         return count;
     }
+    // Every renderer started; called by the windows' process source, also on a worker thread.
     QSet<qint64> pids() const {
-        QSet<qint64> ids;
-        for (const auto& process : running_) {
-            if (process->state() != QProcess::NotRunning) ids.insert(process->processId());
-        }
-        return ids;
+        const QMutexLocker lock(&mutex_);
+        return pids_;
     }
 
 private:
     QString program_;
     std::vector<std::unique_ptr<QProcess>> running_;
+    mutable QMutex mutex_;
+    QSet<qint64> pids_;
 };
 
 const QString app = QStringLiteral("Loomwright 2004");

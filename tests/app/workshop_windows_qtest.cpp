@@ -204,8 +204,13 @@ private slots:
         QCOMPARE(readAll(file(QStringLiteral("cmn/fifa.fat.bak"))), table);
     }
 
-    void missingFileTableCreatesNothing() {
-        start();
+    void missingFilesCreateNothingAndLeaveListsEmpty() {
+        QVERIFY(QFile::remove(file(QStringLiteral("teams.ini"))));
+        QVERIFY(QFile::remove(file(QStringLiteral("camiseta.bmp"))));
+        auto form = start();
+        QCOMPARE(form->Combo2->count(), 0);
+        QCOMPARE(form->Combo2->currentIndex(), -1);
+        QVERIFY(form->Image2->pixmap().isNull());
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("fifa.fat"))));
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("cmn/fifa.fat.bak"))));
     }
@@ -330,6 +335,20 @@ private slots:
 
         form->Command32->click(); // cancelled
         QCOMPARE(form->KitBitmapPath, good);
+
+        // A working bitmap that cannot be replaced: the message, and the choice stays.
+        QVERIFY(QFile::remove(file(QStringLiteral("camiseta.bmp"))));
+        QVERIFY(QDir().mkpath(file(QStringLiteral("camiseta.bmp"))));
+        QImage other(16, 16, QImage::Format_RGB32);
+        other.fill(Qt::green);
+        const QString second = root_->filePath(QStringLiteral("second.bmp"));
+        QVERIFY(other.save(second, "BMP"));
+        dialogs_.nextFile(second);
+        form->Command32->click();
+        QCOMPARE(dialogs_.messages().size(), 2);
+        QCOMPARE(stored(demoApp, "OPTION", "KITPATH"), good);
+        QCOMPARE(form->KitBitmapPath, good);
+        QCOMPARE(form->Image2->pixmap().size(), QSize(64, 32));
     }
 
     void refereeSwitchAndRefereeTeam() {

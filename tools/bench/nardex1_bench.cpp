@@ -56,6 +56,12 @@ void BM_CopyArchive(benchmark::State& state)
 {
     shell(state, "cp '" + archive + "' '" + archive + ".copy' && rm '" + archive + ".copy'");
 }
+// The same copy put in the archive's place by a rename, as every safe rewrite must: on ext4 the
+// rename over an existing file first writes the new file's data out (auto_da_alloc).
+void BM_CopyAndReplaceArchive(benchmark::State& state)
+{
+    shell(state, "cp '" + archive + "' '" + archive + ".copy' && mv '" + archive + ".copy' '" + archive + "'");
+}
 void BM_Nardex1Insert(benchmark::State& state)
 {
     shell(state, "cd '" + folder.string() + "' && '" NARDEX1_EXE "' /i zdata_04.big kit.fsh kit.fsh /c >/dev/null");
@@ -65,9 +71,10 @@ void BM_Nardex1Rebuild(benchmark::State& state)
     shell(state, "cd '" + folder.string() + "' && '" NARDEX1_EXE "' /r zdata_04.big >/dev/null");
 }
 
-BENCHMARK(BM_CopyArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Nardex1Insert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Nardex1Rebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CopyArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_CopyAndReplaceArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Nardex1Insert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Nardex1Rebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
 

@@ -51,7 +51,8 @@ public:
     Buffer readmember(const packentry& member);
 
     // Writes the pack anew beside it and puts it in place (compressed again when it was stored
-    // compressed). Refuses members the format cannot hold before anything is written.
+    // compressed). Refuses members the format cannot hold before anything is written. The object
+    // describes the old pack: open the pack again for further edits.
     void rewrite();
 
 private:

@@ -150,6 +150,22 @@ TEST(PackEditing, ReplaceAddAndDeleteInEveryEditableFormat) {
     }
 }
 
+TEST(PackEditing, TemporaryNamesNeverMeetOtherFiles) {
+    ScratchDir dir;
+    ScopedCwd cwd(dir.path());
+    writebytes("k12.big", bigpack({{"a", "1"}}));
+    writebytes("k12.tmp", "unrelated");
+    writebytes("x.tmp", bigpack({{"a", "1"}, {"b", "2"}}));
+    writebytes("a", "new");
+    std::string out;
+    ASSERT_EQ(runnardex({"-p", "k12.big", "a"}, out), 0) << out;
+    ASSERT_EQ(runnardex({"-d", "x.tmp", "b"}, out), 0) << out;
+    EXPECT_EQ(readbytes("k12.tmp"), "unrelated");
+    EXPECT_EQ(readbytes("k12.big"), bigpack({{"a", "new"}}));
+    EXPECT_EQ(readbytes("x.tmp"), bigpack({{"a", "1"}}));
+    EXPECT_EQ(filesin(dir.path()), 4u);
+}
+
 TEST(PackEditing, ReplacedMembersKeepTheirPlaceAndName) {
     ScratchDir dir;
     ScopedCwd cwd(dir.path());

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 namespace lwdata {
 
 namespace {
@@ -107,57 +109,62 @@ void finishoutline(QPainter& p, const QPainterPath& outline)
     p.drawPath(outline);
 }
 
-QImage mainwindow()
+struct Panel {
+    QRectF area;
+    QString heading;
+};
+
+// A window background: turf inside a chalk outline, its title plate and its control panels;
+// `extra` adds what one window has of its own.
+QImage windowpicture(int w, int h, const QRectF& plate, const QString& title, const QString& subtitle,
+                     const std::vector<Panel>& panels, const std::function<void(QPainter&)>& extra = {})
 {
     QPainterPath outline;
-    QImage image = windowbase(500, 400, outline);
+    QImage image = windowbase(w, h, outline);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(outline);
-    drawtitleplate(p, QRectF(16, 14, 468, 54), "LOOMWRIGHT 2004", "Kit workshop for FIFA 2004");
-    drawpanel(p, QRectF(16, 82, 250, 150), "TEAM AND KIT");
-    drawpanel(p, QRectF(278, 82, 206, 228), "BITMAP TO BE IMPORTED");
-    drawpanel(p, QRectF(16, 244, 250, 66), "PREVIEW IN THE GAME");
-    drawpanel(p, QRectF(16, 322, 468, 62), "");
+    drawtitleplate(p, plate, title, subtitle);
+    for (const auto& panel : panels)
+        drawpanel(p, panel.area, panel.heading);
+    if (extra)
+        extra(p);
     finishoutline(p, outline);
     return image;
+}
+
+QImage mainwindow()
+{
+    return windowpicture(500, 400, QRectF(16, 14, 468, 54), "LOOMWRIGHT 2004", "Kit workshop for FIFA 2004",
+                         {{QRectF(16, 82, 250, 150), "TEAM AND KIT"},
+                          {QRectF(278, 82, 206, 228), "BITMAP TO BE IMPORTED"},
+                          {QRectF(16, 244, 250, 66), "PREVIEW IN THE GAME"},
+                          {QRectF(16, 322, 468, 62), ""}});
 }
 
 QImage minikitwindow()
 {
-    QPainterPath outline;
-    QImage image = windowbase(400, 300, outline);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipPath(outline);
-    drawtitleplate(p, QRectF(40, 12, 320, 44), "MINI KITS IMPORTER", "");
-    drawpanel(p, QRectF(40, 68, 170, 190), "TEAM AND KIT");
-    drawpanel(p, QRectF(220, 68, 140, 190), "NEW MINIKIT");
     // The sharing site's name upright along both sides.
-    p.setFont(font(14));
-    p.setPen(chalk);
-    for (int side = 0; side < 2; ++side) {
-        p.save();
-        p.translate(side == 0 ? 24 : 376, 150);
-        p.rotate(side == 0 ? -90 : 90);
-        p.drawText(QRectF(-120, -10, 240, 20), Qt::AlignCenter, sitename);
-        p.restore();
-    }
-    finishoutline(p, outline);
-    return image;
+    const auto sides = [](QPainter& p) {
+        p.setFont(font(14));
+        p.setPen(chalk);
+        for (int side = 0; side < 2; ++side) {
+            p.save();
+            p.translate(side == 0 ? 24 : 376, 150);
+            p.rotate(side == 0 ? -90 : 90);
+            p.drawText(QRectF(-120, -10, 240, 20), Qt::AlignCenter, sitename);
+            p.restore();
+        }
+    };
+    return windowpicture(400, 300, QRectF(40, 12, 320, 44), "MINI KITS IMPORTER", "",
+                         {{QRectF(40, 68, 170, 190), "TEAM AND KIT"}, {QRectF(220, 68, 140, 190), "NEW MINIKIT"}},
+                         sides);
 }
 
 QImage sharingwindow()
 {
-    QPainterPath outline;
-    QImage image = windowbase(500, 400, outline);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setClipPath(outline);
-    drawtitleplate(p, QRectF(16, 14, 468, 54), "SEND YOUR KITS", "Share your kits on " + sitename);
-    drawpanel(p, QRectF(16, 82, 468, 300), "");
-    finishoutline(p, outline);
-    return image;
+    return windowpicture(500, 400, QRectF(16, 14, 468, 54), "SEND YOUR KITS", "Share your kits on " + sitename,
+                         {{QRectF(16, 82, 468, 300), ""}});
 }
 
 QImage banner(const QString& headline, const QString& line)

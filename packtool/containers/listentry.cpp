@@ -45,9 +45,7 @@ std::size_t readlistat(listentry& level, std::uint64_t at, void* buffer, std::si
         std::memcpy(buffer, s.data.data() + at, n);
         return n;
     }
-    plainfile(level);
-    if (s.file->seek(static_cast<std::int64_t>(at), SeekMode::start) < 0) return 0;
-    return s.file->read(buffer, n);
+    return plainfile(level)->readat(buffer, n, at);
 }
 
 namespace {

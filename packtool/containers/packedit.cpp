@@ -95,8 +95,7 @@ public:
 private:
     bool sourcezeros(std::uint64_t at, std::size_t count) {
         std::uint8_t bytes[4] = {1, 1, 1, 1};
-        return runsource_->seek(static_cast<std::int64_t>(at), SeekMode::start) >= 0 &&
-               runsource_->read(bytes, count) == count && std::all_of(bytes, bytes + count, [](std::uint8_t b) { return b == 0; });
+        return runsource_->readat(bytes, count, at) == count && std::all_of(bytes, bytes + count, [](std::uint8_t b) { return b == 0; });
     }
     void flushrun() {
         if (!runsource_) return;

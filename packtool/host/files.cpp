@@ -12,6 +12,11 @@
 
 namespace nardex {
 
+std::size_t File::readat(void* buffer, std::size_t count, std::uint64_t offset) {
+    if (seek(static_cast<std::int64_t>(offset), SeekMode::start) < 0) return 0;
+    return read(buffer, count);
+}
+
 std::size_t File::copyfrom(File& source, std::uint64_t offset, std::size_t count) {
     std::vector<char> buffer(std::min<std::size_t>(count, 1 << 20));
     std::size_t done = 0;
@@ -67,6 +72,18 @@ public:
     std::uint64_t size() override {
         struct stat st {};
         return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    }
+
+    std::size_t readat(void* buffer, std::size_t count, std::uint64_t offset) override {
+        auto* out = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
     }
 
     std::size_t copyfrom(File& source, std::uint64_t offset, std::size_t count) override {

@@ -22,6 +22,9 @@ public:
     // Gives the new position, or -1 when the position cannot be set.
     virtual std::int64_t seek(std::int64_t offset, SeekMode mode) = 0;
     virtual std::uint64_t size() = 0;
+    // Reads at a position; the file position afterwards is unspecified. The default seeks and
+    // reads; files of the operating system read in one call.
+    virtual std::size_t readat(void* buffer, std::size_t count, std::uint64_t offset);
     // Copies count bytes of `source`, from its byte `offset`, to this file's position; gives the
     // count copied, short when the source ends or a write fails. The default moves the bytes
     // through a buffer with read and write; files of the operating system copy in the kernel.

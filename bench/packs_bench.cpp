@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -95,6 +96,13 @@ void report(benchmark::State& state, long maxrss) {
     state.counters["maxrss_kib"] = static_cast<double>(maxrss);
 }
 
+// Every timed run starts without dirty pages of earlier runs, so none pays for another's writeback.
+void settle(benchmark::State& state) {
+    state.PauseTiming();
+    ::sync();
+    state.ResumeTiming();
+}
+
 void BM_list_big(benchmark::State& state) {
     Workspace& w = workspace();
     long rss = 0;
@@ -116,6 +124,7 @@ void BM_unpack_all(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(w.dir / "out");
         fs::create_directories(w.dir / "out");
+        ::sync();
         state.ResumeTiming();
         rss = run({NARDEX_EXE, "-u", w.big.string()}, w.dir / "out");
     }
@@ -125,7 +134,10 @@ void BM_unpack_all(benchmark::State& state) {
 void BM_cp_pack(benchmark::State& state) {
     Workspace& w = workspace();
     long rss = 0;
-    for (auto _ : state) rss = run({"/bin/cp", w.big.string(), (w.dir / "copy.big").string()}, w.dir);
+    for (auto _ : state) {
+        settle(state);
+        rss = run({"/bin/cp", w.big.string(), (w.dir / "copy.big").string()}, w.dir);
+    }
     report(state, rss);
 }
 
@@ -140,8 +152,21 @@ void BM_cp_unpacked_tree(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(w.dir / "tree");
+        ::sync();
         state.ResumeTiming();
         rss = run({"/bin/cp", "-r", (w.dir / "out").string(), (w.dir / "tree").string()}, w.dir);
+    }
+    report(state, rss);
+}
+
+// A safe copy: cp to a new file, then renamed over the old copy (what a pack rewrite does).
+void BM_cp_and_rename(benchmark::State& state) {
+    Workspace& w = workspace();
+    long rss = 0;
+    for (auto _ : state) {
+        settle(state);
+        rss = run({"/bin/cp", w.big.string(), (w.dir / "copy.tmp").string()}, w.dir);
+        fs::rename(w.dir / "copy.tmp", w.dir / "copy.big");
     }
     report(state, rss);
 }
@@ -149,7 +174,10 @@ void BM_cp_unpacked_tree(benchmark::State& state) {
 void BM_replace_one(benchmark::State& state) {
     Workspace& w = workspace();
     long rss = 0;
-    for (auto _ : state) rss = run({NARDEX_EXE, "-p", w.big.string(), "00042.bin"}, w.dir);
+    for (auto _ : state) {
+        settle(state);
+        rss = run({NARDEX_EXE, "-p", w.big.string(), "00042.bin"}, w.dir);
+    }
     report(state, rss);
 }
 
@@ -158,6 +186,7 @@ BENCHMARK(BM_list_tiny_members)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_cp_pack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_unpack_all)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_cp_unpacked_tree)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_cp_and_rename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_replace_one)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace

@@ -49,6 +49,31 @@ inline void literalcopy(std::uint8_t* out, const std::uint8_t* in, std::size_t c
     }
 }
 
+// One command's fields; `bytes` counts the command bytes before its literals.
+struct Command {
+    std::size_t bytes, literals, count, distance;
+    bool last;
+};
+
+inline std::size_t commandbytes(std::uint8_t b0) { return b0 < 0x80 ? 2 : b0 < 0xC0 ? 3 : b0 < 0xE0 ? 4 : 1; }
+
+// Reads the command at p, whose command bytes must all be there.
+inline Command readcommand(const std::uint8_t* p) {
+    const std::uint8_t b0 = p[0];
+    if (b0 < 0x80)
+        return {2, std::size_t(b0 & 3), std::size_t((b0 >> 2) & 7) + 3, (std::size_t(b0 & 0x60) << 3) + p[1] + 1, false};
+    if (b0 < 0xC0)
+        return {3, std::size_t(p[1] >> 6), std::size_t(b0 & 0x3F) + 4, (std::size_t(p[1] & 0x3F) << 8) + p[2] + 1, false};
+    if (b0 < 0xE0)
+        return {4, std::size_t(b0 & 3), (std::size_t(b0 & 0x0C) << 6) + p[3] + 5,
+                (std::size_t(b0 & 0x10) << 12) + (std::size_t(p[1]) << 8) + p[2] + 1, false};
+    if (b0 < 0xFC) return {1, (std::size_t(b0 & 0x1F) + 1) * 4, 0, 0, false};
+    return {1, std::size_t(b0 & 3), 0, 0, true};
+}
+
+// The longest command with its literals and a whole block of over-read.
+constexpr std::size_t roomycommand = 4 + 112 + 16;
+
 } // namespace
 
 std::optional<Buffer> refpackdecode(const std::uint8_t* data, std::size_t length) {
@@ -61,48 +86,31 @@ std::optional<Buffer> refpackdecode(const std::uint8_t* data, std::size_t length
     std::size_t pos = header->streamstart;
 
     for (;;) {
-        if (pos >= length) return std::nullopt;
-        const std::uint8_t b0 = data[pos];
-        std::size_t literals = 0, count = 0, distance = 0;
-        bool last = false;
-        if (b0 < 0x80) {
-            if (length - pos < 2) return std::nullopt;
-            const std::uint8_t b1 = data[pos + 1];
-            literals = b0 & 3;
-            count = ((b0 >> 2) & 7) + 3;
-            distance = (std::size_t(b0 & 0x60) << 3) + b1 + 1;
-            pos += 2;
-        } else if (b0 < 0xC0) {
-            if (length - pos < 3) return std::nullopt;
-            const std::uint8_t b1 = data[pos + 1], b2 = data[pos + 2];
-            literals = b1 >> 6;
-            count = (b0 & 0x3F) + 4;
-            distance = (std::size_t(b1 & 0x3F) << 8) + b2 + 1;
-            pos += 3;
-        } else if (b0 < 0xE0) {
-            if (length - pos < 4) return std::nullopt;
-            const std::uint8_t b1 = data[pos + 1], b2 = data[pos + 2], b3 = data[pos + 3];
-            literals = b0 & 3;
-            count = (std::size_t(b0 & 0x0C) << 6) + b3 + 5;
-            distance = (std::size_t(b0 & 0x10) << 12) + (std::size_t(b1) << 8) + b2 + 1;
-            pos += 4;
-        } else if (b0 < 0xFC) {
-            literals = (std::size_t(b0 & 0x1F) + 1) * 4;
-            pos += 1;
-        } else {
-            literals = b0 & 3;
-            last = true;
-            pos += 1;
+        // Far from the end of the input no command can run past it, so only the output and
+        // the distance need checking, and literals move in whole blocks.
+        while (length - pos >= roomycommand && data[pos] < 0xFC) {
+            const Command c = readcommand(data + pos);
+            pos += c.bytes;
+            if (c.literals + c.count > size - produced || c.distance > produced + c.literals) return std::nullopt;
+            std::memcpy(out + produced, data + pos, 16);
+            for (std::size_t i = 16; i < c.literals; i += 16) std::memcpy(out + produced + i, data + pos + i, 16);
+            pos += c.literals;
+            produced += c.literals;
+            if (c.count) backcopy(out + produced, c.distance, c.count);
+            produced += c.count;
         }
-        if (literals > length - pos || literals > size - produced) return std::nullopt;
-        literalcopy(out + produced, data + pos, literals, length - pos);
-        pos += literals;
-        produced += literals;
-        if (last) break;
-        if (count == 0) continue;
-        if (distance > produced || count > size - produced) return std::nullopt;
-        backcopy(out + produced, distance, count);
-        produced += count;
+        if (pos >= length || length - pos < commandbytes(data[pos])) return std::nullopt;
+        const Command c = readcommand(data + pos);
+        pos += c.bytes;
+        if (c.literals > length - pos || c.literals > size - produced) return std::nullopt;
+        literalcopy(out + produced, data + pos, c.literals, length - pos);
+        pos += c.literals;
+        produced += c.literals;
+        if (c.last) break;
+        if (c.count == 0) continue;
+        if (c.distance > produced || c.count > size - produced) return std::nullopt;
+        backcopy(out + produced, c.distance, c.count);
+        produced += c.count;
     }
     output.resize(size);
     return output;

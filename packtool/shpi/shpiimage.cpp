@@ -1,0 +1,81 @@
+// Loading one SHPI image record into an image buffer. Every offset of the record is checked
+// against its bytes before use.
+#include "shpi/shpiimage.h"
+
+#include "codecs/compression.h"
+#include "shpi/shpirecord.h"
+
+namespace nardex {
+
+namespace {
+
+// Attached records of these types are images, not palettes: the palette is looked for elsewhere.
+bool attachedisimage(std::uint8_t type) {
+    return type == 0x7C || type == 0x7B || type == 0x7D || type == 0xFB || type == 0x41;
+}
+
+int attachedpalette(const shpiheader& header, const std::uint8_t* data, std::size_t size, Palette& palette,
+                    const PaletteFinder& findpalette) {
+    if (header.attached > 0 && std::size_t(header.attached) < size) {
+        const std::uint8_t* attached = data + header.attached;
+        if (!attachedisimage(attached[shpirec::type])) {
+            const int read = readpalette(palette, attached, size - std::size_t(header.attached));
+            if (read != 0) return read;
+        }
+    }
+    return findpalette ? findpalette(palette) : 0;
+}
+
+} // namespace
+
+void expandindexed(imagebuf& image) {
+    const std::size_t count = image.index.size();
+    image.rgb.assign(count * 3, 0);
+    bool translucent = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* slot = &image.palette[std::size_t(image.index[i]) * 4];
+        image.rgb[i * 3] = slot[0], image.rgb[i * 3 + 1] = slot[1], image.rgb[i * 3 + 2] = slot[2];
+        translucent = translucent || slot[3] < 255;
+    }
+    image.alpha.clear();
+    if (!translucent) return;
+    image.alpha.resize(count);
+    for (std::size_t i = 0; i < count; ++i) image.alpha[i] = image.palette[std::size_t(image.index[i]) * 4 + 3];
+}
+
+bool loadshpirecord(ImageContext& context, const std::uint8_t* data, std::size_t size, imagebuf& image,
+                    const PaletteFinder& findpalette) {
+    freeimage(image);
+    const auto header = readshpiheader(data, size);
+    if (!header) return false;
+    const pixelformatinfo* format = pixelformat(header->type);
+    if (!format) return false;
+
+    const std::uint8_t* pixels = data + shpirec::headersize;
+    std::size_t length = size - shpirec::headersize;
+    std::optional<Buffer> unpacked;
+    std::uint32_t ignored = 0;
+    if ((header->type & shpirec::compressedbit) && compressedsize(pixels, length, ignored)) {
+        unpacked = decompressdata(pixels, length);
+        if (!unpacked) return false;
+        pixels = unpacked->data();
+        length = unpacked->size();
+    }
+    pixelplanes planes;
+    if (!decodepixels(header->type, pixels, length, header->width, header->height, planes)) return false;
+    image.width = header->width;
+    image.height = header->height;
+    image.palette = context.lastpalette ? *context.lastpalette : greyramp();
+    if (!format->indexed) {
+        image.rgb = std::move(planes.rgb);
+        image.alpha = std::move(planes.alpha);
+        return true;
+    }
+    image.index = std::move(planes.index);
+    if (attachedpalette(*header, data, size, image.palette, findpalette) != 0 && !context.lastpalette)
+        context.lastpalette = image.palette;
+    expandindexed(image);
+    return true;
+}
+
+} // namespace nardex

@@ -45,7 +45,7 @@ std::optional<Buffer> encodepcx(const imagebuf& image) {
     putword(out, width);            // bytes per line, not rounded to even
     putword(out, 2);                // palette info
     out.insert(out.end(), 58, 0);
-    for (std::size_t y = 0; y < height; ++y) encoderow(&indices[y * width], width, out);
+    for (std::size_t y = 0; y < height; ++y) encoderow(indices.data() + y * width, width, out);
     out.push_back(0x0C);
     for (std::size_t i = 0; i < 256; ++i) out.insert(out.end(), {palette[i * 4], palette[i * 4 + 1], palette[i * 4 + 2]});
     return out;

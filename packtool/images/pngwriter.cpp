@@ -44,15 +44,15 @@ void fillrow(const pngjob& job, std::size_t y) {
     const imagebuf& image = *job.image;
     const std::size_t width = std::size_t(image.width);
     if (!image.index.empty()) {
-        std::copy_n(&image.index[y * width], width, job.row);
+        std::copy_n(image.index.data() + y * width, width, job.row);
         return;
     }
-    const std::uint8_t* rgb = &image.rgb[y * width * 3];
+    const std::uint8_t* rgb = image.rgb.data() + y * width * 3;
     if (!job.withalpha) {
         std::copy_n(rgb, width * 3, job.row);
         return;
     }
-    const std::uint8_t* alpha = &image.alpha[y * width];
+    const std::uint8_t* alpha = image.alpha.data() + y * width;
     for (std::size_t x = 0; x < width; ++x) {
         std::uint8_t* d = job.row + x * 4;
         d[0] = rgb[x * 3], d[1] = rgb[x * 3 + 1], d[2] = rgb[x * 3 + 2], d[3] = alpha[x];

@@ -9,6 +9,7 @@
 namespace nardex {
 
 struct listentry;
+struct ImageContext;
 
 using Words = std::vector<std::string>;
 
@@ -26,10 +27,11 @@ void decompressfile(const std::string& source, const std::string& destination);
 // One extracted entry: an image entry under an image command goes to extractimage, anything
 // else is written raw as a file named like the entry (subfolders created, names that are
 // absolute or climb out with ".." refused).
-void extractentry(listentry& entry, const Buffer& data, bool images, int imageformat);
+void extractentry(ImageContext& context, listentry& entry, const Buffer& data, bool images, int imageformat);
 // Image extraction of one image entry (kind not plain) in the given image format code: loads the
 // picture (loadimage) and writes it with the entry's name (writeimage); owned by the image side.
-void extractimage(listentry& entry, int imageformat);
+// The context carries the run's first palette from one entry to the next.
+void extractimage(ImageContext& context, listentry& entry, int imageformat);
 // The relative file path for an entry name ("\" and "/" both separate folders), or empty when
 // the name is absolute or has a ".." part.
 std::string extractionpath(const std::string& name);

@@ -5,6 +5,7 @@
 #include "containers/packedit.h"
 #include "containers/scanners.h"
 #include "host/host.h"
+#include "shpi/imagebuf.h"
 
 namespace nardex {
 
@@ -42,9 +43,9 @@ std::string extractionpath(const std::string& name) {
     return refused ? std::string() : path;
 }
 
-void extractentry(listentry& entry, const Buffer& data, bool images, int imageformat) {
+void extractentry(ImageContext& context, listentry& entry, const Buffer& data, bool images, int imageformat) {
     if (entry.kind != kindplain && images) {
-        extractimage(entry, imageformat);
+        extractimage(context, entry, imageformat);
         return;
     }
     std::string path = extractionpath(entry.name);
@@ -85,6 +86,7 @@ void extractentries(const std::string& path, const Words& names, bool images, in
         printmsg("Couldn't load directory '%s'\n", path.c_str());
         return;
     }
+    ImageContext context;
     for (listentry& e : pack->dir->entries) {
         if (!namelisted(names, e.name)) continue;
         auto data = loadlist(e);
@@ -93,7 +95,7 @@ void extractentries(const std::string& path, const Words& names, bool images, in
         if (e.kind == kindplain && images)
             printmsg("Not an image file!\n");
         else
-            extractentry(e, *data, images, imageformat);
+            extractentry(context, e, *data, images, imageformat);
         closelist(e, false);
     }
 }

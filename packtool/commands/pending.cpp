@@ -8,7 +8,6 @@ namespace {
 void notyet() { printmsg("not implemented yet\n"); }
 } // namespace
 
-void extractimage(listentry&, int) { notyet(); }
 void makepatch(const Words&) { notyet(); }
 void addfaces(const std::string&, const Words&, const CommandOptions&) { notyet(); }
 

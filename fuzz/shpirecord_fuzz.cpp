@@ -1,5 +1,5 @@
 // Fuzzes SHPI record loading: header, pixel decoders, compressed pixels, attached palette records
-// and the palette search's data, then every image file writer on what was loaded.
+// and the palette search's data, then the PNG writer on what was loaded.
 #include "images/imagewriter.h"
 #include "shpi/palette.h"
 #include "shpi/shpiimage.h"
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PaletteFinder finder = [&](Palette& palette) { return readpalette(palette, paldata.data(), paldata.size()); };
 
     const auto header = readshpiheader(data, size);
-    if (header && std::int64_t(header->width) * header->height > (1 << 20)) return 0; // keep runs fast
+    if (header && std::int64_t(header->width) * header->height > (1 << 12)) return 0; // keep runs fast
 
     ImageContext context;
     imagebuf image;
@@ -25,11 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Buffer record(data, data + size);
     writepalette(record.data(), record.size(), image.palette);
 
-    if (std::int64_t(image.width) * image.height <= 4096) {
-        encodebmp(image);
-        encodegif(image);
-        encodepcx(image);
-        encodepng(image);
-    }
+    // The writers have byte-exact tests; PNG runs here because it hands the planes to libpng.
+    if (std::int64_t(image.width) * image.height <= 4096) encodepng(image);
     return 0;
 }

@@ -73,6 +73,9 @@ bool runlibpng(pngjob* job) {
         return false;
     }
     png_set_write_fn(png, job, writecallback, flushcallback);
+    // Rows go to zlib unfiltered: the writer then costs little beyond zlib itself (row filters
+    // with their search made extraction several times slower for a modest size gain).
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
 
     const imagebuf& image = *job->image;
     const auto width = png_uint_32(image.width), height = png_uint_32(image.height);

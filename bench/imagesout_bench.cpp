@@ -3,6 +3,7 @@
 // 1024×1024 picture against ImageMagick's "-colors 255" on the same picture (when installed).
 #include "commands/handlers.h"
 #include "host/host.h"
+#include "images/imagewriter.h"
 #include "images/quantizer.h"
 
 #include <benchmark/benchmark.h>
@@ -97,6 +98,25 @@ void BM_ExtractFshToPng(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * records * side * side * 4);
 }
 BENCHMARK(BM_ExtractFshToPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The PNG writer alone on the same pictures, without loading or file output.
+void BM_EncodePngOnly(benchmark::State& state) {
+    const Fsh& fsh = bigfsh();
+    std::vector<imagebuf> images;
+    for (const Buffer& px : fsh.rgba) {
+        imagebuf image;
+        image.width = image.height = side;
+        for (std::size_t i = 0; i < px.size(); i += 4) {
+            image.rgb.insert(image.rgb.end(), px.begin() + std::ptrdiff_t(i), px.begin() + std::ptrdiff_t(i + 3));
+            image.alpha.push_back(px[i + 3]);
+        }
+        images.push_back(std::move(image));
+    }
+    for (auto _ : state)
+        for (const imagebuf& image : images) benchmark::DoNotOptimize(encodepng(image));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * records * side * side * 4);
+}
+BENCHMARK(BM_EncodePngOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // zlib at libpng's default level on the same bytes, one stream per picture as the PNG writer makes.
 void BM_ZlibSamePixels(benchmark::State& state) {

@@ -9,8 +9,6 @@
 
 #include <cstring>
 #include <deque>
-#include <chrono>
-#include <cstdio>
 #include <random>
 
 using namespace nardex;
@@ -208,6 +206,11 @@ std::vector<Buffer> corpus() {
     far = far + noise(131072 - 2000 + 0, 256) + Buffer(far.begin(), far.begin() + 1500) + noise(5, 256) +
           Buffer(far.begin() + 4, far.begin() + 1500);
     all.push_back(far);
+    // A run whose start lies exactly one window back from the next run, and a long repeat that
+    // runs into the last bytes, where the input's end and the longest copy both cut the match.
+    Buffer tail = noise(3000, 256);
+    all.push_back(Buffer(300, 'z') + noise(131072 - 300, 256) + Buffer(300, 'z') + noise(50, 256) + tail +
+                  noise(7, 256) + tail);
     return all;
 }
 
@@ -215,12 +218,8 @@ TEST(RealCompression, MatchesThePlainModelByteForByte) {
     CapturingConsole console;
     ScopedHost host(nullptr, &console);
     for (const Buffer& in : corpus()) {
-        auto t0 = std::chrono::steady_clock::now();
         Buffer fast = refpackencode(in.data(), in.size());
-        auto t1 = std::chrono::steady_clock::now();
         Buffer model = ModelEncoder(in).encode();
-        auto t2 = std::chrono::steady_clock::now();
-        std::printf("%zu %f %f\n", in.size(), std::chrono::duration<double>(t1-t0).count(), std::chrono::duration<double>(t2-t1).count());
         ASSERT_EQ(fast, model) << "input of " << in.size() << " bytes";
         auto back = decompressdata(fast.data(), fast.size());
         ASSERT_TRUE(back);

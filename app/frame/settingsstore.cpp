@@ -30,6 +30,10 @@ void SettingsStore::SaveSetting(const QString& application, const QString& secti
     QDir().mkpath(folder_);
     QSettings ini(fileFor(application), QSettings::IniFormat);
     ini.beginGroup(section);
+    // The load stores back what it has just read; leaving an unchanged file alone spares a
+    // rewrite on every start.
+    const QVariant stored = ini.value(key);
+    if (stored.typeId() == QMetaType::QString && stored.toString() == value) return;
     ini.setValue(key, value);
     ini.endGroup();
     ini.sync();

@@ -5,6 +5,8 @@
 
 #include "apptesthelpers.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 TEST(Settings, TextValuesPerApplicationAndSection) {
@@ -20,6 +22,26 @@ TEST(Settings, TextValuesPerApplicationAndSection) {
     EXPECT_EQ(again.GetSetting("Loomwright DEMO 2004", "OPTION", "KITPATH"), QStringLiteral("/home/u/kit one.bmp"));
     EXPECT_TRUE(QFile::exists(dir.filePath("Loomwright 2004.ini")));
     EXPECT_TRUE(lwtest::readAll(dir.filePath("Loomwright 2004.ini")).contains("[OPTIONS]\nResolution=2"));
+}
+
+TEST(Settings, StoringTheValueAlreadyThereLeavesTheFileAlone) {
+    QTemporaryDir dir;
+    lw::SettingsStore store(dir.path());
+    store.SaveSetting("Loomwright 2004", "OPTIONS", "Resolution", "0");
+    const QString path = store.fileFor("Loomwright 2004");
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    store.SaveSetting("Loomwright 2004", "OPTIONS", "Resolution", "0");
+    EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    // A new key or a changed value is written.
+    store.SaveSetting("Loomwright 2004", "OPTIONS", "Windowed", "0");
+    store.SaveSetting("Loomwright 2004", "OPTIONS", "Resolution", "1");
+    EXPECT_NE(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    EXPECT_TRUE(lwtest::readAll(path).contains("[OPTIONS]\nResolution=1\nWindowed=0"));
 }
 
 TEST(Dialogs, ScriptedAnswersAndRecords) {

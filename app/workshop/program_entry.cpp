@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFontDatabase>
+
+#include <future>
 
 namespace lw {
 
@@ -23,6 +26,10 @@ int ProgramEntry(QApplication& app, const std::function<void(Form5&)>& shown) {
         QStringLiteral("DIR"));
     parser.addOption(folderOption);
     parser.process(app);
+    // The first text laid out fills the font database, the largest single step of the start;
+    // a worker fills it (the database is thread-safe) while the services and the window's first
+    // controls are made. Started after the options, as --help ends the program there.
+    const std::future<void> fonts = std::async(std::launch::async, [] { QFontDatabase::families(); });
 
     QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : QCoreApplication::applicationDirPath();
     setProgramFolder(QDir::cleanPath(QDir(folder).absolutePath()));

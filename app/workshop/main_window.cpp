@@ -184,6 +184,7 @@ void Form5::buildControls(PictureSet& pictures) {
     Command3->setToolTip(QStringLiteral("The best way to distribute your kits."));
     Command4 = place(new QPushButton(QStringLiteral("Command4"), this), "Command4", QRect(528, 80, 80, 24));
     List1 = place(new QListWidget(this), "List1", QRect(512, 120, 200, 200));
+    List1->setUniformItemSizes(true); // one line per process: a few hundred need no measuring each
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

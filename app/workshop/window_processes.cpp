@@ -26,10 +26,13 @@ QList<ProcessEntry> fillProcessList(QListWidget* list, QList<qint64>& ids,
     const QList<ProcessEntry> processes = taken ? std::move(*taken) : windowProcesses();
     list->clear();
     ids.clear();
+    QStringList texts;
+    texts.reserve(processes.size());
     for (int i = 0; i < processes.size(); ++i) {
-        list->addItem(processItemText(i, processes[i]));
+        texts.append(processItemText(i, processes[i]));
         ids.append(processes[i].pid);
     }
+    list->addItems(texts); // one insertion for the view to lay out
     return processes;
 }
 

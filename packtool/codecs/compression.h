@@ -35,6 +35,15 @@ Buffer compressstored(const std::uint8_t* data, std::size_t length);
 Buffer compressreal(const std::uint8_t* data, std::size_t length);
 // The real encoder alone, with its progress lines.
 Buffer refpackencode(const std::uint8_t* data, std::size_t length);
+// How the real encoder shares its searches among threads; the output never depends on it.
+// Inputs below `serialbelow` bytes, or a single thread, take the one-thread path.
+struct RefpackThreading {
+    std::size_t chunk = 256 * 1024; // positions searched by one task (at least 16)
+    std::size_t lead = 4096;        // positions at a chunk's start that are all searched
+    unsigned threads = 0;           // 0: one per hardware thread
+    std::size_t serialbelow = 256 * 1024;
+};
+Buffer refpackencode(const std::uint8_t* data, std::size_t length, const RefpackThreading& threading);
 // Writes the bytes to "temp.tmp" in the current folder.
 void dumptemp(const std::uint8_t* data, std::size_t length);
 

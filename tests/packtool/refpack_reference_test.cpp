@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -211,20 +212,52 @@ std::vector<Buffer> corpus() {
     Buffer tail = noise(3000, 256);
     all.push_back(Buffer(300, 'z') + noise(131072 - 300, 256) + Buffer(300, 'z') + noise(50, 256) + tail +
                   noise(7, 256) + tail);
+    // Long copies of a varied stretch at odd offsets, so that copies run across every small
+    // chunk edge, and a run of one byte longer than a slot that crosses the window's edge.
+    Buffer repeats = noise(5000, 256);
+    for (int i = 0; i < 12; ++i) {
+        repeats = repeats + noise(std::size_t(1 + i * 37), 4);
+        repeats = repeats + Buffer(repeats.begin() + 100 * i, repeats.begin() + 100 * i + 700 + 311 * i);
+    }
+    all.push_back(repeats + noise(60000, 256) + Buffer(140000, 'r') + noise(3, 256) + Buffer(70000, 'r') + repeats);
     return all;
 }
 
 TEST(RealCompression, MatchesThePlainModelByteForByte) {
+    // Small chunks put many chunk edges inside copies and runs; a lead of 0 makes the pass in
+    // order search for itself wherever it enters a chunk off the workers' path.
+    const RefpackThreading threadings[] = {{1000, 0, 3, 0}, {4096, 300, 4, 0}, {16384, 4096, 2, 0}};
     CapturingConsole console;
     ScopedHost host(nullptr, &console);
     for (const Buffer& in : corpus()) {
-        Buffer fast = refpackencode(in.data(), in.size());
         Buffer model = ModelEncoder(in).encode();
+        Buffer fast = refpackencode(in.data(), in.size());
         ASSERT_EQ(fast, model) << "input of " << in.size() << " bytes";
         auto back = decompressdata(fast.data(), fast.size());
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, in);
+        for (RefpackThreading threading : threadings) {
+            // At most about 24 chunks, each of which records a whole window before it.
+            threading.chunk = std::max(threading.chunk, in.size() / 24);
+            ASSERT_EQ(refpackencode(in.data(), in.size(), threading), model)
+                << "input of " << in.size() << " bytes in chunks of " << threading.chunk;
+        }
     }
+}
+
+TEST(RealCompression, ThreadsPrintTheSameProgress) {
+    std::mt19937 rng(5);
+    Buffer in(60000);
+    for (auto& x : in) x = std::uint8_t(rng() % 8);
+    std::string lines[2];
+    for (int threaded = 0; threaded < 2; ++threaded) {
+        CapturingConsole console;
+        ScopedHost host(nullptr, &console);
+        refpackencode(in.data(), in.size(), {4096, 64, threaded ? 4u : 1u, 0});
+        lines[threaded] = console.text();
+    }
+    EXPECT_NE(lines[0].find("compressing 1/60000"), std::string::npos);
+    EXPECT_EQ(lines[1], lines[0]);
 }
 
 } // namespace

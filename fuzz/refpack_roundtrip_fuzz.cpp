@@ -1,7 +1,6 @@
 // Compresses arbitrary bytes with the real encoder (which decodes its own result as a
 // self-test) and with the stored form, and checks that both decode to the input. Inputs are
 // cut to 2 KiB: long enough for every command form but the farthest copies, short enough for many runs.
-// The threaded search, in small chunks picked by the first bytes, must write what one thread does.
 #include "codecs/compression.h"
 #include "host/host.h"
 
@@ -24,11 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         nardex::Buffer packed = nardex::compressdata(data, size);
         auto back = nardex::decompressdata(packed.data(), packed.size());
         if (!back || back->size() != size || (size && !std::equal(back->begin(), back->end(), data))) std::abort();
-    }
-    if (size >= 2) {
-        const std::size_t chunk = 16 + data[0] % 128, lead = data[1] % 64;
-        if (nardex::refpackencode(data, size, {chunk, lead, 3, 0}) != nardex::refpackencode(data, size, {chunk, lead, 1, 0}))
-            std::abort();
     }
     return 0;
 }

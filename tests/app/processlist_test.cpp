@@ -29,17 +29,19 @@ TEST(ProcessList, EndsOnlyTheFirstRendererInListOrder) {
         running.back()->start(renderer, {QStringLiteral("20000")});
         ASSERT_TRUE(running.back()->waitForStarted());
     }
-    // Only our two renderers (and this test program) are looked at, so renderers that other
-    // tests may run at the same time are left alone.
+    // Only our two renderers are looked at, so renderers that other tests may run at the same
+    // time are left alone; a process that is no renderer goes in front of them (pids may wrap,
+    // so this program's own place in the real list is not known).
     QList<lw::ProcessEntry> ours;
     for (const lw::ProcessEntry& entry : lw::listProcesses()) {
-        if (entry.pid == QCoreApplication::applicationPid()) ours.append(entry);
         for (const auto& process : running) {
             if (entry.pid == process->processId()) ours.append(entry);
         }
     }
-    ASSERT_EQ(ours.size(), 3);
+    ASSERT_EQ(ours.size(), 2);
+    EXPECT_EQ(ours[0].name, renderer);
     EXPECT_EQ(ours[1].name, renderer);
+    ours.prepend({QCoreApplication::applicationPid(), QStringLiteral("app_tests")});
     EXPECT_EQ(lw::firstRenderer(ours), 1);
     EXPECT_TRUE(lw::endFirstRenderer(ours));
     QProcess* first = running[0]->processId() == ours[1].pid ? running[0].get() : running[1].get();

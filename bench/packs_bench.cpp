@@ -3,6 +3,8 @@
 // and 1-byte members), extraction of every member, and replacing one member. The packs are
 // generated at run time in a temporary folder and removed afterwards. Each run reports the peak
 // memory of the nardex process (maxrss_kib).
+#include "spawn.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -73,23 +75,6 @@ Workspace& workspace() {
     return w;
 }
 
-// Runs a program in `cwd` with its output thrown away; gives its peak memory in KiB.
-long run(const std::vector<std::string>& args, const fs::path& cwd) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
-}
 
 void report(benchmark::State& state, long maxrss) {
     if (maxrss < 0) state.SkipWithError("command failed");
@@ -106,14 +91,14 @@ void settle(benchmark::State& state) {
 void BM_list_big(benchmark::State& state) {
     Workspace& w = workspace();
     long rss = 0;
-    for (auto _ : state) rss = run({NARDEX_EXE, "-l", w.big.string()}, w.dir);
+    for (auto _ : state) rss = runquiet({NARDEX_EXE, "-l", w.big.string()}, w.dir);
     report(state, rss);
 }
 
 void BM_list_tiny_members(benchmark::State& state) {
     Workspace& w = workspace();
     long rss = 0;
-    for (auto _ : state) rss = run({NARDEX_EXE, "-l", w.tiny.string()}, w.dir);
+    for (auto _ : state) rss = runquiet({NARDEX_EXE, "-l", w.tiny.string()}, w.dir);
     report(state, rss);
 }
 
@@ -126,7 +111,7 @@ void BM_unpack_all(benchmark::State& state) {
         fs::create_directories(w.dir / "out");
         ::sync();
         state.ResumeTiming();
-        rss = run({NARDEX_EXE, "-u", w.big.string()}, w.dir / "out");
+        rss = runquiet({NARDEX_EXE, "-u", w.big.string()}, w.dir / "out");
     }
     report(state, rss);
 }
@@ -136,7 +121,7 @@ void BM_cp_pack(benchmark::State& state) {
     long rss = 0;
     for (auto _ : state) {
         settle(state);
-        rss = run({"/bin/cp", w.big.string(), (w.dir / "copy.big").string()}, w.dir);
+        rss = runquiet({"/bin/cp", w.big.string(), (w.dir / "copy.big").string()}, w.dir);
     }
     report(state, rss);
 }
@@ -146,7 +131,7 @@ void BM_cp_unpacked_tree(benchmark::State& state) {
     Workspace& w = workspace();
     if (!fs::exists(w.dir / "out")) {
         fs::create_directories(w.dir / "out");
-        run({NARDEX_EXE, "-u", w.big.string()}, w.dir / "out");
+        runquiet({NARDEX_EXE, "-u", w.big.string()}, w.dir / "out");
     }
     long rss = 0;
     for (auto _ : state) {
@@ -154,7 +139,7 @@ void BM_cp_unpacked_tree(benchmark::State& state) {
         fs::remove_all(w.dir / "tree");
         ::sync();
         state.ResumeTiming();
-        rss = run({"/bin/cp", "-r", (w.dir / "out").string(), (w.dir / "tree").string()}, w.dir);
+        rss = runquiet({"/bin/cp", "-r", (w.dir / "out").string(), (w.dir / "tree").string()}, w.dir);
     }
     report(state, rss);
 }
@@ -165,7 +150,7 @@ void BM_cp_and_rename(benchmark::State& state) {
     long rss = 0;
     for (auto _ : state) {
         settle(state);
-        rss = run({"/bin/cp", w.big.string(), (w.dir / "copy.tmp").string()}, w.dir);
+        rss = runquiet({"/bin/cp", w.big.string(), (w.dir / "copy.tmp").string()}, w.dir);
         fs::rename(w.dir / "copy.tmp", w.dir / "copy.big");
     }
     report(state, rss);
@@ -176,7 +161,7 @@ void BM_replace_one(benchmark::State& state) {
     long rss = 0;
     for (auto _ : state) {
         settle(state);
-        rss = run({NARDEX_EXE, "-p", w.big.string(), "00042.bin"}, w.dir);
+        rss = runquiet({NARDEX_EXE, "-p", w.big.string(), "00042.bin"}, w.dir);
     }
     report(state, rss);
 }

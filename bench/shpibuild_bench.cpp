@@ -2,6 +2,8 @@
 // colours and mapped to the palette of the 8-bit record it replaces), against ImageMagick's
 // `convert` reducing the same 100 pictures to 255 colours in one run. The pictures and the
 // source SHPI file are generated at run time in a temporary folder and removed afterwards.
+#include "spawn.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -93,33 +95,17 @@ Workspace& workspace() {
     return w;
 }
 
-// Runs a program in `cwd` with its output thrown away; false when it fails.
-bool run(const std::vector<std::string>& args, const fs::path& cwd) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return false;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 void BM_nardex_create(benchmark::State& state) {
     Workspace& w = workspace();
     for (auto _ : state)
-        if (!run(w.create, w.dir)) state.SkipWithError("nardex failed");
+        if (runquiet(w.create, w.dir) < 0) state.SkipWithError("nardex failed");
 }
 
 void BM_convert_255_colours(benchmark::State& state) {
     Workspace& w = workspace();
     for (auto _ : state)
-        if (!run(w.convert, w.dir)) state.SkipWithError("convert failed");
+        if (runquiet(w.convert, w.dir) < 0) state.SkipWithError("convert failed");
 }
 
 BENCHMARK(BM_nardex_create)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

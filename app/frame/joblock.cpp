@@ -1,0 +1,33 @@
+// The program-wide job lock.
+#include "frame/joblock.h"
+
+#include "frame/launcher.h"
+
+namespace lw {
+
+namespace {
+QString running; // the job that holds the lock, empty when none
+bool locked = false;
+} // namespace
+
+JobLock::JobLock(const QString& job) {
+    if (locked || quitPending()) return;
+    locked = held_ = true;
+    running = job;
+}
+
+JobLock::~JobLock() {
+    if (!held_) return;
+    locked = false;
+    running.clear();
+}
+
+bool JobLock::busy() {
+    return locked;
+}
+
+QString JobLock::runningJob() {
+    return running;
+}
+
+} // namespace lw

@@ -1,0 +1,24 @@
+// Command lines of the archive tool.
+#include "core/archivetool.h"
+
+namespace lw {
+
+namespace {
+const QString archiveTool = QStringLiteral("nardex1");
+}
+
+ToolCommand ArchiveExtractCommand(const QString& folder, const QString& archive, const QString& entry,
+                                  const QString& file) {
+    return {archiveTool, {QStringLiteral("/e"), archive, entry, file}, folder};
+}
+
+ToolCommand ArchiveInsertCommand(const QString& folder, const QString& archive, const QString& entry,
+                                 const QString& file) {
+    return {archiveTool, {QStringLiteral("/i"), archive, entry, file, QStringLiteral("/c")}, folder};
+}
+
+ToolCommand ArchiveRebuildCommand(const QString& folder, const QString& archive) {
+    return {archiveTool, {QStringLiteral("/r"), archive}, folder};
+}
+
+} // namespace lw

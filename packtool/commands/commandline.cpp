@@ -79,73 +79,62 @@ PalResult takepalette(const Words& words, CommandOptions& options) {
     return {2, false};
 }
 
-// Runs the command; false when word 1 is no command or lacks its minimum words.
-bool dispatch(const Words& words, CommandOptions& options) {
+// What became of a command line: run (and whether it did what it was asked), or not a command
+// with its minimum words.
+enum class Outcome { done, failed, unknown };
+
+Outcome ran(bool ok) { return ok ? Outcome::done : Outcome::failed; }
+
+Outcome dispatch(const Words& words, CommandOptions& options) {
     const std::size_t count = words.size();
     const std::string& cmd = words[1];
     if (same(cmd, "-makepatch")) {
         // The patch maker needs its three words: info file, patch file and folder.
-        if (count < 5) return false;
-        makepatch(tail(words, 2));
-        return true;
+        if (count < 5) return Outcome::unknown;
+        return ran(makepatch(tail(words, 2)));
     }
     if (same(cmd, "-patch")) {
         printmsg("not implemented yet\n");
-        return true;
+        return Outcome::failed;
     }
     if (same(cmd, "-compress") || same(cmd, "-decompress")) {
-        if (count < 4) return false;
-        if (same(cmd, "-compress"))
-            compressfile(words[2], words[3]);
-        else
-            decompressfile(words[2], words[3]);
-        return true;
+        if (count < 4) return Outcome::unknown;
+        return ran(same(cmd, "-compress") ? compressfile(words[2], words[3]) : decompressfile(words[2], words[3]));
     }
     if (same(cmd, "-r") || same(cmd, "-rp")) {
         PalResult pal = takepalette(words, options);
-        if (pal.quit) return true;
-        if (pal.start > count || count - pal.start < 3) return false;
-        replaceimages(tail(words, pal.start), same(cmd, "-rp"), options);
-        return true;
+        if (pal.quit) return Outcome::failed;
+        if (pal.start > count || count - pal.start < 3) return Outcome::unknown;
+        return ran(replaceimages(tail(words, pal.start), same(cmd, "-rp"), options));
     }
     if (cmd.size() >= 2 && cmd[0] == '-' && (cmd[1] == 'c' || cmd[1] == 'C')) {
         PalResult pal = takepalette(words, options);
-        if (pal.quit) return true;
-        if (pal.start > count || count - pal.start < 4) return false;
+        if (pal.quit) return Outcome::failed;
+        if (pal.start > count || count - pal.start < 4) return Outcome::unknown;
         int flags = 0;
         for (char c : cmd) {
             if (c == '1') flags |= 1;
             if (c == 'p' || c == 'P') flags |= 2;
         }
-        createshpi(tail(words, pal.start), flags, options);
-        return true;
+        return ran(createshpi(tail(words, pal.start), flags, options));
     }
     if (same(cmd, "-p") || same(cmd, "-p1")) {
-        if (count < 4) return false;
-        updatepack(words[2], tail(words, 3), same(cmd, "-p1"));
-        return true;
+        if (count < 4) return Outcome::unknown;
+        return ran(updatepack(words[2], tail(words, 3), same(cmd, "-p1")));
     }
-    if (same(cmd, "-d")) {
-        deletefiles(words[2], tail(words, 3));
-        return true;
-    }
+    if (same(cmd, "-d")) return ran(deletefiles(words[2], tail(words, 3)));
     if (same(cmd, "-face")) {
-        if (count < 4) return false;
-        addfaces(words[2], tail(words, 3), options);
-        return true;
+        if (count < 4) return Outcome::unknown;
+        return ran(addfaces(words[2], tail(words, 3), options));
     }
-    if (same(cmd, "-list") || same(cmd, "-l")) {
-        listpack(words[2]);
-        return true;
-    }
+    if (same(cmd, "-list") || same(cmd, "-l")) return ran(listpack(words[2]));
     for (int i = 0; i < 8; ++i) {
         const ExtractOption& opt = extractopts[i];
         if (!opt.longform || !(same(cmd, opt.longform) || same(cmd, opt.shortform))) continue;
         int index = i == 1 ? 7 : i;
-        extractentries(words[2], tail(words, 3), index != 0, index - 2);
-        return true;
+        return ran(extractentries(words[2], tail(words, 3), index != 0, index - 2));
     }
-    return false;
+    return Outcome::unknown;
 }
 
 } // namespace
@@ -166,15 +155,17 @@ int runcommandline(const std::vector<std::string>& argv) {
         return exitok;
     }
     try {
-        if (!dispatch(words, options)) {
-            printraw("\nunknown command or not enough parameters\n");
-            return exitusage;
+        switch (dispatch(words, options)) {
+        case Outcome::done: return exitok;
+        case Outcome::failed: return exitfailed;
+        case Outcome::unknown: break;
         }
+        printraw("\nunknown command or not enough parameters\n");
+        return exitusage;
     } catch (const FatalError& e) {
         printraw(fatalbanner(e.what()));
-        return exitfatal;
+        return exitfailed;
     }
-    return exitok;
 }
 
 } // namespace nardex

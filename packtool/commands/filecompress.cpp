@@ -4,8 +4,6 @@
 #include "commands/handlers.h"
 #include "host/host.h"
 
-#include <optional>
-
 namespace nardex {
 
 namespace {
@@ -16,32 +14,26 @@ bool readsource(const std::string& source, Buffer& data) {
     return false;
 }
 
-void writedestination(const std::string& destination, const Buffer& data) {
-    std::optional<ReplacementFile> out;
-    try {
-        out.emplace(destination);
-    } catch (const FatalError&) {
-        printmsg("couldn't open '%s' for writing\n", destination.c_str());
-        return;
-    }
-    out->write(data);
-    out->commit();
+bool writedestination(const std::string& destination, const Buffer& data) {
+    if (replacewhole(destination, data)) return true;
+    printmsg("couldn't open '%s' for writing\n", destination.c_str());
+    return false;
 }
 
 } // namespace
 
-void compressfile(const std::string& source, const std::string& destination) {
+bool compressfile(const std::string& source, const std::string& destination) {
     Buffer data;
-    if (!readsource(source, data)) return;
-    writedestination(destination, compressdata(data.data(), data.size()));
+    if (!readsource(source, data)) return false;
+    return writedestination(destination, compressdata(data.data(), data.size()));
 }
 
-void decompressfile(const std::string& source, const std::string& destination) {
+bool decompressfile(const std::string& source, const std::string& destination) {
     Buffer data;
-    if (!readsource(source, data)) return;
+    if (!readsource(source, data)) return false;
     auto plain = decompressdata(data.data(), data.size());
     if (!plain) fatalerror("file '%s' is not compressed", source.c_str());
-    writedestination(destination, *plain);
+    return writedestination(destination, *plain);
 }
 
 } // namespace nardex

@@ -20,10 +20,14 @@ struct CommandOptions {
     std::vector<unsigned char> extpalette; // up to 2000 bytes of that file
 };
 
-void listpack(const std::string& path);
-void extractentries(const std::string& path, const Words& names, bool images, int imageformat);
-void compressfile(const std::string& source, const std::string& destination);
-void decompressfile(const std::string& source, const std::string& destination);
+// Every command gives false when it did not do what it was asked (its line is printed: a pack
+// that could not be scanned, an input that could not be opened, nothing matched, a command not
+// built); failures that end the run are fatal errors.
+bool listpack(const std::string& path);
+// False also when no entry was written (no name matched, or no matched entry was an image).
+bool extractentries(const std::string& path, const Words& names, bool images, int imageformat);
+bool compressfile(const std::string& source, const std::string& destination);
+bool decompressfile(const std::string& source, const std::string& destination);
 // One extracted entry: an image entry under an image command goes to extractimage, anything
 // else is written raw as a file named like the entry (subfolders created, names that are
 // absolute or climb out with ".." refused).
@@ -35,11 +39,14 @@ void extractimage(ImageContext& context, listentry& entry, int imageformat);
 // The relative file path for an entry name ("\" and "/" both separate folders), or empty when
 // the name is absolute or has a ".." part.
 std::string extractionpath(const std::string& name);
-void updatepack(const std::string& pack, const Words& files, bool compress);
-void deletefiles(const std::string& pack, const Words& names);
-void replaceimages(const Words& args, bool newpalette, const CommandOptions& options);
-void createshpi(const Words& args, int flags, const CommandOptions& options);
-void makepatch(const Words& args);
-void addfaces(const std::string& gamefolder, const Words& faces, const CommandOptions& options);
+// Writes `data` over `path` through a temporary file beside it; false (nothing changed) when
+// the file cannot be opened for writing or cannot replace `path`. A failed write is fatal.
+bool replacewhole(const std::string& path, const Buffer& data);
+bool updatepack(const std::string& pack, const Words& files, bool compress);
+bool deletefiles(const std::string& pack, const Words& names);
+bool replaceimages(const Words& args, bool newpalette, const CommandOptions& options);
+bool createshpi(const Words& args, int flags, const CommandOptions& options);
+bool makepatch(const Words& args);
+bool addfaces(const std::string& gamefolder, const Words& faces, const CommandOptions& options);
 
 } // namespace nardex

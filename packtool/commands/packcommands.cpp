@@ -54,9 +54,7 @@ void extractentry(ImageContext& context, listentry& entry, const Buffer& data, b
     if (folder != std::string::npos) systable().files->makedirs(path.substr(0, folder));
     if (fileexists(path)) {
         // An existing file is replaced only once the new one is complete.
-        ReplacementFile out(path);
-        out.write(data);
-        out.commit();
+        if (!replacewhole(path, data)) fatalerror("couldn't open '%s' for writing", entry.name.c_str());
         return;
     }
     auto out = openfile(path, true);
@@ -68,9 +66,9 @@ void extractentry(ImageContext& context, listentry& entry, const Buffer& data, b
     }
 }
 
-void listpack(const std::string& path) {
+bool listpack(const std::string& path) {
     auto pack = openpack(path, 0);
-    if (!pack) return;
+    if (!pack) return false;
     printmsg("Directory '%s'\n", path.c_str());
     for (listentry& e : pack->dir->entries) {
         auto size = listsize(e);
@@ -78,30 +76,37 @@ void listpack(const std::string& path) {
         closelist(e, false);
     }
     if (pack->dir->container) closelist(*pack->dir->container, true);
+    return true;
 }
 
-void extractentries(const std::string& path, const Words& names, bool images, int imageformat) {
+bool extractentries(const std::string& path, const Words& names, bool images, int imageformat) {
     auto pack = openpack(path, 0);
     if (!pack) {
         printmsg("Couldn't load directory '%s'\n", path.c_str());
-        return;
+        return false;
     }
     ImageContext context;
+    int written = 0;
     for (listentry& e : pack->dir->entries) {
         if (!namelisted(names, e.name)) continue;
         auto data = loadlist(e);
         if (!data) fatalerror("couldn't open '%s' for reading", e.path.c_str());
         printentry(e, data->size());
-        if (e.kind == kindplain && images)
+        if (e.kind == kindplain && images) {
             printmsg("Not an image file!\n");
-        else
+        } else {
             extractentry(context, e, *data, images, imageformat);
+            ++written;
+        }
         closelist(e, false);
     }
+    return written > 0;
 }
 
-void updatepack(const std::string& pack, const Words& files, bool compress) { updatepack("", pack, files, compress); }
+bool updatepack(const std::string& pack, const Words& files, bool compress) {
+    return updatepack("", pack, files, compress);
+}
 
-void deletefiles(const std::string& pack, const Words& names) { deletefiles("", pack, names); }
+bool deletefiles(const std::string& pack, const Words& names) { return deletefiles("", pack, names); }
 
 } // namespace nardex

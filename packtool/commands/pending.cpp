@@ -5,10 +5,13 @@
 namespace nardex {
 
 namespace {
-void notyet() { printmsg("not implemented yet\n"); }
+bool notyet() {
+    printmsg("not implemented yet\n");
+    return false;
+}
 } // namespace
 
-void makepatch(const Words&) { notyet(); }
-void addfaces(const std::string&, const Words&, const CommandOptions&) { notyet(); }
+bool makepatch(const Words&) { return notyet(); }
+bool addfaces(const std::string&, const Words&, const CommandOptions&) { return notyet(); }
 
 } // namespace nardex

@@ -277,7 +277,7 @@ void requirepack(const std::string& path) {
 
 } // namespace
 
-void updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files, bool compress) {
+bool updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files, bool compress) {
     const std::string path = packpath(prefix, pack);
     requirepack(path);
     printlog("updating packfile '%s'\n", path.c_str());
@@ -285,13 +285,13 @@ void updatepack(const std::string& prefix, const std::string& pack, const std::v
         if (basename(file).size() > 32) fatalerror("filename '%s' is too long\n", file.c_str());
         if (!openfile(file, false)) fatalerror("couldn't open '%s' for reading\n", file.c_str());
     }
-    updatemembers(path, files, [](const std::string& file) { return loadpackfile(file); }, compress);
+    return updatemembers(path, files, [](const std::string& file) { return loadpackfile(file); }, compress);
 }
 
-void updatemembers(const std::string& path, const std::vector<std::string>& files,
+bool updatemembers(const std::string& path, const std::vector<std::string>& files,
                    const std::function<Buffer(const std::string&)>& content, bool compress) {
     auto edit = packedit::open(path);
-    if (!edit) return;
+    if (!edit) return false;
     const std::size_t total = edit->entries().size();
     int replaced = 0, added = 0;
     for (const std::string& file : files) {
@@ -310,14 +310,15 @@ void updatemembers(const std::string& path, const std::vector<std::string>& file
     printlog("total %d, replaced %d, added %d\n", static_cast<int>(total), replaced, added);
     edit->rewrite();
     printlog("packfile '%s' updated successfully\n", path.c_str());
+    return true;
 }
 
-void deletefiles(const std::string& prefix, const std::string& pack, const std::vector<std::string>& names) {
+bool deletefiles(const std::string& prefix, const std::string& pack, const std::vector<std::string>& names) {
     const std::string path = packpath(prefix, pack);
     requirepack(path);
     printlog("deletes files from packfile '%s'\n", path.c_str());
     auto edit = packedit::open(path);
-    if (!edit) return;
+    if (!edit) return false;
     int deleted = 0;
     for (const std::string& name : names) {
         packentry* member = edit->find(name);
@@ -328,6 +329,7 @@ void deletefiles(const std::string& prefix, const std::string& pack, const std::
     printlog("total %d, deleted %d\n", static_cast<int>(edit->entries().size()), deleted);
     edit->rewrite();
     printlog("packfile '%s' updated successfully\n", path.c_str());
+    return true;
 }
 
 } // namespace nardex

@@ -74,13 +74,14 @@ Buffer loadpackfile(const std::string& file);
 std::string packpath(const std::string& prefix, const std::string& pack);
 
 // The commands: "-p"/"-p1" (replace members by files of the same base name, add the others) and
-// "-d" (delete members). The folder prefix is empty for the command line.
-void updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files, bool compress);
+// "-d" (delete members). The folder prefix is empty for the command line. False when the pack
+// could not be scanned (its line is printed); every other failure is fatal.
+bool updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files, bool compress);
 // The update after its checks: each file's base name names the member it replaces (or the file
 // is added under its name as given), with the bytes `content` gives for it; the pack is
 // rewritten with the update's lines. Also used by "-r" for an SHPI file inside a pack.
-void updatemembers(const std::string& path, const std::vector<std::string>& files,
+bool updatemembers(const std::string& path, const std::vector<std::string>& files,
                    const std::function<Buffer(const std::string&)>& content, bool compress);
-void deletefiles(const std::string& prefix, const std::string& pack, const std::vector<std::string>& names);
+bool deletefiles(const std::string& prefix, const std::string& pack, const std::vector<std::string>& names);
 
 } // namespace nardex

@@ -23,12 +23,14 @@ std::string cutlast(const std::string& path) {
 
 } // namespace
 
-void createshpi(const Words& args, int flags, const CommandOptions& options) {
+bool createshpi(const Words& args, int flags, const CommandOptions& options) {
     std::optional<builtshpi> shpi = makeshpi(args, "", flags, "", externalpalette(options), options.transmode);
-    if (shpi) writeshpi(*shpi, shpi->outname);
+    if (!shpi) return false;
+    writeshpi(*shpi, shpi->outname);
+    return true;
 }
 
-void replaceimages(const Words& args, bool newpalette, const CommandOptions& options) {
+bool replaceimages(const Words& args, bool newpalette, const CommandOptions& options) {
     const std::string& path = args[0];
     const std::string prefix = cutlast(path);
     const std::string name = prefix.empty() ? path : path.substr(prefix.size() + 1);
@@ -39,15 +41,15 @@ void replaceimages(const Words& args, bool newpalette, const CommandOptions& opt
     if (!pack.empty() && pack != prefix) fatalerror("'%s': SHPI file inside a nested pack is not supported", path.c_str());
     std::optional<builtshpi> shpi =
         makeshpi(args, "", newpalette ? shpinewpalette : 0, name, externalpalette(options), options.transmode);
-    if (!shpi) return;
+    if (!shpi) return false;
     if (!pack.empty()) {
         printlog("%s successfully created\n", name.c_str());
         printlog("updating packfile '%s'\n", pack.c_str());
-        updatemembers(pack, {name}, [&](const std::string&) { return shpi->bytes; }, false);
-        return;
+        return updatemembers(pack, {name}, [&](const std::string&) { return shpi->bytes; }, false);
     }
     writeshpi(*shpi, path);
     if (strcasecmp(path.c_str(), name.c_str()) != 0) printlog("%s updated\n", path.c_str());
+    return true;
 }
 
 } // namespace nardex

@@ -49,6 +49,8 @@ TEST(FileCommands, Failures) {
     ScratchDir dir;
     const std::string plain = dir.file("plain.bin"), out = dir.file("out.bin"), missing = dir.file("missing.bin");
     const std::string nofolder = dir.file("no/such/folder/out.bin");
+    const std::string folder = dir.file("folder");
+    std::filesystem::create_directory(folder);
     writebytes(plain, "not compressed at all");
     struct Case {
         std::vector<std::string> args;
@@ -56,10 +58,11 @@ TEST(FileCommands, Failures) {
         std::string printed;
     };
     const Case cases[] = {
-        {{"-decompress", missing, out}, 0, "couldn't open '" + missing + "' for reading\n"},
-        {{"-compress", missing, out}, 0, "couldn't open '" + missing + "' for reading\n"},
+        {{"-decompress", missing, out}, 1, "couldn't open '" + missing + "' for reading\n"},
+        {{"-compress", missing, out}, 1, "couldn't open '" + missing + "' for reading\n"},
         {{"-decompress", plain, out}, 1, banner + "file '" + plain + "' is not compressed\n"},
-        {{"-compress", plain, nofolder}, 0, "couldn't open '" + nofolder + "' for writing\n"},
+        {{"-compress", plain, nofolder}, 1, "couldn't open '" + nofolder + "' for writing\n"},
+        {{"-compress", plain, folder}, 1, "couldn't open '" + folder + "' for writing\n"},
     };
     for (const auto& c : cases) {
         std::string output;
@@ -67,6 +70,8 @@ TEST(FileCommands, Failures) {
         EXPECT_EQ(output, c.printed);
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the folder is left as it was";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file is left";
 }
 
 TEST(FileCommands, FailedWriteKeepsTheOldDestination) {

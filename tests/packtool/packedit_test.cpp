@@ -250,7 +250,7 @@ TEST(PackEditing, UnknownDataEndsAfterTheScanMessage) {
     writebytes("p.big", "no pack at all");
     writebytes("f.bin", "x");
     std::string out;
-    EXPECT_EQ(runnardex({"-p", "p.big", "f.bin"}, out), 0);
+    EXPECT_EQ(runnardex({"-p", "p.big", "f.bin"}, out), 1);
     EXPECT_EQ(out, "updating packfile 'p.big'\ncouldn't scan packfile 'p.big'\n");
     EXPECT_EQ(readbytes("p.big"), "no pack at all");
 }
@@ -308,14 +308,16 @@ TEST(Listing, ShowsSizesAndPictureDetails) {
     EXPECT_EQ(out, "pack file 'p.big' opened\nDirectory 'p.big'\n       5 a.o\n      48 kit.fsh\n");
     EXPECT_EQ(runnardex({"-list", "p.big\\kit.fsh"}, out), 0);
     EXPECT_EQ(out, "pack file 'p.big' opened\nDirectory 'p.big\\kit.fsh'\n      24 0000 2*1 (GIMX)\n");
-    EXPECT_EQ(runnardex({"-ebmp", "p.big", "A.O"}, out), 0);
+    EXPECT_EQ(runnardex({"-ebmp", "p.big", "A.O"}, out), 1);
     EXPECT_EQ(out, "pack file 'p.big' opened\n       5 a.o\nNot an image file!\n");
     EXPECT_FALSE(std::filesystem::exists("a.o"));
     EXPECT_EQ(runnardex({"-l", "nothing.big"}, out), 1);
     EXPECT_EQ(out, "***********\nFatal Error\n***********\n-- couldn't open pack file 'nothing.big'\n\n");
     writebytes("s.big", "SCHl sound");
-    EXPECT_EQ(runnardex({"-u", "s.big"}, out), 0);
+    EXPECT_EQ(runnardex({"-u", "s.big"}, out), 1);
     EXPECT_EQ(out, "pack file 's.big' opened\ncouldn't scan packfile 's.big'\nCouldn't load directory 's.big'\n");
+    EXPECT_EQ(runnardex({"-l", "s.big"}, out), 1);
+    EXPECT_EQ(out, "pack file 's.big' opened\ncouldn't scan packfile 's.big'\n");
 }
 
 // The command table: first match decides, option words stand anywhere, minimum word counts.
@@ -329,11 +331,13 @@ TEST(Dispatch, CommandsWithTheirMinimumWords) {
         std::string output;
     };
     const std::vector<Case> cases = {
-        {{"-patch", "x"}, 0, "not implemented yet\n"},
-        {{"-r", "-pal", "missing.pal", "kit.fsh", "a.bmp"}, 0, "couldn't open palette file 'missing.pal'\n"},
+        {{"-patch", "x"}, 1, "not implemented yet\n"},
+        {{"-r", "-pal", "missing.pal", "kit.fsh", "a.bmp"}, 1, "couldn't open palette file 'missing.pal'\n"},
         {{"-LIST", "p.big", "-notrans"}, 0, "pack file 'p.big' opened\nDirectory 'p.big'\n       1 a\n"},
         {{"-unpack", "-real", "p.big", "A"}, 0, "pack file 'p.big' opened\n       1 a\n"},
-        {{"-e", "p.big", "nothing"}, 0, "pack file 'p.big' opened\n"},
+        {{"-e", "p.big", "nothing"}, 1, "pack file 'p.big' opened\n"},
+        {{"-u", "p.big", "nothing", "-real"}, 1, "pack file 'p.big' opened\n"},
+        {{"-egif", "p.big", "a"}, 1, "pack file 'p.big' opened\n       1 a\nNot an image file!\n"},
         {{"-d", "p.big"}, 0,
          "deletes files from packfile 'p.big'\ntotal 1, deleted 0\ncreating header\nwriting data\n"
          "packfile 'p.big' updated successfully\n"},

@@ -86,4 +86,33 @@ TEST(DemoGame, ArchivesListCleanlyAndHoldKitsForSomeTeamsOnly)
     EXPECT_NE(listing.find("data/gui/kits/k7.big"), std::string::npos);
 }
 
+// A script run on the game's files tells from nardex's exit status whether a command did its job.
+TEST(DemoGame, NardexExitStatusTellsFailureFromSuccess)
+{
+    nardex::test::ScratchDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {{"-l", datafile("gui/kits/kits.big")}, 0, "Directory '"},
+        {{"-u", datafile("gui/kits/kits.big"), "data/gui/kits/k7.big"}, 0, " data/gui/kits/k7.big\n"},
+        {{"-u", datafile("zdata_04.big"), "no_such_kit.fsh"}, 1, "opened\n"},
+        {{"-egif", datafile("zdata_04.big"), "no_such_kit.fsh"}, 1, "opened\n"},
+        {{"-l", datafile("cmn/fifa.db")}, 1, "couldn't scan packfile '"},
+        {{"-compress", "missing.bin", "out.bin"}, 1, "couldn't open 'missing.bin' for reading\n"},
+        {{"-compress", datafile("fifa.fat"), "."}, 1, "couldn't open '.' for writing\n"},
+        {{"-patch", "x"}, 1, "not implemented yet\n"},
+        {{"-r", "-pal", "missing.pal", "kit.fsh", "a.bmp", "0000"}, 1, "couldn't open palette file 'missing.pal'\n"},
+        {{"-bogus", "x"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-p", datafile("zdata_04.big")}, 2, "\nunknown command or not enough parameters\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = runprogram(NARDEX_EXE, c.args, dir.path().string());
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.printed), std::string::npos) << r.output;
+    }
+}
+
 } // namespace

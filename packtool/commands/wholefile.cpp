@@ -1,0 +1,28 @@
+// Output files of the commands written whole over their targets through a temporary file beside
+// them, with the "couldn't open ... for writing" case told apart from a failed write.
+#include "commands/handlers.h"
+#include "host/host.h"
+
+#include <optional>
+
+namespace nardex {
+
+bool replacewhole(const std::string& path, const Buffer& data) {
+    std::optional<ReplacementFile> out;
+    try {
+        out.emplace(path);
+    } catch (const FatalError&) {
+        return false;
+    }
+    out->write(data);
+    try {
+        out->commit();
+    } catch (const FatalError&) {
+        // The temporary file could not take the target's place (a folder of that name, say);
+        // it is removed and the target left as it was.
+        return false;
+    }
+    return true;
+}
+
+} // namespace nardex

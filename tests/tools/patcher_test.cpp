@@ -31,6 +31,17 @@ QImage blockpicture(int width, int height)
     return image;
 }
 
+// The pixel at (x, y), y counted from the top, of an uncompressed 24-bit TGA, read the way its
+// descriptor byte says the rows and columns are stored (bit 5: top row first; bit 4: right to left).
+QRgb tgapixel(const Bytes& tga, int x, int y)
+{
+    const int width = int(get16(&tga[12])), height = int(get16(&tga[14]));
+    const int row = (tga[17] & 0x20) ? y : height - 1 - y;
+    const int column = (tga[17] & 0x10) ? width - 1 - x : x;
+    const std::uint8_t* p = &tga[tgaheadersize + tga[0] + (std::size_t(row) * width + column) * 3];
+    return qRgb(p[2], p[1], p[0]);
+}
+
 struct SizeCase {
     int width, height, levels;
     std::size_t length;
@@ -131,12 +142,25 @@ TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours)
     EXPECT_EQ(tga[16], 24);
     EXPECT_EQ(get16(&tga[12]), 512u);
     EXPECT_EQ(get16(&tga[14]), 256u);
-    // Rows bottom first, pixels blue, green, red.
+    // Upright as its descriptor reads it: the bitmap's top row is the picture's top row.
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 512; ++x) {
-            const std::uint8_t* p = &tga[tgaheadersize + (std::size_t(255 - y) * 512 + x) * 3];
-            ASSERT_EQ(qRgb(p[2], p[1], p[0]), kit.pixel(x, y)) << x << "," << y;
-        }
+        for (int x = 0; x < 512; ++x)
+            ASSERT_EQ(tgapixel(tga, x, y), kit.pixel(x, y)) << x << "," << y;
+}
+
+// The launcher's command text "patcher.exe  -file camiseta.bmp -dxt1" has two blanks, so the tools
+// get an empty word; each takes its words as nardex1 does.
+TEST(StandIns, TakeTheEmptyWordsALauncherGives)
+{
+    nardex::test::ScratchDir dir;
+    ASSERT_TRUE(blockpicture(64, 32).save(QString::fromStdString(dir.file("camiseta.bmp")), "BMP"));
+    const std::string folder = dir.path().string();
+    const RunResult made = runprogram(PATCHER_EXE, {"", "-file", "camiseta.bmp", "-dxt1"}, folder);
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_TRUE(exists(dir.file("camiseta.dds")));
+    const RunResult back = runprogram(PATCHER2_EXE, {"camiseta.dds", ""}, folder);
+    ASSERT_EQ(back.status, 0) << back.output;
+    EXPECT_EQ(readfile(dir.file("test.tga")).size(), tgaheadersize + 64 * 32 * 3);
 }
 
 TEST(Patcher2, RefusesWhatIsNoWholeDxt1Texture)

@@ -64,12 +64,8 @@ int rebuild(const std::string& archive)
 
 } // namespace
 
-int nardex1(const std::vector<std::string>& given)
+int nardex1(const std::vector<std::string>& words)
 {
-    std::vector<std::string> words;
-    for (const auto& w : given)
-        if (!w.empty())
-            words.push_back(w);
     if (words.size() == 4 && isoption(words[0], "/e"))
         return extract(words[1], words[2], words[3]);
     if ((words.size() == 4 || (words.size() == 5 && isoption(words[4], "/c"))) && isoption(words[0], "/i"))

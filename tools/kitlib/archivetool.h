@@ -7,8 +7,8 @@
 
 namespace kittools {
 
-// Runs one command line (the words after the program name; empty words, left by runs of blanks,
-// are skipped). Gives the exit status: 0 done, 1 failed (one line printed), 2 not a command.
+// Runs one command line (the words after the program name, empty ones dropped by toolwords).
+// Gives the exit status: 0 done, 1 failed (one line printed), 2 not a command.
 // Archives are only ever replaced whole, through a temporary file beside them.
 int nardex1(const std::vector<std::string>& words);
 

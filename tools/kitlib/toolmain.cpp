@@ -27,6 +27,15 @@ int runtool(const char* name, const std::function<int()>& body)
 
 namespace kittools {
 
+std::vector<std::string> toolwords(int argc, char** argv)
+{
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '\0')
+            words.emplace_back(argv[i]);
+    return words;
+}
+
 void savewhole(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     nardex::ReplacementFile out(path);

@@ -22,6 +22,10 @@ int runtool(const char* name, const std::function<int()>& body);
 
 namespace kittools {
 
+// The words after the program name. Empty words, which a launcher gives for a doubled blank in
+// its command text ("patcher.exe  -file"), are dropped, so every stand-in reads them alike.
+std::vector<std::string> toolwords(int argc, char** argv);
+
 // Writes a whole file through a temporary file beside it, so a failed write leaves no half file
 // and no changed original.
 void savewhole(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv)
 {
-    return kittools::runtool("nardex1", [&] { return kittools::nardex1(std::vector<std::string>(argv + 1, argv + argc)); });
+    return kittools::runtool("nardex1", [&] { return kittools::nardex1(kittools::toolwords(argc, argv)); });
 }

@@ -7,21 +7,21 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <cstring>
 #include <filesystem>
 
 int main(int argc, char** argv)
 {
     return kittools::runtool("patcher", [&] {
+        const std::vector<std::string> words = kittools::toolwords(argc, argv);
         std::string bitmap;
         bool dxt1 = false;
-        for (int i = 1; i < argc; ++i) {
-            if (std::strcmp(argv[i], "-file") == 0 && i + 1 < argc)
-                bitmap = argv[++i];
-            else if (std::strcmp(argv[i], "-dxt1") == 0)
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (words[i] == "-file" && i + 1 < words.size())
+                bitmap = words[++i];
+            else if (words[i] == "-dxt1")
                 dxt1 = true;
             else
-                throw kittools::ToolError{std::string("unknown option '") + argv[i] + "'"};
+                throw kittools::ToolError{"unknown option '" + words[i] + "'"};
         }
         if (bitmap.empty() || !dxt1)
             throw kittools::ToolError{"usage: patcher -file NAME.bmp -dxt1"};

@@ -7,13 +7,15 @@
 int main(int argc, char** argv)
 {
     return kittools::runtool("patcher2", [&] {
-        if (argc != 2)
+        const std::vector<std::string> words = kittools::toolwords(argc, argv);
+        if (words.size() != 1)
             throw kittools::ToolError{"usage: patcher2 NAME.dds"};
-        const kittools::Bytes dds = kittools::loadwhole(argv[1]);
+        const std::string& name = words[0];
+        const kittools::Bytes dds = kittools::loadwhole(name);
         kittools::Dxt1Info info;
         std::string why;
         if (!kittools::readdxt1header(dds.data(), dds.size(), info, why))
-            throw kittools::ToolError{std::string("'") + argv[1] + "': " + why};
+            throw kittools::ToolError{"'" + name + "': " + why};
         const kittools::RgbaImage top = kittools::decodedxt1(dds.data() + kittools::dds::headersize,
                                                              dds.size() - kittools::dds::headersize, info.width,
                                                              info.height);

@@ -135,11 +135,12 @@ QImage windowpicture(int w, int h, const QRectF& plate, const QString& title, co
 
 QImage mainwindow()
 {
-    return windowpicture(500, 400, QRectF(16, 14, 468, 54), "LOOMWRIGHT 2004", "Kit workshop for FIFA 2004",
+    // The window's own size (7440 x 5850 twips), so its rim and rounded corners are all shown.
+    return windowpicture(496, 390, QRectF(16, 14, 464, 54), "LOOMWRIGHT 2004", "Kit workshop for FIFA 2004",
                          {{QRectF(16, 82, 250, 150), "TEAM AND KIT"},
-                          {QRectF(278, 82, 206, 228), "BITMAP TO BE IMPORTED"},
+                          {QRectF(278, 82, 202, 228), "BITMAP TO BE IMPORTED"},
                           {QRectF(16, 244, 250, 66), "PREVIEW IN THE GAME"},
-                          {QRectF(16, 322, 468, 62), ""}});
+                          {QRectF(16, 322, 464, 58), ""}});
 }
 
 QImage minikitwindow()

@@ -1,5 +1,5 @@
 // clsTransForm (key-colour outlines kept in region files) and MoveForm (a window following the
-// mouse while the left button is held).
+// mouse while the button that began the drag is held).
 #include "frame/transform.h"
 
 #include "frame/folders.h"
@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -144,11 +145,13 @@ QRegion clsTransForm::ShapeMe(QWidget* Name, quint32 Color, bool Load, const QSt
 }
 
 namespace {
-// Moves a window with the mouse from a press until the left button is released.
+// Moves a window with the mouse from a press until the button that began it is released, so a
+// drag with another button ends too and leaves nothing behind to take over the next drag.
 class MouseFollower : public QObject {
 public:
-    MouseFollower(QWidget* window, std::function<void()> done, QPoint pressGlobal)
-        : QObject(window), window_(window), done_(std::move(done)), offset_(pressGlobal - window->pos()) {
+    MouseFollower(QWidget* window, std::function<void()> done, QPoint pressGlobal, Qt::MouseButton button)
+        : QObject(window), window_(window), done_(std::move(done)), offset_(pressGlobal - window->pos()),
+          button_(button) {
         window->installEventFilter(this);
         window->grabMouse();
     }
@@ -160,8 +163,7 @@ protected:
             window_->move(mouse->globalPosition().toPoint() - offset_);
             return true;
         }
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == button_) {
             finish();
             return true;
         }
@@ -179,17 +181,28 @@ private:
     QWidget* window_;
     std::function<void()> done_;
     QPoint offset_;
+    Qt::MouseButton button_;
 };
+
+// The button a drag begun now belongs to: the lowest one held, else the left one.
+Qt::MouseButton heldButton() {
+    const Qt::MouseButtons held = QGuiApplication::mouseButtons();
+    for (unsigned bit = 1; bit != 0 && bit <= unsigned(Qt::MaxMouseButton); bit <<= 1) {
+        if (held.testFlag(Qt::MouseButton(bit))) return Qt::MouseButton(bit);
+    }
+    return Qt::LeftButton;
+}
 } // namespace
 
-void MoveForm(QWidget* frm, std::function<void()> done, std::optional<QPoint> pressGlobal) {
+void MoveForm(QWidget* frm, std::function<void()> done, std::optional<QPoint> pressGlobal, Qt::MouseButton button) {
     if (!frm) return;
     QWidget* window = frm->window();
     if (window->isMaximized()) {
         if (done) done();
         return;
     }
-    new MouseFollower(window, std::move(done), pressGlobal.value_or(QCursor::pos()));
+    new MouseFollower(window, std::move(done), pressGlobal.value_or(QCursor::pos()),
+                      button == Qt::NoButton ? heldButton() : button);
 }
 
 void clsTransForm::DragForm(QWidget* window, int intButton) {

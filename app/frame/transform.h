@@ -71,10 +71,12 @@ private:
     bool scanned_ = false;
 };
 
-// Lets `frm` follow the mouse (unless it is maximised) until the left button is released;
-// `done` runs after the release (at once for a maximised window). Call it from a mouse-press
-// handler, ideally with the press's global position (else the cursor's); it returns at once.
-void MoveForm(QWidget* frm, std::function<void()> done = {}, std::optional<QPoint> pressGlobal = std::nullopt);
+// Lets `frm` follow the mouse (unless it is maximised) until the button whose press began the
+// drag is released; `done` runs after that release (at once for a maximised window). Call it
+// from a mouse-press handler, ideally with the press's global position (else the cursor's) and
+// button (else the button held now, or the left one); it returns at once.
+void MoveForm(QWidget* frm, std::function<void()> done = {}, std::optional<QPoint> pressGlobal = std::nullopt,
+              Qt::MouseButton button = Qt::NoButton);
 
 // Twips to pixels at 96 dpi (15 twips a pixel).
 constexpr int twipsToPixels(int twips) { return twips / 15; }

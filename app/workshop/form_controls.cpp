@@ -10,6 +10,8 @@
 
 namespace lw {
 
+void ClickLabel::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();

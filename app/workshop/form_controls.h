@@ -17,7 +17,8 @@ class QPainter;
 
 namespace lw {
 
-// A label that reports clicks (the design's picture and label controls have click events).
+// A label that reports clicks (the picture and label controls that are links). It takes the
+// press itself, so the window under it neither starts a drag nor takes the release.
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ signals:
     void clicked();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 

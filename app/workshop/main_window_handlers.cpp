@@ -154,11 +154,8 @@ void Form5::Timer2_Timer() {
 
 void Form5::Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
     unloadForm6();
-    // Only the left button drags; the banner follows the release (at once for other buttons).
-    if (button == Qt::LeftButton)
-        MoveForm(this, [this] { ShowBanner(); }, globalPos);
-    else
-        ShowBanner();
+    // Any button drags; the banner follows the release of that button.
+    MoveForm(this, [this] { ShowBanner(); }, globalPos, button);
 }
 
 void Form5::unloadForm6() { delete form6_; }

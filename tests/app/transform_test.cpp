@@ -7,8 +7,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 // A 6 x 4 window whose picture is 8 x 5: key colour in the top-left corner pixel, in a run
@@ -138,4 +140,43 @@ TEST(MoveForm, TheWindowFollowsTheMouseUntilRelease) {
                       Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &later);
     EXPECT_EQ(window.pos(), after);
+}
+
+namespace {
+// A borderless window that a press of any button drags, the way the shaped windows do.
+class DraggedWindow : public QWidget {
+public:
+    DraggedWindow() : QWidget(nullptr, Qt::FramelessWindowHint) {}
+    int drags = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        lw::MoveForm(this, [this] { ++drags; }, event->globalPosition().toPoint());
+    }
+};
+} // namespace
+
+// Each drag ends on the release of the button that began it, and leaves nothing that would move
+// the window afterwards.
+TEST(MoveForm, EndsOnTheReleaseOfTheButtonThatBeganIt) {
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        DraggedWindow window;
+        window.setGeometry(100, 100, 60, 40);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QWindow* handle = window.windowHandle();
+        QTest::mousePress(handle, button, {}, QPoint(10, 10));
+        QTest::mouseMove(handle, QPoint(40, 30));
+        EXPECT_EQ(window.pos(), QPoint(130, 120)) << button;
+        QTest::mouseRelease(handle, button, {}, QPoint(10, 10));
+        EXPECT_EQ(window.drags, 1) << button;
+        QTest::mouseMove(handle, QPoint(30, 30));
+        EXPECT_EQ(window.pos(), QPoint(130, 120)) << button;
+        // The next left drag is a drag of its own.
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(handle, QPoint(15, 10));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(window.pos(), QPoint(135, 120)) << button;
+        EXPECT_EQ(window.drags, 2) << button;
+    }
 }

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -102,6 +104,21 @@ private:
     QSet<qint64> pids_;
 };
 
+// Takes the addresses the desktop would open in a browser.
+class OpenedPages : public QObject {
+    Q_OBJECT
+public:
+    OpenedPages() {
+        for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+    }
+    ~OpenedPages() override {
+        for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+    QStringList addresses;
+public slots:
+    void open(const QUrl& url) { addresses.append(url.toString()); }
+};
+
 const QString app = QStringLiteral("Loomwright 2004");
 const QString demoApp = QStringLiteral("Loomwright DEMO 2004");
 const QString unset = QStringLiteral("<unset>");
@@ -167,7 +184,7 @@ private slots:
         if (!shipped.isEmpty()) {
             for (const QString& name : shipped) QFile::copy(data.filePath(name), file(name));
         } else {
-            windowPicture(500, 400, QColor(0x1f, 0x6b, 0x33)).save(file(QStringLiteral("main_window.png")));
+            windowPicture(496, 390, QColor(0x1f, 0x6b, 0x33)).save(file(QStringLiteral("main_window.png")));
             windowPicture(300, 80, QColor(0x2a, 0x80, 0x40)).save(file(QStringLiteral("busy_notice.png")));
             for (int i = 1; i <= 5; ++i) {
                 QImage banner(480, 100, QImage::Format_RGB32);
@@ -447,6 +464,45 @@ private slots:
         QCOMPARE(form->pos(), QPoint(120, 90));
         QVERIFY(form->form6() && form->form6()->isVisible());
         QCOMPARE(form->form6()->pos(), QPoint(120 + 26, form->frameGeometry().bottom() + 1));
+    }
+
+    // The links take the user's click themselves: the press must not start a drag of the window.
+    void linksOpenTheirPagesWhenClicked() {
+        preset(app, "LINKS", "NetworkSecond", "http://second.example/kits");
+        preset(app, "LINKS", "FanCommunity", "fans.example");
+        preset(app, "LINKS", "CreditedSite", "https://credited.example/");
+        auto form = start();
+        form->move(100, 50);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        OpenedPages pages;
+        const struct {
+            QLabel* link;
+            const char* address;
+        } links[] = {
+            {form->Image4, "http://second.example/kits"},
+            {form->Image5, "http://fans.example"},
+            {form->Label6, "https://credited.example/"},
+        };
+        for (const auto& row : links) {
+            pages.addresses.clear();
+            // Through the window, as the window system delivers a click at the link's place.
+            QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, row.link->mapTo(form.get(), QPoint(5, 5)));
+            QCOMPARE(pages.addresses, QStringList{QLatin1String(row.address)});
+            QCOMPARE(form->pos(), QPoint(100, 50));
+        }
+    }
+
+    // The rim and rounded corners of the picture lie inside the window on every side.
+    void windowArtworkIsDrawnForTheWindowsOwnSize() {
+        auto form = start();
+        QCOMPARE(QImage(file(QStringLiteral("main_window.png"))).size(), form->size());
+        const QRegion outline = form->mask();
+        const int right = form->width() - 1, bottom = form->height() - 1;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+            QVERIFY2(!outline.contains(corner), qPrintable(QStringLiteral("corner %1,%2").arg(corner.x()).arg(corner.y())));
+        const QRect bounds = outline.boundingRect();
+        QVERIFY(bounds.left() <= 4 && bounds.top() <= 4 && bounds.right() >= right - 4 && bounds.bottom() >= bottom - 4);
     }
 
     void endProgramEndsTheRendererAndClearsTheWorkingFiles() {

@@ -1,0 +1,192 @@
+// Adding a kit record to the game database, on small synthetic databases in both table layouts.
+#include "core/kitrecord.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using namespace lw;
+
+namespace {
+
+using Records = std::vector<std::pair<int, int>>; // (team id, kit code) in table order
+
+void put(QByteArray& b, qint64 at, quint32 v, int width) {
+    for (int i = 0; i < width; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+quint32 get(const QByteArray& b, qint64 at, int width) {
+    quint32 v = 0;
+    for (int i = 0; i < width; ++i) v |= quint32(quint8(b[at + i])) << (8 * i);
+    return v;
+}
+
+// A 64-byte header, a first table of 40 bytes, then the kit table; `lastTable` false puts a
+// 24-byte table after it.
+QByteArray database(const Records& records, bool lastTable) {
+    QByteArray db(64, '\x5A');
+    db[47] = '\x77';
+    db += QByteArray(40, '\x33');
+    QByteArray table(8, '\x44');
+    put(table, 0, quint32(records.size()), 2);
+    for (auto [team, code] : records) {
+        QByteArray record(32, '\x66');
+        put(record, 0, quint32(team), 2);
+        record[4] = char(code);
+        table += record;
+    }
+    const qint64 tableAt = db.size();
+    db += table;
+    put(db, 44, quint32(tableAt), 3);
+    put(db, 48, lastTable ? 64 : quint32(db.size()), 3);
+    if (!lastTable) db += QByteArray(24, '\x22');
+    return db;
+}
+
+QByteArray adkit() {
+    QByteArray record(40, '\0');
+    for (int i = 0; i < 40; ++i) record[i] = char(0xA0 + i);
+    return record;
+}
+
+Records recordsOf(const QByteArray& db, bool lastTable) {
+    const qint64 table = get(db, 44, 3);
+    const quint32 count = get(db, table, 2);
+    Records records;
+    for (quint32 i = 0; i < count; ++i) {
+        const qint64 at = table + 8 + 32 * qint64(i);
+        records.emplace_back(int(get(db, at, 2)), quint8(db[at + 4]));
+    }
+    if (lastTable) {
+        EXPECT_EQ(table + 8 + 32 * qint64(count), db.size());
+    }
+    return records;
+}
+
+} // namespace
+
+TEST(KitRecord, TheRecordGoesBeforeTheTeamsFirstGreaterCode) {
+    struct Case {
+        const char* what;
+        Records before;
+        int team;
+        KitType type;
+        Records after;
+    };
+    const std::vector<Case> cases = {
+        {"third after codes 0 1 2", {{5, 0}, {5, 1}, {5, 2}, {6, 0}}, 5, KitType::Third, {{5, 0}, {5, 1}, {5, 2}, {5, 3}, {6, 0}}},
+        {"goalkeeper before code 3", {{5, 0}, {5, 1}, {5, 3}}, 5, KitType::Goalkeeper, {{5, 0}, {5, 1}, {5, 2}, {5, 3}}},
+        {"first record of the table moves up", {{5, 3}, {6, 0}}, 5, KitType::Away, {{5, 1}, {5, 3}, {6, 0}}},
+        {"other teams passed over", {{5, 0}, {6, 0}, {5, 3}, {7, 0}}, 5, KitType::Training, {{5, 0}, {6, 0}, {5, 3}, {5, 6}, {7, 0}}},
+        {"before the first greater, past others", {{5, 0}, {6, 9}, {5, 3}}, 5, KitType::Goalkeeper, {{5, 0}, {6, 9}, {5, 2}, {5, 3}}},
+        {"home kit gets code 0", {{9, 1}}, 9, KitType::Home, {{9, 0}, {9, 1}}},
+    };
+    for (bool lastTable : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (lastTable ? " (last table)" : " (inner table)"));
+            const QByteArray db = database(c.before, lastTable);
+            const KitRecordChange change = AddKitRecord(db, adkit(), c.team, c.type);
+            ASSERT_EQ(change.outcome, KitRecordChange::Outcome::Added) << change.error.toStdString();
+            EXPECT_EQ(recordsOf(change.database, lastTable), c.after);
+            // Bytes other than the team id and the code are the template's.
+            const qint64 table = get(change.database, 44, 3);
+            for (quint32 i = 0; i < c.after.size(); ++i) {
+                const QByteArray record = change.database.mid(table + 8 + 32 * i, 32);
+                if (c.after[i] != std::pair(c.team, KitCode(c.type))) continue;
+                EXPECT_EQ(record.mid(2, 2), adkit().mid(2, 2));
+                EXPECT_EQ(record.mid(5), adkit().mid(5, 27));
+            }
+        }
+    }
+}
+
+TEST(KitRecord, LastTableGrowsInPlace) {
+    const QByteArray db = database({{5, 0}, {5, 1}}, true);
+    const KitRecordChange change = AddKitRecord(db, adkit(), 5, KitType::Third);
+    ASSERT_EQ(change.outcome, KitRecordChange::Outcome::Added);
+    EXPECT_EQ(change.database.size(), db.size() + 32);
+    EXPECT_EQ(change.database.left(104 + 8 + 64), db.left(104 + 8 + 64).replace(104, 1, "\x03"));
+    EXPECT_TRUE(change.movedTable.isEmpty());
+}
+
+TEST(KitRecord, InnerTableMovesToTheEnd) {
+    const QByteArray db = database({{5, 0}, {5, 1}}, false);
+    const KitRecordChange change = AddKitRecord(db, adkit(), 5, KitType::Training);
+    ASSERT_EQ(change.outcome, KitRecordChange::Outcome::Added);
+    const qint64 oldTableLength = 8 + 2 * 32;
+    ASSERT_EQ(change.database.size(), db.size() + oldTableLength + 32);
+    EXPECT_EQ(get(change.database, 44, 3), quint32(db.size()));
+    EXPECT_EQ(change.database[47], '\x77');
+    EXPECT_EQ(get(change.database, 48, 3), get(db, 48, 3));
+    EXPECT_EQ(change.database.mid(51, db.size() - 51), db.mid(51));
+    EXPECT_EQ(change.movedTable, change.database.mid(db.size()));
+    EXPECT_EQ(recordsOf(change.database, true), (Records{{5, 0}, {5, 1}, {5, 6}}));
+
+    // The moved table is now last: the next record grows it in place.
+    const KitRecordChange second = AddKitRecord(change.database, adkit(), 5, KitType::Goalkeeper);
+    ASSERT_EQ(second.outcome, KitRecordChange::Outcome::Added);
+    EXPECT_EQ(second.database.size(), change.database.size() + 32);
+    EXPECT_TRUE(second.movedTable.isEmpty());
+}
+
+TEST(KitRecord, CountCarriesIntoItsHighByte) {
+    Records records(255, {8, 0});
+    records.back() = {5, 0};
+    const KitRecordChange change = AddKitRecord(database(records, true), adkit(), 5, KitType::Away);
+    ASSERT_EQ(change.outcome, KitRecordChange::Outcome::Added);
+    EXPECT_EQ(get(change.database, 104, 2), 256u);
+}
+
+TEST(KitRecord, AnExistingKitOfAnyTypeIsNotAddedAgain) {
+    const Records records = {{5, 0}, {5, 1}, {5, 2}, {5, 3}, {5, 6}};
+    for (KitType type : {KitType::Home, KitType::Away, KitType::Third, KitType::Training, KitType::Goalkeeper}) {
+        const KitRecordChange change = AddKitRecord(database(records, false), adkit(), 5, type);
+        EXPECT_EQ(change.outcome, KitRecordChange::Outcome::Exists) << int(type);
+        EXPECT_TRUE(change.database.isEmpty());
+    }
+}
+
+TEST(KitRecord, BadInputIsRefused) {
+    const QByteArray good = database({{5, 0}}, true);
+    QByteArray tableBeyondEnd = good;
+    put(tableBeyondEnd, 44, quint32(good.size() - 4), 3);
+    QByteArray countTooLarge = good;
+    put(countTooLarge, 104, 2, 2);
+    QByteArray emptyTable = database({{5, 0}}, false);
+    put(emptyTable, 48, get(emptyTable, 44, 3), 3);
+    QByteArray nextInsideTable = database({{5, 0}, {5, 1}}, false);
+    put(nextInsideTable, 48, 104 + 8 + 32, 3);
+    QByteArray nextBeyondEnd = database({{5, 0}}, false);
+    put(nextBeyondEnd, 48, quint32(nextBeyondEnd.size() + 1), 3);
+    Records full(0xFFFF, {8, 0});
+    full.back() = {5, 0};
+    QByteArray tooLongToMove = database({{5, 0}}, false);
+    tooLongToMove += QByteArray(0x1000000 - tooLongToMove.size(), '\0');
+
+    struct Case {
+        const char* what;
+        QByteArray db;
+        QByteArray templ;
+        int team;
+    };
+    const std::vector<Case> cases = {
+        {"team absent", good, adkit(), 6},
+        {"file shorter than the header", good.left(50), adkit(), 5},
+        {"template shorter than a record", good, adkit().left(31), 5},
+        {"table beyond the end", tableBeyondEnd, adkit(), 5},
+        {"count beyond the table", countTooLarge, adkit(), 5},
+        {"next table offset equal to the table's", emptyTable, adkit(), 5},
+        {"next table inside the records", nextInsideTable, adkit(), 5},
+        {"next table beyond the end", nextBeyondEnd, adkit(), 5},
+        {"team id beyond 16 bits", good, adkit(), 0x10005},
+        {"count at its 16-bit limit", database(full, true), adkit(), 5},
+        {"moved table offset beyond 24 bits", tooLongToMove, adkit(), 5},
+    };
+    for (const Case& c : cases) {
+        const KitRecordChange change = AddKitRecord(c.db, c.templ, c.team, KitType::Training);
+        EXPECT_EQ(change.outcome, KitRecordChange::Outcome::Refused) << c.what;
+        EXPECT_FALSE(change.error.isEmpty()) << c.what;
+        EXPECT_TRUE(change.database.isEmpty()) << c.what;
+    }
+}

@@ -13,11 +13,25 @@ RunResult runTool(const ToolCommand& command) {
     return ejecutar(command.program, command.arguments, command.workingFolder);
 }
 
+QString toolFailure(const RunResult& run) {
+    const QString name = QFileInfo(run.program).fileName();
+    switch (run.status) {
+    case RunResult::Status::FailedToStart: return QStringLiteral("%1 could not be started: %2").arg(name, run.error);
+    case RunResult::Status::Crashed: return QStringLiteral("%1 crashed: %2").arg(name, run.error);
+    case RunResult::Status::Exited: break;
+    }
+    return run.exitCode == 0 ? QString() : QStringLiteral("%1 ended with status %2").arg(name).arg(run.exitCode);
+}
+
+QString archiveInFolder(const QString& folder, const QString& archive) {
+    return QDir(folder).relativeFilePath(resolvePath(folder, archive));
+}
+
 ExtractResult extractFromArchive(const QString& folder, const QString& archive, const QString& entry,
                                  const QString& file) {
     ExtractResult result;
-    const QString archivePath = resolvePath(folder, archive);
-    if (!QFileInfo(archivePath).isFile()) {
+    const QString archiveName = archiveInFolder(folder, archive);
+    if (!QFileInfo(QDir(folder).filePath(archiveName)).isFile()) {
         result.error = QStringLiteral("%1 is missing from %2").arg(archive, QDir::toNativeSeparators(folder));
         return result;
     }
@@ -27,12 +41,10 @@ ExtractResult extractFromArchive(const QString& folder, const QString& archive, 
         return result;
     }
     result.file = QDir(folder).filePath(file);
-    result.run = runTool(ArchiveExtractCommand(folder, QDir(folder).relativeFilePath(archivePath), entry, file));
-    if (!result.run.started()) {
-        result.error = QStringLiteral("nardex1 could not be started: %1").arg(result.run.error);
-    } else if (result.run.status == RunResult::Status::Crashed) {
-        result.error = QStringLiteral("nardex1 crashed: %1").arg(result.run.error);
-    }
+    result.run = runTool(ArchiveExtractCommand(folder, archiveName, entry, file));
+    // A missing entry ends the tool with a non-zero status; only a run that did not happen
+    // leaves the question open.
+    if (result.run.status != RunResult::Status::Exited) result.error = toolFailure(result.run);
     result.present = result.error.isEmpty() && QFileInfo(result.file).isFile();
     return result;
 }

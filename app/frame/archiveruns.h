@@ -10,6 +10,12 @@ namespace lw {
 // Runs a tool command through ejecutar.
 RunResult runTool(const ToolCommand& command);
 
+// Why a tool run did not do its job ("nardex1 ended with status 1"); empty when it exited with 0.
+QString toolFailure(const RunResult& run);
+
+// The archive's name as it is spelled in `folder` (found without regard to case), relative to it.
+QString archiveInFolder(const QString& folder, const QString& archive);
+
 struct ExtractResult {
     RunResult run;
     QString file;    // absolute path of the extracted file

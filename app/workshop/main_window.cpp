@@ -206,6 +206,7 @@ void Form5::buildControls(PictureSet& pictures) {
     connect(Command8, &QPushButton::clicked, this, &Form5::Command8_Click);
     connect(Command25, &QPushButton::clicked, this, &Form5::Command25_Click);
     connect(Command26, &QPushButton::clicked, this, &Form5::Command26_Click);
+    connect(Command30, &QPushButton::clicked, this, &Form5::Command30_Click);
     connect(Command32, &QPushButton::clicked, this, &Form5::Command32_Click);
     connect(Image4, &ClickLabel::clicked, this, &Form5::Image4_Click);
     connect(Image5, &ClickLabel::clicked, this, &Form5::Image5_Click);

@@ -3,6 +3,7 @@
 // (Form_Load), the small handlers of its controls, the key watch and the banner.
 #pragma once
 
+#include "core/kittarget.h"
 #include "frame/processlist.h"
 #include "frame/transform.h"
 #include "workshop/help_window.h"
@@ -113,6 +114,7 @@ public:
     void Command8_Click();
     void Command25_Click();
     void Command26_Click();
+    void Command30_Click();
     void Command32_Click();
     void Image4_Click();
     void Image5_Click();
@@ -133,6 +135,10 @@ public:
     // Refills List1 (from `processes` when given) and selects its first item.
     QList<ProcessEntry> ListProcesses(std::optional<QList<ProcessEntry>> processes = std::nullopt);
     void LoadTeams();
+    // The team, kit type and referee kit the lists show now.
+    KitChoice kitChoice() const;
+    // The selection controls and the job buttons, switched off while a job runs.
+    QList<QWidget*> jobControls() const;
     // The banner: a random one of the five pictures in Form6, below the window.
     void ShowBanner();
     // Loads the hidden picture store Form4 when it is not loaded (its load may end a renderer

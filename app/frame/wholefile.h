@@ -1,0 +1,22 @@
+// Whole files of the game and the program folder as byte arrays: read in one go, and replaced
+// through the durable save helper (temporary file beside the target, checked writes, fsync,
+// rename), so a failed write leaves the old file.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace lw {
+
+// The file's bytes; none when it cannot be opened or read.
+std::optional<QByteArray> readWhole(const QString& path);
+
+// Replaces `path` by `bytes`; empty on success, else the reason.
+QString saveWhole(const QString& path, const QByteArray& bytes);
+
+// Renames `from` over `to` (replacing it) and flushes the folder; empty on success, else the reason.
+QString renameOver(const QString& from, const QString& to);
+
+} // namespace lw

@@ -1,0 +1,41 @@
+// Reading and writing the game database for a new kit record.
+#include "workshop/kit_record_files.h"
+
+#include "frame/folders.h"
+#include "frame/wholefile.h"
+
+namespace lw {
+
+namespace {
+const QString databaseFile = QStringLiteral("\\cmn\\fifa.db");
+const QString backupFile = QStringLiteral("\\cmn\\fifa.db.backup");
+const QString templateFile = QStringLiteral("\\adkit.dat");
+const QString movedTableFile = QStringLiteral("\\probando.dat");
+} // namespace
+
+PreparedKitRecord prepareKitRecord(int teamId, KitType kitType) {
+    PreparedKitRecord prepared;
+    const std::optional<QByteArray> database = readWhole(programPath(databaseFile));
+    const std::optional<QByteArray> templateRecord = readWhole(programPath(templateFile));
+    if (!database) {
+        prepared.change.error = QStringLiteral("cmn\\fifa.db cannot be read");
+    } else if (!templateRecord) {
+        prepared.change.error = QStringLiteral("adkit.dat cannot be read");
+    } else {
+        prepared.original = *database;
+        prepared.change = AddKitRecord(*database, *templateRecord, teamId, kitType);
+    }
+    return prepared;
+}
+
+QString writeKitRecord(const PreparedKitRecord& prepared) {
+    if (prepared.change.outcome != KitRecordChange::Outcome::Added) return QString();
+    if (!prepared.change.movedTable.isEmpty()) {
+        if (QString error = saveWhole(programPath(movedTableFile), prepared.change.movedTable); !error.isEmpty())
+            return error;
+    }
+    if (QString error = saveWhole(programPath(backupFile), prepared.original); !error.isEmpty()) return error;
+    return saveWhole(programPath(databaseFile), prepared.change.database);
+}
+
+} // namespace lw

@@ -1,0 +1,252 @@
+// MAKE A KIT (Command30): the kit bitmap becomes the game's kit texture. The kit target is taken
+// once at the start; the archive tool's extraction tells whether the archive holds the kit. The
+// bitmap goes through `patcher` to a DXT1 DDS, the DDS into the FSH template, and the texture
+// either into the archive (rebuilt when its size class changes or "Force rebuild" is ticked) or
+// loose into the game folder with a kit record in `cmn\fifa.db`. Every step is judged; a failed
+// one is named and the job ends with the game's files as they were.
+#include "workshop/main_window.h"
+
+#include "core/archivetool.h"
+#include "core/kitfsh.h"
+#include "core/kittarget.h"
+#include "frame/archiveruns.h"
+#include "frame/dialogs.h"
+#include "frame/folders.h"
+#include "frame/joblock.h"
+#include "frame/launcher.h"
+#include "frame/wholefile.h"
+#include "workshop/busy_notice.h"
+#include "workshop/job_controls.h"
+#include "workshop/kit_record_files.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+
+#include <memory>
+
+namespace lw {
+
+namespace {
+
+const QString jobName = QStringLiteral("MAKE A KIT");
+const QString workingBitmap = QStringLiteral("camiseta.bmp");
+const QString workingDds = QStringLiteral("camiseta.dds");
+const QString newTexture = QStringLiteral("template.fsh.nuevo");
+const QString kitReady = QStringLiteral("Kit Ready! Enjoy!");
+
+// The lengths of the game's own kit textures: a change between them needs a rebuilt archive.
+constexpr qint64 gameNormalKitLength = 87888;
+constexpr qint64 gameBigKitLength = 350052;
+
+// Removes a file of the program folder (found without regard to case); empty or the reason.
+QString removeIfThere(const QString& name) {
+    const QString path = programPath(name);
+    if (!QFileInfo::exists(path) || QFile::remove(path)) return QString();
+    return QStringLiteral("%1 could not be deleted").arg(name);
+}
+
+} // namespace
+
+KitChoice Form5::kitChoice() const {
+    KitChoice choice;
+    if (Combo2->currentIndex() >= 0) choice.teamId = Combo2->currentData().toInt();
+    const int type = Combo3->currentIndex();
+    if (type >= int(KitType::Home) && type <= int(KitType::Goalkeeper)) choice.kitType = KitType(type);
+    choice.referee = Check2->isChecked();
+    if (Combo4->currentIndex() >= 0) choice.refereeKitId = Combo4->currentData().toInt();
+    return choice;
+}
+
+QList<QWidget*> Form5::jobControls() const {
+    return {Combo2, Combo3, Check2, Combo4, Check3, Command30, Command31, Command32,
+            Command2, Command5, Command6, Command7, Command1, Command8};
+}
+
+void Form5::Command30_Click() {
+    JobLock lock(jobName);
+    if (!lock.held()) {
+        if (!quitPending())
+            dialogs().MsgBox(this, QStringLiteral("%1 is still running: wait until it has ended.").arg(JobLock::runningJob()),
+                             MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    ProcedureGuard guard(this);
+    const QString folder = programFolder();
+    const auto fail = [this](const QString& text) { dialogs().MsgBox(this, text, MsgButtons::Ok, MsgIcon::Critical); };
+
+    // The target, once. Team 30 takes the archive whose extraction finds its kit.
+    const KitChoice choice = kitChoice();
+    const bool forceRebuild = Check3->isChecked();
+    QString holdsError;
+    const auto holds = [&](const QString& bigFile, const QString& texture) {
+        const ExtractResult found = extractFromArchive(folder, bigFile, texture, texture);
+        if (!found.error.isEmpty()) holdsError = found.error;
+        return found.present;
+    };
+    const KitTargetResult selected = SelectKitTarget(choice, KitCaller::MakeKit, holds);
+    if (!selected.target) {
+        dialogs().MsgBox(this, selected.refusal, MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    if (quitPending()) return;
+    if (!holdsError.isEmpty()) {
+        fail(QStringLiteral("Looking for the kit in the archives failed: %1.").arg(holdsError));
+        return;
+    }
+    const QString bigFile = selected.target->bigFile;
+    const QString texture = selected.target->textureFile;
+    DisabledControls disabled(jobControls());
+
+    // Is the kit inside the archive? The extraction answers, and leaves the old texture here.
+    const ExtractResult extracted = extractFromArchive(folder, bigFile, texture, texture);
+    if (extracted.run.quitting) return;
+    if (!extracted.error.isEmpty()) {
+        fail(QStringLiteral("Looking for the kit in %1 failed: %2.").arg(bigFile, extracted.error));
+        return;
+    }
+    const bool inArchive = extracted.present;
+    const qint64 originalKitSize = inArchive ? QFileInfo(extracted.file).size() : -1;
+
+    // The bitmap: the one picked last, else the working copy already here.
+    const QString workingPath = programPath(workingBitmap);
+    if (!QFileInfo(workingPath).isFile()) {
+        dialogs().MsgBox(this, QStringLiteral("First load a kit bitmap"), MsgButtons::Ok, MsgIcon::Critical);
+        return;
+    }
+    const bool picked = !KitBitmapPath.isEmpty() && QFileInfo(KitBitmapPath).isFile();
+    const QString bitmapPath = picked ? KitBitmapPath : workingPath;
+    QImageReader reader(bitmapPath);
+    const QImage bitmap = reader.read();
+    if (bitmap.isNull()) {
+        fail(QStringLiteral("The kit bitmap cannot be read as a picture:\n%1").arg(QDir::toNativeSeparators(bitmapPath)));
+        return;
+    }
+    const std::optional<KitClass> kitClass = KitClassOfBitmap(bitmap.size());
+    if (!kitClass) {
+        fail(QStringLiteral("A kit bitmap must be 512x256 or 1024x512 pixels; %1 is %2x%3.")
+                 .arg(QFileInfo(bitmapPath).fileName())
+                 .arg(bitmap.width())
+                 .arg(bitmap.height()));
+        return;
+    }
+    if (dialogs().MsgBox(this, QStringLiteral("Are you sure you want to make this kit?"), MsgButtons::YesNo) !=
+        MsgAnswer::Yes)
+        return;
+
+    const std::unique_ptr<Form7> busy = std::make_unique<Form7>(this);
+    busy->placeOver(this);
+    busy->show();
+    const QString untouched = QStringLiteral(" The game's files were left as they were.");
+
+    if (picked && QFileInfo(bitmapPath) != QFileInfo(workingPath)) {
+        const std::optional<QByteArray> bytes = readWhole(bitmapPath);
+        const QString error = bytes ? saveWhole(workingPath, *bytes) : QStringLiteral("it cannot be read");
+        if (!error.isEmpty()) {
+            fail(QStringLiteral("Copying the kit bitmap to camiseta.bmp failed: %1.").arg(error) + untouched);
+            return;
+        }
+    }
+    Image2->setPixmap(QPixmap::fromImage(bitmap));
+
+    // The DXT1 texture. Old outputs go first, so whatever is found afterwards is this run's.
+    for (const QString& stale : {texture, workingDds, newTexture}) {
+        if (const QString error = removeIfThere(stale); !error.isEmpty()) {
+            fail(QStringLiteral("Making the kit failed: %1.").arg(error) + untouched);
+            return;
+        }
+    }
+    busy->Label1->setText(QStringLiteral("Making DXT1 Texture"));
+    const RunResult patched =
+        ejecutar(QStringLiteral("patcher"), {QStringLiteral("-file"), workingBitmap, QStringLiteral("-dxt1")}, folder);
+    if (patched.quitting) return;
+    QString ddsError = toolFailure(patched);
+    const std::optional<QByteArray> dds = readWhole(programPath(workingDds));
+    if (ddsError.isEmpty()) ddsError = dds ? CheckKitDds(*dds, *kitClass) : QStringLiteral("it wrote no camiseta.dds");
+    if (!ddsError.isEmpty()) {
+        fail(QStringLiteral("Making the DXT1 texture failed: %1.").arg(ddsError) + untouched);
+        return;
+    }
+
+    // The FSH texture under the kit's name.
+    busy->Label1->setText(QStringLiteral("Making fsh file"));
+    const KitClassLayout& layout = kitClassLayout(*kitClass);
+    const QString templateName = QLatin1String(layout.templateName);
+    const std::optional<QByteArray> templateBytes = readWhole(programPath(templateName));
+    KitFsh fsh;
+    if (!templateBytes) {
+        fsh.error = QStringLiteral("%1 is missing").arg(templateName);
+    } else {
+        fsh = BuildKitFsh(*kitClass, *dds, *templateBytes, [] { return QRandomGenerator::global()->generateDouble(); });
+    }
+    if (fsh.error.isEmpty()) fsh.error = saveWhole(programPath(newTexture), fsh.fsh);
+    const QString texturePath = QDir(folder).filePath(texture);
+    if (fsh.error.isEmpty()) fsh.error = renameOver(programPath(newTexture), texturePath);
+    if (!fsh.error.isEmpty()) {
+        fail(QStringLiteral("Making the fsh file failed: %1.").arg(fsh.error) + untouched);
+        return;
+    }
+
+    if (!inArchive) {
+        // Loose road: the record is worked out before anything of the game's is written.
+        PreparedKitRecord record;
+        if (!choice.referee) {
+            record = prepareKitRecord(*choice.teamId, *choice.kitType);
+            if (record.change.outcome == KitRecordChange::Outcome::Refused) {
+                fail(QStringLiteral("Adding the kit record to cmn\\fifa.db failed: %1.").arg(record.change.error) +
+                     untouched);
+                return;
+            }
+        }
+        const QString loosePath = gamePath(texture);
+        const std::optional<QByteArray> earlierLooseKit = readWhole(loosePath);
+        if (const QString error = saveWhole(loosePath, fsh.fsh); !error.isEmpty()) {
+            fail(QStringLiteral("Copying the kit into the game folder failed: %1.").arg(error) + untouched);
+            return;
+        }
+        if (const QString error = writeKitRecord(record); !error.isEmpty()) {
+            // Back to the loose kit there was before, or none.
+            const QString restored = earlierLooseKit ? saveWhole(loosePath, *earlierLooseKit)
+                                                     : (QFile::remove(loosePath) ? QString() : QStringLiteral("not removed"));
+            fail(QStringLiteral("Adding the kit record to cmn\\fifa.db failed: %1.").arg(error) +
+                 (restored.isEmpty() ? untouched
+                                     : QStringLiteral(" The new kit is still in the game folder: %1.").arg(restored)));
+            return;
+        }
+        QFile::remove(texturePath);
+        dialogs().MsgBox(this, kitReady, MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+
+    // Archive road.
+    const QString archive = archiveInFolder(folder, bigFile);
+    busy->Label1->setText(QStringLiteral("Uploading kit to big file"));
+    const RunResult inserted = runTool(ArchiveInsertCommand(folder, archive, texture, texture));
+    if (inserted.quitting) return;
+    if (const QString error = toolFailure(inserted); !error.isEmpty()) {
+        fail(QStringLiteral("Uploading the kit to %1 failed: %2.").arg(archive, error) + untouched);
+        return;
+    }
+    busy->Label1->setText(QStringLiteral("Processing big file - Wait"));
+    const bool classChanged = (*kitClass == KitClass::Big && originalKitSize == gameNormalKitLength) ||
+                              (*kitClass == KitClass::Normal && originalKitSize == gameBigKitLength);
+    if (classChanged || forceRebuild) {
+        const RunResult rebuilt = runTool(ArchiveRebuildCommand(folder, archive));
+        if (rebuilt.quitting) return;
+        if (const QString error = toolFailure(rebuilt); !error.isEmpty()) {
+            fail(QStringLiteral("Rebuilding %1 failed: %2. The new kit is in the archive, which was left as the "
+                                "upload wrote it.")
+                     .arg(archive, error));
+            return;
+        }
+    }
+    dialogs().MsgBox(this, kitReady, MsgButtons::Ok, MsgIcon::Information);
+}
+
+} // namespace lw

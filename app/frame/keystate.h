@@ -1,7 +1,8 @@
-// Keyboard state for the key watch that ends the renderer: the X11 keyboard map when the display
-// is X11 (keys pressed in any window), otherwise the keys our own windows receive.
+// Keyboard state for the key watch that ends the renderer: under X11 the keys pressed in any
+// window of the display, otherwise the keys our own windows receive.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QSet>
 #include <memory>
@@ -52,6 +53,11 @@ private:
     QSet<int> pressedSince_;
 };
 
+// Any window's keys through the X server `displayName` (empty: $DISPLAY) on a connection of its
+// own: raw key presses of the whole display (XInput 2), remembered per key until asked, and the
+// keyboard map; only the map and our own windows' keys where XInput 2 is missing. Null when the
+// display cannot be opened.
+std::unique_ptr<KeyState> makeX11KeyState(const QByteArray& displayName);
 // X11 when the application runs on the xcb platform, otherwise OwnWindowsKeyState.
 std::unique_ptr<KeyState> makeSystemKeyState();
 

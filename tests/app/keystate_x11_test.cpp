@@ -1,0 +1,129 @@
+// The key watch under a real X server (Xvfb started for the test): quick taps made while another
+// client's window has the focus, sent through XTest as a keyboard would send them.
+#include "frame/keystate.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// An Xvfb server on a display number it picks itself, stopped with the test.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty()) return;
+        server_.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                QStringLiteral("320x240x24")});
+        if (!server_.waitForStarted(5000)) return;
+        while (!server_.canReadLine() && server_.waitForReadyRead(10000)) {
+        }
+        const QByteArray number = server_.readLine().trimmed();
+        if (!number.isEmpty()) name_ = ':' + number;
+    }
+    ~VirtualDisplay() {
+        server_.terminate();
+        if (!server_.waitForFinished(5000)) server_.kill();
+    }
+    bool installed() const { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+    const QByteArray& name() const { return name_; }
+
+private:
+    QProcess server_;
+    QByteArray name_;
+};
+
+// Another program: a window of its own that has the keyboard focus.
+class OtherClient {
+public:
+    explicit OtherClient(const QByteArray& display) : display_(XOpenDisplay(display.constData())) {
+        if (!display_) return;
+        const Window root = DefaultRootWindow(display_);
+        window_ = XCreateSimpleWindow(display_, root, 10, 10, 200, 100, 0, 0, 0);
+        XMapRaised(display_, window_);
+        XSync(display_, False);
+        XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+        XSync(display_, False);
+    }
+    ~OtherClient() {
+        if (display_) XCloseDisplay(display_);
+    }
+    bool connected() const { return display_ != nullptr; }
+    bool hasFocus() const {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus == window_;
+    }
+    // A key pressed and released `heldFor` later, the server done with both when this returns.
+    void tap(KeySym key, std::chrono::milliseconds heldFor = std::chrono::milliseconds(3)) {
+        press(key);
+        std::this_thread::sleep_for(heldFor);
+        release(key);
+    }
+    void press(KeySym key) { send(key, True); }
+    void release(KeySym key) { send(key, False); }
+
+private:
+    void send(KeySym key, Bool down) {
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), down, CurrentTime);
+        XSync(display_, False);
+    }
+    Display* display_;
+    Window window_ = 0;
+};
+
+constexpr int vk5 = 0x35, vk6 = 0x36, vkF5 = 0x74;
+
+} // namespace
+
+TEST(X11KeyWatch, SeesQuickTapsInAnotherClientsWindow) {
+    VirtualDisplay display;
+    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    OtherClient other(display.name());
+    ASSERT_TRUE(other.connected());
+    ASSERT_TRUE(other.hasFocus());
+    const std::unique_ptr<lw::KeyState> keys = lw::makeX11KeyState(display.name());
+    ASSERT_TRUE(keys);
+    EXPECT_FALSE(lw::anyWatchedKeyDown(*keys));
+
+    // Pressed and released between two queries: seen once, at the next query.
+    other.tap(XK_5);
+    EXPECT_TRUE(keys->keyDown(vk5));
+    EXPECT_FALSE(keys->keyDown(vk5));
+    EXPECT_FALSE(keys->keyDown(vk6));
+
+    // The watch over all its keys, as every tick asks it.
+    const struct {
+        KeySym key;
+        bool watched;
+    } taps[] = {{XK_F5, true}, {XK_Escape, true}, {XK_Tab, true}, {XK_y, true}, {XK_9, true},
+                {XK_a, false}, {XK_Return, false}, {XK_space, false}};
+    for (const auto& row : taps) {
+        other.tap(row.key);
+        EXPECT_EQ(lw::anyWatchedKeyDown(*keys), row.watched) << XKeysymToString(row.key);
+        EXPECT_FALSE(lw::anyWatchedKeyDown(*keys)) << XKeysymToString(row.key) << " is seen once";
+    }
+
+    // A held key counts at every query until it is released.
+    other.press(XK_F5);
+    EXPECT_TRUE(keys->keyDown(vkF5));
+    EXPECT_TRUE(keys->keyDown(vkF5));
+    other.release(XK_F5);
+    EXPECT_FALSE(keys->keyDown(vkF5));
+}
+
+TEST(X11KeyWatch, NoServerNoKeyState) {
+    EXPECT_EQ(lw::makeX11KeyState(QByteArrayLiteral(":2147483")), nullptr);
+}

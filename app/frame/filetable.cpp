@@ -3,7 +3,7 @@
 #include "frame/filetable.h"
 
 #include "frame/folders.h"
-#include "host/host.h"
+#include "host/durablesave.h"
 
 #include <QFile>
 
@@ -27,28 +27,14 @@ FileTableResult patchGameFileTable(const QString& programFolder) {
     const std::string table = QFile::encodeName(resolvePath(programFolder, QStringLiteral("\\fifa.fat"))).toStdString();
     const std::string backup =
         QFile::encodeName(resolvePath(programFolder, QStringLiteral("\\cmn\\fifa.fat.bak"))).toStdString();
-    nardex::installsys();
-    if (!nardex::fileexists(table)) return FileTableResult::Missing;
-    nardex::Buffer bytes;
-    if (!nardex::loadfile(table, bytes)) return FileTableResult::Failed;
-    try {
-        // The backup keeps the table as it was before the first patch.
-        if (!nardex::fileexists(backup)) {
-            nardex::ReplacementFile copy(backup);
-            copy.write(bytes);
-            copy.commit();
-        }
-    } catch (const nardex::FatalError&) {
-        // No cmn folder or no room: the design goes on without its backup.
-    }
+    if (!QFile::exists(QFile::decodeName(table.c_str()))) return FileTableResult::Missing;
+    std::vector<std::uint8_t> bytes;
+    if (!durable::readFile(table, bytes).empty()) return FileTableResult::Failed;
+    // The backup keeps the table as it was before the first patch; without a cmn folder or room
+    // for it the patch goes on without one.
+    if (!QFile::exists(QFile::decodeName(backup.c_str()))) durable::saveFile(backup, bytes);
     if (patchFileTable(bytes) == 0) return FileTableResult::Unchanged;
-    try {
-        nardex::ReplacementFile out(table);
-        out.write(bytes);
-        out.commit();
-    } catch (const nardex::FatalError&) {
-        return FileTableResult::Failed;
-    }
+    if (!durable::saveFile(table, bytes).empty()) return FileTableResult::Failed;
     return FileTableResult::Patched;
 }
 

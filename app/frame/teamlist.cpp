@@ -4,6 +4,7 @@
 
 #include "frame/folders.h"
 #include "frame/teamsfile.h"
+#include "host/durablesave.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 namespace lw {
@@ -40,24 +40,17 @@ QString teamsPath() {
     return programPath(QStringLiteral("\\teams.ini"));
 }
 
-// Writes the records to teamsa.ini and renames it over teams.ini, which stays as it was until
-// the rename (rename replaces in one step).
+// Writes the records to teamsa.ini and renames it over teams.ini through the durable save: the old
+// list stays whole until the new one is on disk.
 QString rewriteTeams(const std::vector<TeamRecord>& records) {
     const QString target = teamsPath();
     const QString temp = programPath(QStringLiteral("\\teamsa.ini"));
     const std::string bytes = formatTeams(records);
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !out.flush()) {
-        out.remove();
-        return QStringLiteral("Could not write ") + temp;
-    }
-    out.close();
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        return QStringLiteral("Could not replace ") + target;
-    }
+    const std::string error =
+        durable::saveFile(QFile::encodeName(target).toStdString(),
+                          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                          QFile::encodeName(temp).toStdString());
+    if (!error.empty()) return QStringLiteral("Could not replace ") + target;
     return QString();
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "frame/transform.h"
 
 #include "frame/folders.h"
+#include "host/durablesave.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QWidget>
 
 namespace lw {
@@ -61,10 +61,7 @@ bool saveRegionFile(const QString& path, const std::vector<RegionRect>& rects) {
         throw TransFormError(transform::errRegionSize, QLatin1String(transform::source),
                              QLatin1String(transform::textRegionSize));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(reinterpret_cast<const char*>(block.data()), qint64(block.size()));
-    return file.commit();
+    return durable::saveFile(QFile::encodeName(path).toStdString(), block).empty();
 }
 
 namespace {

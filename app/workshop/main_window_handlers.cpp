@@ -5,6 +5,7 @@
 
 #include "frame/dialogs.h"
 #include "frame/folders.h"
+#include "host/durablesave.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
 #include "frame/openurl.h"
@@ -23,7 +24,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace lw {
@@ -37,19 +37,9 @@ void saveOption(const char* key, int value) {
 
 int boxValue(const QCheckBox* check) { return check->isChecked() ? 1 : 0; }
 
-// Copies the bytes of `from` over `to` through a temporary file; false when anything failed.
+// Copies the bytes of `from` over `to` through the durable save; false when anything failed.
 bool copyOver(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) return false;
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly)) return false;
-    if (target.write(bytes) != bytes.size()) {
-        target.cancelWriting();
-        return false;
-    }
-    return target.commit();
+    return durable::copyFile(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()).empty();
 }
 
 } // namespace

@@ -1,15 +1,27 @@
-// Durable replacement of a file through a temporary file, a flush to disk and a rename.
+// Durable replacement of a file through a locked temporary file, a flush to disk and a rename.
 #include "host/durablesave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace durable {
 
 namespace {
+
+// The prefix older versions of the console tool gave their temporary files.
+constexpr const char* olderPrefix = ".nardex-";
+
+FileLayer*& installed() {
+    static FileLayer system;
+    static FileLayer* layer = &system;
+    return layer;
+}
 
 std::string folderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -18,17 +30,92 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot flush a folder
-    ::close(fd);
-    return ok;
+bool startsWith(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
+
+// Both names are the same file: the link was not removed or replaced since `fd` was opened.
+bool sameFile(int fd, const std::string& name) {
+    struct stat a {}, b {};
+    return ::fstat(fd, &a) == 0 && ::lstat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
 
+int FileLayer::createTemp(std::string& pattern) {
+    if (pattern.ends_with("XXXXXX")) return ::mkostemp(pattern.data(), O_CLOEXEC);
+    return ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+int FileLayer::open(const std::string& name) { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); }
+
+ssize_t FileLayer::read(int fd, void* data, std::size_t size, std::uint64_t offset) {
+    return ::pread(fd, data, size, static_cast<off_t>(offset));
+}
+
+ssize_t FileLayer::write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+
+ssize_t FileLayer::copyRange(int from, std::uint64_t offset, int to, std::size_t size) {
+    auto in = static_cast<loff_t>(offset);
+    return ::copy_file_range(from, &in, to, nullptr, size, 0);
+}
+
+int FileLayer::fsync(int fd) { return ::fsync(fd); }
+
+int FileLayer::close(int fd) { return ::close(fd); }
+
+int FileLayer::rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+
+int FileLayer::syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int r = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    if (r != 0 && err == EINVAL) return 0; // some file systems cannot flush a folder
+    errno = err;
+    return r;
+}
+
+FileLayer& fileLayer() { return *installed(); }
+
+ScopedFileLayer::ScopedFileLayer(FileLayer& layer) : saved_(installed()) { installed() = &layer; }
+
+ScopedFileLayer::~ScopedFileLayer() { installed() = saved_; }
+
+namespace {
+
+// Removes `name` when it is a regular file that no live writer holds. A live writer holds its lock
+// until its file is renamed or removed. The lock is kept across the unlink, so a writer that has
+// just created this name and waits for its lock finds its name gone and makes another.
+bool removeIfStale(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                   sameFile(fd, name) && ::unlink(name.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
+std::size_t removeStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> candidates;
+    while (dirent* entry = ::readdir(dir)) {
+        if (startsWith(entry->d_name, tempPrefix) || startsWith(entry->d_name, olderPrefix))
+            candidates.push_back(folder + "/" + entry->d_name);
+    }
+    ::closedir(dir);
+    std::size_t removed = 0;
+    for (const std::string& name : candidates) removed += removeIfStale(name) ? 1 : 0;
+    return removed;
+}
+
 SaveFile::SaveFile(std::string target) : target_(std::move(target)) {}
+
+SaveFile::SaveFile(std::string target, std::string fixedTemp)
+    : target_(std::move(target)), fixedTemp_(std::move(fixedTemp)) {}
 
 SaveFile::~SaveFile() { discard(); }
 
@@ -39,21 +126,30 @@ bool SaveFile::fail(const char* what, const std::string& name, int err) {
 }
 
 void SaveFile::discard() {
-    if (fd_ >= 0) ::close(fd_);
+    if (!tempname_.empty()) ::unlink(tempname_.c_str()); // while still locked
+    if (fd_ >= 0) fileLayer().close(fd_);
     fd_ = -1;
-    if (!tempname_.empty()) ::unlink(tempname_.c_str());
     tempname_.clear();
 }
 
 bool SaveFile::open() {
     discard();
-    std::string folder = folderOf(target_);
-    std::string pattern = folder + "/.lw-save-XXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return fail("create a temporary file in", folder, errno);
-    fd_ = fd;
-    tempname_ = pattern;
-    return true;
+    const std::string folder = folderOf(target_);
+    removeStaleTemporaries(folder);
+    if (!fixedTemp_.empty()) removeIfStale(fixedTemp_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string pattern = fixedTemp_.empty() ? folder + "/" + tempPrefix + "XXXXXX" : fixedTemp_;
+        int fd = fileLayer().createTemp(pattern);
+        if (fd < 0) return fail("create a temporary file in", folder, errno);
+        if (::flock(fd, LOCK_EX) == 0 && sameFile(fd, pattern)) {
+            fd_ = fd;
+            tempname_ = pattern;
+            return true;
+        }
+        // Another save's clean-up took the name before the lock was held: make another.
+        fileLayer().close(fd);
+    }
+    return fail("create a temporary file in", folder, EAGAIN);
 }
 
 bool SaveFile::write(const void* data, std::size_t size) {
@@ -63,13 +159,51 @@ bool SaveFile::write(const void* data, std::size_t size) {
     }
     auto bytes = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-        ssize_t n = ::write(fd_, bytes, size);
+        ssize_t n = fileLayer().write(fd_, bytes, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return fail("write", target_, n < 0 ? errno : ENOSPC);
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+std::size_t SaveFile::copyFrom(int from, std::uint64_t offset, std::size_t count) {
+    if (fd_ < 0) {
+        error_ = "couldn't write '" + target_ + "': not open";
+        return 0;
+    }
+    std::size_t done = 0;
+    bool kernel = true;
+    std::vector<std::uint8_t> buffer;
+    while (done < count) {
+        ssize_t n;
+        if (kernel) {
+            n = fileLayer().copyRange(from, offset + done, fd_, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            // Kernels or file systems without it: through a buffer from where it stopped.
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                kernel = false;
+                continue;
+            }
+        } else {
+            if (buffer.empty()) buffer.resize(std::min<std::size_t>(count - done, 1 << 20));
+            n = fileLayer().read(from, buffer.data(), std::min(buffer.size(), count - done), offset + done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0 && !write(buffer.data(), static_cast<std::size_t>(n))) return done;
+        }
+        if (n < 0) {
+            fail(kernel ? "write" : "read the source of", target_, errno);
+            return done;
+        }
+        if (n == 0) {
+            error_ = "couldn't write '" + target_ + "': its source ended early";
+            discard();
+            return done;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
 }
 
 bool SaveFile::commit() {
@@ -88,22 +222,88 @@ bool SaveFile::commit() {
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd_, mode) != 0) return fail("write", target_, errno);
-    if (::fsync(fd_) != 0) return fail("write", target_, errno);
+    if (fileLayer().fsync(fd_) != 0) return fail("write", target_, errno);
+    // A second descriptor keeps the lock through the rename: the close is checked before it, and
+    // no clean-up may take the name in between.
+    int lock = ::dup(fd_);
+    if (lock < 0) return fail("write", target_, errno);
     int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return fail("write", target_, errno);
-    if (::rename(tempname_.c_str(), target_.c_str()) != 0) return fail("replace", target_, errno);
+    fd_ = lock;
+    if (fileLayer().close(fd) != 0) return fail("write", target_, errno);
+    if (fileLayer().rename(tempname_, target_) != 0) return fail("replace", target_, errno);
     tempname_.clear();
-    if (!syncFolder(folderOf(target_))) {
-        error_ = "couldn't flush the folder of '" + target_ + "'";
+    fd_ = -1;
+    ::close(lock);
+    if (fileLayer().syncFolder(folderOf(target_)) != 0) {
+        error_ = "couldn't flush the folder of '" + target_ + "': " + std::strerror(errno);
         return false;
     }
     return true;
 }
 
-std::string saveFile(const std::string& target, std::span<const std::uint8_t> data) {
-    SaveFile file(target);
+std::string saveFile(const std::string& target, std::span<const std::uint8_t> data, const std::string& fixedTemp) {
+    SaveFile file(target, fixedTemp);
     if (!file.open() || !file.write(data) || !file.commit()) return file.error();
+    return {};
+}
+
+namespace {
+
+// An open file for reading, closed through the layer.
+struct Source {
+    int fd;
+    explicit Source(const std::string& name) : fd(fileLayer().open(name)) {}
+    ~Source() {
+        if (fd >= 0) fileLayer().close(fd);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+};
+
+std::string cannot(const char* what, const std::string& name, int err) {
+    return std::string("couldn't ") + what + " '" + name + "': " + std::strerror(err);
+}
+
+// The size of a regular file; -1 (errno set) for anything else.
+off_t regularSize(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    return st.st_size;
+}
+
+} // namespace
+
+std::string copyFile(const std::string& source, const std::string& target) {
+    Source in(source);
+    if (in.fd < 0) return cannot("open", source, errno);
+    off_t size = regularSize(in.fd);
+    if (size < 0) return cannot("open", source, errno);
+    SaveFile out(target);
+    if (!out.open()) return out.error();
+    if (out.copyFrom(in.fd, 0, static_cast<std::size_t>(size)) != static_cast<std::size_t>(size)) return out.error();
+    if (!out.commit()) return out.error();
+    return {};
+}
+
+std::string readFile(const std::string& name, std::vector<std::uint8_t>& data) {
+    Source in(name);
+    if (in.fd < 0) return cannot("open", name, errno);
+    off_t size = regularSize(in.fd);
+    if (size < 0) return cannot("open", name, errno);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = fileLayer().read(in.fd, bytes.data() + done, bytes.size() - done, done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return cannot("read", name, errno);
+        if (n == 0) return "couldn't read '" + name + "': it ended early";
+        done += static_cast<std::size_t>(n);
+    }
+    data = std::move(bytes);
     return {};
 }
 

@@ -1,31 +1,79 @@
 // The one way a file of the user's or the game's is replaced: the new bytes go to a temporary file
-// beside the target, every write and the close are checked, the file is flushed to disk, renamed
-// over the target and the folder is flushed. Until the rename the target stays as it was; on any
-// failure the temporary file is removed. Plain C++ with error texts, so the main program and the
-// tools use it without the console tool's host table.
+// beside the target, locked while it is written, every write and the close are checked, the file
+// is flushed to disk, renamed over the target and the folder is flushed. Until the rename the
+// target stays as it was; on any failure the temporary file is removed, and temporary files that a
+// killed writer left behind are removed by the next save into the same folder. Plain C++ with
+// error texts, so the main program and the tools use it without the console tool's host table.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace durable {
+
+// The system calls a save goes through. Each gives what the call of the same name gives (-1 and
+// errno on failure). Tests install a layer that fails one of them.
+class FileLayer {
+public:
+    virtual ~FileLayer() = default;
+    // mkostemp on `pattern` when it ends in XXXXXX (the name is written into it), else a new
+    // file of exactly that name (O_EXCL).
+    virtual int createTemp(std::string& pattern);
+    virtual int open(const std::string& name);
+    virtual ssize_t read(int fd, void* data, std::size_t size, std::uint64_t offset);
+    virtual ssize_t write(int fd, const void* data, std::size_t size);
+    // copy_file_range from `from` at `offset` to the position of `to`.
+    virtual ssize_t copyRange(int from, std::uint64_t offset, int to, std::size_t size);
+    virtual int fsync(int fd);
+    virtual int close(int fd);
+    virtual int rename(const std::string& from, const std::string& to);
+    virtual int syncFolder(const std::string& folder);
+};
+
+// The layer in use: the operating system's unless a ScopedFileLayer is alive.
+FileLayer& fileLayer();
+
+class ScopedFileLayer {
+public:
+    explicit ScopedFileLayer(FileLayer& layer);
+    ~ScopedFileLayer();
+    ScopedFileLayer(const ScopedFileLayer&) = delete;
+    ScopedFileLayer& operator=(const ScopedFileLayer&) = delete;
+
+private:
+    FileLayer* saved_;
+};
+
+// Names of temporary files start with this; a name of an older writer is also cleared up.
+inline constexpr const char* tempPrefix = ".lw-save-";
 
 class SaveFile {
 public:
     explicit SaveFile(std::string target);
+    // With a fixed name for the temporary file beside the target (a name the game's tools know);
+    // one left by a killed writer is removed, one a live writer holds makes open() fail.
+    SaveFile(std::string target, std::string fixedTemp);
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
 
-    // Creates the temporary file beside the target; false (see error()) when it cannot.
+    // Creates and locks the temporary file beside the target, after removing the temporary files
+    // of writers that no longer run; false (see error()) when it cannot.
     bool open();
     // Appends bytes; false when any byte was not written.
     bool write(const void* data, std::size_t size);
     bool write(std::span<const std::uint8_t> data) { return write(data.data(), data.size()); }
+    // Appends `count` bytes of the open file `from`, starting at its byte `offset`; gives the count
+    // appended, short (with error() set) when the source ends early or a step fails.
+    std::size_t copyFrom(int from, std::uint64_t offset, std::size_t count);
     // Flushes, closes and renames over the target (keeping the target's permissions), then
-    // flushes the folder. False when any step failed; the target is then unchanged.
+    // flushes the folder. False when any step failed; unless only the folder's flush failed, the
+    // target is then unchanged.
     bool commit();
 
     const std::string& target() const { return target_; }
@@ -39,12 +87,21 @@ private:
     void discard();
 
     std::string target_;
+    std::string fixedTemp_;
     std::string tempname_;
     std::string error_;
     int fd_ = -1;
 };
 
-// Replaces `target` by `data` in one call. Gives an empty string on success, else the reason.
-std::string saveFile(const std::string& target, std::span<const std::uint8_t> data);
+// Replaces `target` by `data` in one call (through `fixedTemp` when given). Gives an empty string
+// on success, else the reason.
+std::string saveFile(const std::string& target, std::span<const std::uint8_t> data, const std::string& fixedTemp = {});
+// Replaces `target` by a copy of the file `source`. Gives an empty string on success, else the reason.
+std::string copyFile(const std::string& source, const std::string& target);
+// Reads a whole file. Gives an empty string on success, else the reason.
+std::string readFile(const std::string& name, std::vector<std::uint8_t>& data);
+
+// Removes the temporary files in `folder` that no live writer holds; gives how many it removed.
+std::size_t removeStaleTemporaries(const std::string& folder);
 
 } // namespace durable

@@ -103,6 +103,8 @@ public:
         return done;
     }
 
+    int descriptor() const override { return fd_; }
+
 private:
     int fd_;
 };
@@ -122,16 +124,6 @@ std::unique_ptr<File> PosixFileSystem::open(const std::string& name, bool write)
     return std::make_unique<PosixFile>(fd);
 }
 
-std::unique_ptr<File> PosixFileSystem::createtemp(const std::string& near, std::string& name) {
-    auto slash = near.find_last_of('/');
-    std::string pattern = (slash == std::string::npos ? std::string() : near.substr(0, slash + 1)) +
-                          ".nardex-XXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    name = pattern;
-    return std::make_unique<PosixFile>(fd);
-}
-
 bool PosixFileSystem::isfile(const std::string& name) {
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -144,21 +136,6 @@ bool PosixFileSystem::rename(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;
-}
-
-bool PosixFileSystem::replace(const std::string& from, const std::string& to) {
-    // The new version keeps the permissions of the file it replaces (temporary files are private).
-    struct stat st {};
-    mode_t mode = 0666;
-    if (::stat(to.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    ::chmod(from.c_str(), mode);
-    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool PosixFileSystem::remove(const std::string& name) {

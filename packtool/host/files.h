@@ -29,6 +29,8 @@ public:
     // count copied, short when the source ends or a write fails. The default moves the bytes
     // through a buffer with read and write; files of the operating system copy in the kernel.
     virtual std::size_t copyfrom(File& source, std::uint64_t offset, std::size_t count);
+    // The operating system's descriptor of the file, or -1 for files that have none.
+    virtual int descriptor() const { return -1; }
 };
 
 class FileSystem {
@@ -36,13 +38,9 @@ public:
     virtual ~FileSystem() = default;
     // Reading: the file must exist and be a regular file. Writing: created or truncated.
     virtual std::unique_ptr<File> open(const std::string& name, bool write) = 0;
-    // A new, empty file with a unique name in the folder of `near`; the name is stored in `name`.
-    virtual std::unique_ptr<File> createtemp(const std::string& near, std::string& name) = 0;
     virtual bool isfile(const std::string& name) = 0;
     // Fails when `to` exists.
     virtual bool rename(const std::string& from, const std::string& to) = 0;
-    // Replaces `to` by `from` in one step (the last step of every rewrite).
-    virtual bool replace(const std::string& from, const std::string& to) = 0;
     virtual bool remove(const std::string& name) = 0;
     // Gives true when the file existed and was read-only and is now writable.
     virtual bool makewritable(const std::string& name) = 0;
@@ -54,10 +52,8 @@ public:
 class PosixFileSystem : public FileSystem {
 public:
     std::unique_ptr<File> open(const std::string& name, bool write) override;
-    std::unique_ptr<File> createtemp(const std::string& near, std::string& name) override;
     bool isfile(const std::string& name) override;
     bool rename(const std::string& from, const std::string& to) override;
-    bool replace(const std::string& from, const std::string& to) override;
     bool remove(const std::string& name) override;
     bool makewritable(const std::string& name) override;
     bool makedirs(const std::string& name) override;

@@ -1,10 +1,15 @@
 // The host table, message output and the fatal error path of the console tool.
 #include "host/host.h"
 
+#include "host/durablesave.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nardex {
 
@@ -153,27 +158,52 @@ bool savefile(const std::string& name, const void* data, std::size_t size) {
     return f && f->write(data, size) == size;
 }
 
-ReplacementFile::ReplacementFile(std::string target) : target_(std::move(target)) {
-    file_ = systable().files->createtemp(target_, tempname_);
-    if (!file_) fatalerror("couldn't open temporary file beside '%s' for writing", target_.c_str());
+namespace {
+
+// The temporary file of a durable save seen as a file of the tool.
+class SaveTarget : public File {
+public:
+    explicit SaveTarget(durable::SaveFile& save) : save_(save) {}
+    std::size_t read(void*, std::size_t) override { return 0; }
+    std::size_t write(const void* buffer, std::size_t count) override { return save_.write(buffer, count) ? count : 0; }
+    std::int64_t seek(std::int64_t offset, SeekMode mode) override {
+        if (save_.fd() < 0) return -1;
+        off_t r = ::lseek(save_.fd(), offset, mode == SeekMode::start ? SEEK_SET : SEEK_END);
+        return r < 0 ? -1 : static_cast<std::int64_t>(r);
+    }
+    std::uint64_t size() override {
+        struct stat st {};
+        return save_.fd() >= 0 && ::fstat(save_.fd(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    }
+    std::size_t copyfrom(File& source, std::uint64_t offset, std::size_t count) override {
+        if (source.descriptor() < 0) return File::copyfrom(source, offset, count);
+        return save_.copyFrom(source.descriptor(), offset, count);
+    }
+
+private:
+    durable::SaveFile& save_;
+};
+
+} // namespace
+
+ReplacementFile::ReplacementFile(std::string target)
+    : target_(std::move(target)), save_(std::make_unique<durable::SaveFile>(target_)) {
+    if (!save_->open()) fatalerror("couldn't open temporary file beside '%s' for writing", target_.c_str());
+    file_ = std::make_unique<SaveTarget>(*save_);
 }
 
-ReplacementFile::~ReplacementFile() {
-    if (!committed_) {
-        file_.reset();
-        systable().files->remove(tempname_);
-    }
-}
+// An unfinished save removes its temporary file.
+ReplacementFile::~ReplacementFile() = default;
+
+const std::string& ReplacementFile::tempname() const { return save_->tempname(); }
 
 void ReplacementFile::write(const void* data, std::size_t size) {
-    if (file_->write(data, size) != size) fatalerror("couldn't write '%s'", target_.c_str());
+    if (!save_->write(data, size)) fatalerror("couldn't write '%s'", target_.c_str());
 }
 
 void ReplacementFile::commit() {
-    file_.reset();
     clearreadonly(target_);
-    if (!systable().files->replace(tempname_, target_)) fatalerror("couldn't replace '%s'", target_.c_str());
-    committed_ = true;
+    if (!save_->commit()) fatalerror("couldn't replace '%s'", target_.c_str());
 }
 
 namespace {

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace durable {
+class SaveFile;
+}
+
 namespace nardex {
 
 // Where the tool's printed lines go; standard output unless a test installs another.
@@ -86,8 +90,8 @@ bool loadfile(const std::string& name, Buffer& data);
 // Writes a whole file directly; false when any byte was not written.
 bool savefile(const std::string& name, const void* data, std::size_t size);
 
-// Writes a new version of a file beside it and puts it in place only when every byte is
-// safely written; until then, and on any failure, the original stays as it was.
+// Writes a new version of a file beside it through the durable save and puts it in place only
+// when every byte is safely on disk; until then, and on any failure, the original stays as it was.
 class ReplacementFile {
 public:
     // Creates the temporary file in the target's folder; fatal when it cannot be created.
@@ -99,16 +103,16 @@ public:
     // Fatal "couldn't write '%s'" with the target's name when the bytes cannot be written.
     void write(const void* data, std::size_t size);
     void write(const Buffer& data) { write(data.data(), data.size()); }
+    // The temporary file as a file of the tool: plain writes, and copies of other files' ranges.
     File& file() { return *file_; }
-    const std::string& tempname() const { return tempname_; }
-    // Closes and renames over the target; fatal when that fails.
+    const std::string& tempname() const;
+    // Flushes, closes and renames over the target; fatal when that fails.
     void commit();
 
 private:
     std::string target_;
-    std::string tempname_;
+    std::unique_ptr<durable::SaveFile> save_;
     std::unique_ptr<File> file_;
-    bool committed_ = false;
 };
 
 // Version texts of the tool: "0.58" and "01.09.2002".

@@ -1,13 +1,22 @@
 // The durable save helper: the target is replaced whole or not at all, and no temporary file stays.
 #include "host/durablesave.h"
 
+#include "faultlayer.h"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
+using nardex::test::FaultLayer;
+using nardex::test::FaultStep;
 
 namespace {
 
@@ -73,4 +82,113 @@ TEST(DurableSave, UnfinishedSaveIsDiscarded) {
     }
     EXPECT_EQ(readAll(target), "old");
     EXPECT_EQ(dir.entries(), 1u);
+}
+
+TEST(DurableSave, AFaultAtAnyStepLeavesTheOriginalAndReportsIt) {
+    struct Case {
+        FaultStep step;
+        const char* reason; // what the message says
+    };
+    const Case cases[] = {
+        {FaultStep::createTemp, "couldn't create a temporary file in"},
+        {FaultStep::write, "No space left on device"},
+        {FaultStep::read, "ended early"},
+        {FaultStep::fsync, "Input/output error"},
+        {FaultStep::close, "Input/output error"},
+        {FaultStep::rename, "couldn't replace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempFolder dir;
+        const fs::path target = dir.path / "kits.big";
+        const fs::path source = dir.path / "new.big";
+        std::ofstream(target) << "old bytes";
+        std::ofstream(source) << "new bytes, longer";
+        FaultLayer layer(c.step);
+        durable::ScopedFileLayer installed(layer);
+        // The copy reads its source; the plain save has nothing to read.
+        for (const std::string& error : {durable::copyFile(source, target),
+                                         c.step == FaultStep::read ? durable::copyFile(source, target)
+                                                                   : durable::saveFile(target, bytes("new"))}) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            EXPECT_NE(error.find(dir.path.string()), std::string::npos) << "names the file: " << error;
+            EXPECT_EQ(readAll(target), "old bytes");
+            EXPECT_EQ(dir.entries(), 2u) << "no temporary file stays";
+        }
+    }
+}
+
+TEST(DurableSave, CopiesAFileAndReadsOneWhole) {
+    TempFolder dir;
+    std::string big(3 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+    std::ofstream(dir.path / "source.bmp", std::ios::binary) << big;
+    EXPECT_EQ(durable::copyFile(dir.path / "source.bmp", dir.path / "camiseta.bmp"), "");
+    EXPECT_EQ(readAll(dir.path / "camiseta.bmp"), big);
+    std::vector<std::uint8_t> read;
+    EXPECT_EQ(durable::readFile(dir.path / "camiseta.bmp", read), "");
+    EXPECT_EQ(std::string(read.begin(), read.end()), big);
+    EXPECT_NE(durable::copyFile(dir.path / "missing.bmp", dir.path / "camiseta.bmp"), "");
+    EXPECT_NE(durable::readFile(dir.path.string(), read), "") << "a folder is no file";
+    EXPECT_EQ(readAll(dir.path / "camiseta.bmp"), big);
+}
+
+TEST(DurableSave, StaleTemporaryFilesGoAndLiveOnesStay) {
+    TempFolder dir;
+    const fs::path target = dir.path / "zdata_04.big";
+    std::ofstream(target) << "old";
+    std::ofstream(dir.path / ".lw-save-Ab12Cd") << "left by a killed save";
+    std::ofstream(dir.path / ".nardex-Xy34Zw") << "left by an older tool";
+    std::ofstream(dir.path / "keep-me.lw-save-") << "not a temporary file";
+    const fs::path live = dir.path / ".lw-save-Live01";
+    std::ofstream(live) << "being written";
+    int held = ::open(live.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(durable::saveFile(target, bytes("new")), "");
+    EXPECT_EQ(readAll(target), "new");
+    EXPECT_FALSE(fs::exists(dir.path / ".lw-save-Ab12Cd"));
+    EXPECT_FALSE(fs::exists(dir.path / ".nardex-Xy34Zw"));
+    EXPECT_TRUE(fs::exists(dir.path / "keep-me.lw-save-"));
+    EXPECT_TRUE(fs::exists(live)) << "its writer still holds it";
+    ::close(held);
+}
+
+TEST(DurableSave, AKilledWriterLeavesTheOldFileAndTheNextSaveClearsItsTemporaryFile) {
+    TempFolder dir;
+    const fs::path target = dir.path / "fifa.db";
+    std::ofstream(target) << "old";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        durable::SaveFile file(target);
+        if (file.open() && file.write(bytes("half of the new"))) ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(readAll(target), "old");
+    EXPECT_EQ(dir.entries(), 2u) << "the killed writer's temporary file";
+    EXPECT_EQ(durable::saveFile(target, bytes("new")), "");
+    EXPECT_EQ(readAll(target), "new");
+    EXPECT_EQ(dir.entries(), 1u);
+}
+
+TEST(DurableSave, AFixedTemporaryNameIsTakenOverFromAKilledWriterButNotFromALiveOne) {
+    TempFolder dir;
+    const fs::path target = dir.path / "teams.ini";
+    const fs::path temp = dir.path / "teamsa.ini";
+    std::ofstream(target) << "old";
+    std::ofstream(temp) << "left by a killed editor";
+    EXPECT_EQ(durable::saveFile(target, bytes("new"), temp), "");
+    EXPECT_EQ(readAll(target), "new");
+    EXPECT_FALSE(fs::exists(temp));
+    std::ofstream(temp) << "being written";
+    int held = ::open(temp.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_NE(durable::saveFile(target, bytes("newer"), temp), "");
+    EXPECT_EQ(readAll(target), "new");
+    EXPECT_EQ(readAll(temp), "being written");
+    ::close(held);
 }

@@ -1,4 +1,5 @@
 // Pack writers, pack editing through the command line ("-p", "-p1", "-d") and raw extraction.
+#include "faultlayer.h"
 #include "packfixtures.h"
 #include "testhost.h"
 
@@ -205,6 +206,36 @@ TEST(PackEditing, RefusalsLeaveThePackUntouched) {
         EXPECT_EQ(runnardex(c.args, out, c.writebudget ? &failing : nullptr), 1);
         EXPECT_NE(out.find("-- " + c.message + "\n"), std::string::npos) << out;
         EXPECT_EQ(readbytes("p.big"), c.packbytes);
+        EXPECT_EQ(filesin(dir.path()), 2u);
+    }
+}
+
+TEST(PackEditing, AFaultDuringTheRewriteLeavesThePackByteIdentical) {
+    const std::string pack = bigpack({{"a", std::string(5000, 'a')}, {"b", std::string(7000, 'b')}});
+    struct Case {
+        FaultStep step;
+        std::string message;
+    };
+    const Case cases[] = {
+        {FaultStep::createTemp, "couldn't open temporary file beside 'p.big' for writing"}, // an unwritable folder
+        {FaultStep::read, "write error while writing to packfile (disk full?)"}, // the old pack read short
+        {FaultStep::write, "write error while writing to packfile (disk full?)"},
+        {FaultStep::fsync, "couldn't replace 'p.big'"},
+        {FaultStep::close, "couldn't replace 'p.big'"},
+        {FaultStep::rename, "couldn't replace 'p.big'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ScratchDir dir;
+        ScopedCwd cwd(dir.path());
+        writebytes("p.big", pack);
+        writebytes("f.bin", "file");
+        FaultLayer layer(c.step);
+        durable::ScopedFileLayer installed(layer);
+        std::string out;
+        EXPECT_EQ(runnardex({"-p", "p.big", "f.bin"}, out), 1);
+        EXPECT_NE(out.find("-- " + c.message + "\n"), std::string::npos) << out;
+        EXPECT_EQ(readbytes("p.big"), pack);
         EXPECT_EQ(filesin(dir.path()), 2u);
     }
 }

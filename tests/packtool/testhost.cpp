@@ -3,6 +3,8 @@
 
 #include "commands/commandline.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -30,18 +32,30 @@ private:
 
 } // namespace
 
-std::unique_ptr<File> FailingFileSystem::wrap(std::unique_ptr<File> file) {
-    if (!file) return file;
-    return std::make_unique<BudgetFile>(std::move(file), budget_);
-}
-
 std::unique_ptr<File> FailingFileSystem::open(const std::string& name, bool write) {
     auto f = PosixFileSystem::open(name, write);
-    return write ? wrap(std::move(f)) : std::move(f);
+    if (!f || !write) return f;
+    return std::make_unique<BudgetFile>(std::move(f), budget_);
 }
 
-std::unique_ptr<File> FailingFileSystem::createtemp(const std::string& near, std::string& name) {
-    return wrap(PosixFileSystem::createtemp(near, name));
+ssize_t FailingFileSystem::BudgetLayer::write(int fd, const void* data, std::size_t size) {
+    if (budget_ == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    std::size_t allowed = std::min(size, budget_);
+    budget_ -= allowed;
+    return FileLayer::write(fd, data, allowed);
+}
+
+ssize_t FailingFileSystem::BudgetLayer::copyRange(int from, std::uint64_t offset, int to, std::size_t size) {
+    if (budget_ == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    std::size_t allowed = std::min(size, budget_);
+    budget_ -= allowed;
+    return FileLayer::copyRange(from, offset, to, allowed);
 }
 
 ScratchDir::ScratchDir() {

@@ -2,6 +2,7 @@
 // fails writes after a number of bytes, and a scratch folder that is removed afterwards.
 #pragma once
 
+#include "host/durablesave.h"
 #include "host/host.h"
 
 #include <filesystem>
@@ -19,17 +20,28 @@ private:
     std::string text_;
 };
 
-// Passes everything to the real files, but every file opened for writing (temporary files
-// included) accepts only `budget` bytes in all before its writes come up short.
+// Passes everything to the real files, but every file opened for writing (temporary files of
+// the durable save included, for as long as this object lives) accepts only `budget` bytes in all
+// before its writes fail.
 class FailingFileSystem : public PosixFileSystem {
 public:
-    explicit FailingFileSystem(std::size_t budget) : budget_(budget) {}
+    explicit FailingFileSystem(std::size_t budget) : budget_(budget), layer_(budget_), installed_(layer_) {}
     std::unique_ptr<File> open(const std::string& name, bool write) override;
-    std::unique_ptr<File> createtemp(const std::string& near, std::string& name) override;
 
 private:
-    std::unique_ptr<File> wrap(std::unique_ptr<File> file);
+    class BudgetLayer : public durable::FileLayer {
+    public:
+        explicit BudgetLayer(std::size_t& budget) : budget_(budget) {}
+        ssize_t write(int fd, const void* data, std::size_t size) override;
+        ssize_t copyRange(int from, std::uint64_t offset, int to, std::size_t size) override;
+
+    private:
+        std::size_t& budget_;
+    };
+
     std::size_t budget_;
+    BudgetLayer layer_;
+    durable::ScopedFileLayer installed_;
 };
 
 // A fresh folder under the system's temporary folder, removed with everything in it.

@@ -6,6 +6,9 @@
 
 #include <strings.h>
 
+#include <exception>
+#include <new>
+
 namespace nardex {
 
 namespace {
@@ -163,6 +166,14 @@ int runcommandline(const std::vector<std::string>& argv) {
         printraw("\nunknown command or not enough parameters\n");
         return exitusage;
     } catch (const FatalError& e) {
+        printraw(fatalbanner(e.what()));
+        return exitfailed;
+    } catch (const std::bad_alloc&) {
+        // A huge count in an input: the tool ends as on any fatal error, never by an abort.
+        printraw(fatalbanner("not enough memory"));
+        return exitfailed;
+    } catch (const std::exception& e) {
+        // Thread creation, a corrupt directory a scanner let through, and the like.
         printraw(fatalbanner(e.what()));
         return exitfailed;
     }

@@ -37,7 +37,8 @@ void extractentry(ImageContext& context, listentry& entry, const Buffer& data, b
 // The context carries the run's first palette from one entry to the next.
 void extractimage(ImageContext& context, listentry& entry, int imageformat);
 // The relative file path for an entry name ("\" and "/" both separate folders), or empty when
-// the name is absolute or has a ".." part.
+// the name is absolute or has a ".." part, or a symbolic link already lies at the path or at a
+// folder on the way to it (extraction never writes through one).
 std::string extractionpath(const std::string& name);
 // Writes `data` over `path` through a temporary file beside it; false (nothing changed) when
 // the file cannot be opened for writing or cannot replace `path`. A failed write is fatal.

@@ -38,6 +38,7 @@ std::string extractionpath(const std::string& name) {
         refused = part == ".." || (end == name.size() && part.empty());
         if (!path.empty()) path += '/';
         path += part;
+        refused = refused || systable().files->islink(path);
         start = end + 1;
     }
     return refused ? std::string() : path;

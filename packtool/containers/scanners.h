@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace nardex {
@@ -31,8 +32,11 @@ std::unique_ptr<listdir> scanqpp(listentry& container);
 std::unique_ptr<listdir> scanorip(listentry& container);
 std::unique_ptr<listdir> scanshpi(listentry& container);
 
-// A directory whose counts, names or extents do not fit its container.
-struct corruptdirectory {};
+// A directory whose counts, names or extents do not fit its container. The scanners catch it; one
+// that escapes reaches the command edge as any other error.
+struct corruptdirectory : std::runtime_error {
+    corruptdirectory() : std::runtime_error("corrupt pack directory") {}
+};
 
 // Sorts by name without regard to case, with the exact outcome of an exchange sort (for each
 // entry, every later entry whose name compares smaller is swapped with it).

@@ -129,6 +129,11 @@ bool PosixFileSystem::isfile(const std::string& name) {
     return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PosixFileSystem::islink(const std::string& name) {
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool PosixFileSystem::rename(const std::string& from, const std::string& to) {
     // rename(2) would silently replace an existing target; the tool's rename must not.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;

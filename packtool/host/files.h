@@ -39,6 +39,8 @@ public:
     // Reading: the file must exist and be a regular file. Writing: created or truncated.
     virtual std::unique_ptr<File> open(const std::string& name, bool write) = 0;
     virtual bool isfile(const std::string& name) = 0;
+    // True when `name` itself is a symbolic link (whether or not it leads anywhere).
+    virtual bool islink(const std::string& name) = 0;
     // Fails when `to` exists.
     virtual bool rename(const std::string& from, const std::string& to) = 0;
     virtual bool remove(const std::string& name) = 0;
@@ -53,6 +55,7 @@ class PosixFileSystem : public FileSystem {
 public:
     std::unique_ptr<File> open(const std::string& name, bool write) override;
     bool isfile(const std::string& name) override;
+    bool islink(const std::string& name) override;
     bool rename(const std::string& from, const std::string& to) override;
     bool remove(const std::string& name) override;
     bool makewritable(const std::string& name) override;

@@ -7,6 +7,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace nardex {
@@ -47,10 +49,25 @@ bool pngstart(PngJob& job) {
     if (setjmp(png_jmpbuf(job.png))) return false;
     png_set_read_fn(job.png, &job, pngreaddata);
     png_set_user_limits(job.png, maxpictureside, maxpictureside);
+    // No chunk of a picture is longer than the file, and none but the colour chunks is needed:
+    // libpng would take a text chunk's claimed length (up to 2 GiB) before finding the file too
+    // short, so every other ancillary chunk is skipped unread, and what any chunk may allocate
+    // is capped, as is the number of ancillary chunks kept.
+    static const png_byte skipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL\0tIME\0hIST\0"
+                                      "gAMA\0cHRM\0sRGB\0sBIT\0oFFs\0pHYs\0";
+    png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_NEVER, skipped, (sizeof skipped - 1) / 5);
+    png_set_chunk_malloc_max(job.png, std::max<png_alloc_size_t>(job.size, 1 << 16));
+    png_set_chunk_cache_max(job.png, 128);
     png_read_info(job.png, job.info);
     int interlace = 0;
     png_get_IHDR(job.png, job.info, &job.width, &job.height, &job.bitdepth, &job.colourtype, &interlace,
                  nullptr, nullptr);
+    // Deflate expands at most 1032 times: a file too short for its rows is refused before the
+    // picture's memory is taken.
+    const int channels = job.colourtype == PNG_COLOR_TYPE_RGB ? 3 : job.colourtype == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+    const std::uint64_t rawrow = (static_cast<std::uint64_t>(job.width) * channels * job.bitdepth + 7) / 8 + 1;
+    if (rawrow * job.height > static_cast<std::uint64_t>(job.size) * 1032 + 1024) return false;
     if (job.colourtype != PNG_COLOR_TYPE_PALETTE && job.colourtype != PNG_COLOR_TYPE_RGB &&
         job.colourtype != PNG_COLOR_TYPE_RGB_ALPHA) {
         job.unsupportedtype = true;

@@ -1,8 +1,13 @@
 // The host table's services: message rules, file services, replacement through a temporary file.
 #include "testhost.h"
 
+#include "containers/scanners.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <new>
+#include <system_error>
 
 using namespace nardex;
 using namespace nardex::test;
@@ -164,3 +169,32 @@ TEST(CommandLine, UsageUnknownCommandAndOptionWords) {
 }
 
 } // namespace
+
+// Every file the tool opens throws `E`.
+template <typename E>
+class ThrowingFileSystem : public PosixFileSystem {
+public:
+    explicit ThrowingFileSystem(E error) : error_(std::move(error)) {}
+    std::unique_ptr<File> open(const std::string&, bool) override { throw error_; }
+
+private:
+    E error_;
+};
+
+TEST(CommandLine, EveryExceptionEndsWithTheFatalBannerAndStatusOne) {
+    ScratchDir dir;
+    ScopedCwd cwd(dir.path());
+    writebytes("p.big", "BIGF");
+    auto run = [](FileSystem& files) {
+        std::string out;
+        EXPECT_EQ(runnardex({"-p", "p.big", "f.bin"}, out, &files), 1);
+        return out;
+    };
+    ThrowingFileSystem<std::bad_alloc> noMemory{std::bad_alloc()};
+    EXPECT_EQ(run(noMemory), fatalbanner("not enough memory"));
+    ThrowingFileSystem<std::system_error> noThread{
+        std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread")};
+    EXPECT_NE(run(noThread).find("Fatal Error\n***********\n-- thread: "), std::string::npos);
+    ThrowingFileSystem<corruptdirectory> corrupt{corruptdirectory()};
+    EXPECT_EQ(run(corrupt), fatalbanner("corrupt pack directory"));
+}

@@ -8,6 +8,9 @@
 #include <png.h>
 
 #include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <random>
 
 using namespace nardex;
@@ -211,6 +214,56 @@ TEST(JpegReader, TruncatedCmykAndGarbageAreRefused) {
         Decodedimage im;
         EXPECT_FALSE(decode(im, file));
         EXPECT_TRUE(im.rgb.empty() && im.indices.empty());
+    }
+}
+
+// A PNG put together chunk by chunk, so that its chunks may claim what no writer would give.
+std::string pngchunk(const std::string& type, const std::string& data, std::uint32_t claimed) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : type + data) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return be32(claimed) + type + data + be32(~crc);
+}
+
+std::string pngheader(std::uint32_t width, std::uint32_t height) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    const std::string ihdr = be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngchunk("IHDR", ihdr, 13);
+}
+
+// A few hundred bytes never make the reader take gigabytes: a picture its data cannot fill, and
+// a text chunk that claims two gigabytes. Each is decoded in a child process that reports how
+// much its memory grew.
+TEST(PngReader, ShortFilesNeverTakeMemoryTheirClaimsAsk) {
+    const std::string huge = pngheader(30000, 30000) + pngchunk("IDAT", std::string(200, '\0'), 200) +
+                             pngchunk("IEND", "", 0);
+    const std::string text = pngheader(4, 4) + pngchunk("tEXt", std::string(240, 'x'), 0x7E000025);
+    for (const std::string& file : {text, huge}) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rusage before{}, after{};
+            ::getrusage(RUSAGE_SELF, &before);
+            Decodedimage im;
+            bool refused = false;
+            try {
+                refused = !decode(im, file);
+            } catch (...) {
+            }
+            ::getrusage(RUSAGE_SELF, &after);
+            const long grownkib = after.ru_maxrss - before.ru_maxrss;
+            ::_exit(refused && grownkib < (64 << 10) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "file of " << file.size() << " bytes";
     }
 }
 

@@ -329,6 +329,35 @@ TEST(Extraction, WritesEveryMemberAndRefusesNamesThatLeaveTheFolder) {
     for (const char* bad : {"", "c:x", "a/../b", "..", "a/", "\\x"}) EXPECT_EQ(extractionpath(bad), "") << bad;
 }
 
+TEST(Extraction, NeverWritesThroughALinkAlreadyAtTheMembersPath) {
+    ScratchDir dir;
+    ScopedCwd cwd(dir.path());
+    namespace fs = std::filesystem;
+    fs::create_directories("out");
+    fs::create_directories("elsewhere");
+    writebytes("p.big", bigpack({{"sub\\deep.o", "deep"}, {"dangling", "dang"}, {"kit.fsh", shpifile("GIMX", {{"s/00", shpirecord(0x7D, 2, 1, std::string(8, 'p'))}})}}));
+    fs::current_path("out");
+    fs::create_directory_symlink("../elsewhere", "sub");        // a linked subfolder
+    fs::create_symlink("../elsewhere/made", "dangling");      // a link to nothing yet
+    fs::create_directory_symlink("../elsewhere", "s");          // the folder of a picture
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-u", "../p.big", "sub\\deep.o"}, "couldn't open 'sub\\deep.o' for writing"},
+        {{"-u", "../p.big", "dangling"}, "couldn't open 'dangling' for writing"},
+        {{"-ebmp", "../p.big\\kit.fsh"}, "image 's/00' write failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string out;
+        EXPECT_EQ(runnardex(c.args, out), 1);
+        EXPECT_NE(out.find("-- " + c.message + "\n"), std::string::npos) << out;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
+}
+
 TEST(Listing, ShowsSizesAndPictureDetails) {
     ScratchDir dir;
     ScopedCwd cwd(dir.path());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace kittools;
 
@@ -86,6 +87,26 @@ TEST_F(Nardex1, RebuildKeepsEveryMember)
     ASSERT_EQ(run({"/r", "zdata_04.big"}).status, 0);
     for (const auto& [name, bytes] : members)
         EXPECT_EQ(extracted(name), bytes) << name;
+}
+
+TEST_F(Nardex1, RebuildRewritesOnlyAnArchiveARewriteWouldChange)
+{
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(archive().c_str(), &st);
+        return st.st_ino;
+    };
+    const Bytes canonical = readfile(archive());
+    const auto before = inode();
+    ASSERT_EQ(run({"/r", "zdata_04.big"}).status, 0);
+    EXPECT_EQ(inode(), before);  // already compact: left alone
+    EXPECT_EQ(readfile(archive()), canonical);
+
+    Bytes gapped = canonical;
+    gapped.insert(gapped.end(), 64, 0xEE);  // bytes no member claims
+    writefile(archive(), gapped);
+    ASSERT_EQ(run({"/r", "zdata_04.big"}).status, 0);
+    EXPECT_EQ(readfile(archive()), canonical);
 }
 
 TEST_F(Nardex1, RefusalsLeaveTheArchiveByteIdentical)

@@ -6,6 +6,8 @@
 #include "host/host.h"
 
 #include <cctype>
+#include <cstring>
+#include <fstream>
 
 namespace kittools {
 
@@ -53,11 +55,55 @@ int insert(const std::string& archive, const std::string& entry, const std::stri
     return 0;
 }
 
+// Follows a rewrite of the pack without writing anything: true when every byte it would write
+// already stands at its place in the file, members included (they would be copied onto
+// themselves when the rewrite places them where they lie).
+class unchangedcheck : public nardex::packsink {
+public:
+    explicit unchangedcheck(const std::string& path) : file_(path, std::ios::binary) {}
+
+    void write(const void* data, std::size_t size) override
+    {
+        if (same_) {
+            std::vector<char> old(size);
+            file_.seekg(std::streamoff(at_));
+            same_ = file_.read(old.data(), std::streamsize(size)) && std::memcmp(old.data(), data, size) == 0;
+        }
+        at_ += size;
+    }
+    bool member(const nardex::packentry& m)
+    {
+        same_ = same_ && !m.data && m.offset == at_;
+        at_ += m.size;
+        return true;
+    }
+    bool unchanged()
+    {
+        file_.clear();
+        file_.seekg(0, std::ios::end);
+        return same_ && file_ && std::uint64_t(file_.tellg()) == at_;
+    }
+
+private:
+    std::ifstream file_;
+    std::uint64_t at_ = 0;
+    bool same_ = true;
+};
+
 int rebuild(const std::string& archive)
 {
     auto pack = nardex::packedit::open(archive);
     if (!pack)
         return 1;
+    // An archive just written whole (as an insertion leaves it) is already what a rebuild
+    // makes; writing it again would only cost a second copy of every member.
+    if (!pack->compressed()) {
+        unchangedcheck check(archive);
+        nardex::writepack(pack->kind(), check, pack->entries(),
+                          [&check](const nardex::packentry& m, nardex::packsink&) { return check.member(m); });
+        if (check.unchanged())
+            return 0;
+    }
     pack->rewrite();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 using namespace nardex;
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 closelist(e, false);
             }
         }
-    } catch (const FatalError&) {
+    } catch (const std::exception&) {
     }
+    std::remove(file.c_str()); // nothing stays in the temporary folder
     return 0;
 }

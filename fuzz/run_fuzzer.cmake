@@ -1,12 +1,24 @@
-# Replays the committed corpus, then a short deterministic run; new inputs go to a scratch folder
-# so the committed corpus never changes.
+# Replays the committed corpus, then a short seeded run bounded by time and memory; new inputs go
+# to a scratch folder so the committed corpus never changes. A missing corpus folder fails.
+if(NOT IS_DIRECTORY ${CORPUS})
+  message(FATAL_ERROR "no corpus folder ${CORPUS}")
+endif()
+file(GLOB_RECURSE inputs ${CORPUS}/*)
+if(NOT inputs)
+  message(FATAL_ERROR "corpus folder ${CORPUS} is empty")
+endif()
+if(NOT SECONDS)
+  set(SECONDS 20)
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${FUZZER} -runs=0 ${CORPUS} RESULT_VARIABLE rc)
+execute_process(COMMAND ${FUZZER} -runs=0 -rss_limit_mb=2048 ${CORPUS} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "corpus replay failed (${rc})")
 endif()
-execute_process(COMMAND ${FUZZER} -seed=1 -runs=20000 -max_len=65536 -rss_limit_mb=2048 ${WORK} ${CORPUS} RESULT_VARIABLE rc)
+execute_process(COMMAND ${FUZZER} -seed=1 -max_total_time=${SECONDS} -max_len=65536 -rss_limit_mb=2048
+                ${WORK} ${CORPUS} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "fuzz run failed (${rc})")
 endif()
+file(REMOVE_RECURSE ${WORK})

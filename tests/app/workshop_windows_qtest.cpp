@@ -424,7 +424,7 @@ private slots:
         QCOMPARE(renderers_->ended(), ended);
     }
 
-    void timersRunAsDesigned() {
+    void timersRunEvery100And500Milliseconds() {
         Form5 form;
         QVERIFY(form.Timer1->isActive());
         QCOMPARE(form.Timer1->interval(), 100);

@@ -50,8 +50,13 @@ RunResult runprogram(const std::string& program, const std::vector<std::string>&
 
 const std::string& demodatafolder()
 {
-    static nardex::test::ScratchDir dir;
     static const std::string data = [] {
+        // Under ctest a fixture made it for the whole run; a program run by hand uses the last
+        // run's, or makes its own when there is none.
+        const std::string made = std::string(DEMO_PARENT) + "/Demo Game/data";
+        if (std::filesystem::is_directory(made))
+            return made;
+        static nardex::test::ScratchDir dir;
         const RunResult run = runprogram(DEMOGAME_EXE, {dir.path().string(), "--archive-mib", "1"}, dir.path().string());
         if (run.status != 0)
             throw std::runtime_error("demogame failed: " + run.output);

@@ -84,6 +84,7 @@ void Form5::Command30_Click() {
     // The target, once. Team 30 takes the archive whose extraction finds its kit.
     const KitChoice choice = kitChoice();
     const bool forceRebuild = Check3->isChecked();
+    DisabledControls disabled(jobControls());
     QString holdsError;
     const auto holds = [&](const QString& bigFile, const QString& texture) {
         const ExtractResult found = extractFromArchive(folder, bigFile, texture, texture);
@@ -102,7 +103,6 @@ void Form5::Command30_Click() {
     }
     const QString bigFile = selected.target->bigFile;
     const QString texture = selected.target->textureFile;
-    DisabledControls disabled(jobControls());
 
     // Is the kit inside the archive? The extraction answers, and leaves the old texture here.
     const ExtractResult extracted = extractFromArchive(folder, bigFile, texture, texture);

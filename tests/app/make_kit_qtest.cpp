@@ -205,6 +205,27 @@ private slots:
         QCOMPARE(entry(QStringLiteral("zdata_04.big"), texture).size(), 87873);
     }
 
+    void team30TakesTheArchiveThatHoldsItsKit() {
+        auto form = start();
+        pickBitmap(*form, bitmap(512, 256));
+        QTest::mouseClick(form->Check3, Qt::LeftButton);
+        const QString home = prefix + QStringLiteral("0_0_30.fsh");
+        const QString away = prefix + QStringLiteral("1_0_30.fsh");
+
+        choose(*form, 30, 0); // Harrowgate Harriers' home kit lies in zdata_04.big
+        clickMakeKit(*form);
+        QCOMPARE(toolLog().first(), "nardex1 /e zdata_04.big " + home + " " + home);
+        QCOMPARE(toolLog().last(), "nardex1 /i zdata_04.big " + home + " " + home + " /c");
+
+        choose(*form, 30, 1); // their away kit lies in neither archive: loose, after asking both
+        clickMakeKit(*form);
+        QCOMPARE(toolLog().mid(0, 3), QStringList({"nardex1 /e zdata_04.big " + away + " " + away,
+                                                   "nardex1 /e zdata_05.big " + away + " " + away,
+                                                   "nardex1 /e zdata_04.big " + away + " " + away}));
+        QCOMPARE(dialogs_.messages().last(), QStringLiteral("Kit Ready! Enjoy!"));
+        QVERIFY(QFile::exists(game() + QLatin1Char('/') + away));
+    }
+
     void looseRoadPlacesTheKitAndAddsItsRecord() {
         auto form = start();
         choose(*form, 7, 3); // Castlemoor Athletic's training kit: in no archive

@@ -8,7 +8,7 @@
 namespace lw {
 
 namespace {
-// Halves go to the even neighbour, as the design's rounding does.
+// Halves go to the even neighbour (banker's rounding).
 int roundEven(double value) {
     return static_cast<int>(std::nearbyint(value));
 }

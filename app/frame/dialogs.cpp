@@ -1,4 +1,4 @@
-// The real dialogs on Qt widgets, the scripted ones for tests, and the design's filter form.
+// The real dialogs on Qt widgets, the scripted ones for tests, and the Windows filter form ("Text|*.ext|...").
 #include "frame/dialogs.h"
 
 #include <QFileDialog>
@@ -53,8 +53,8 @@ template <typename T> T takeFirstOr(QList<T>& queue, T fallback) {
 }
 } // namespace
 
-QString qtFilter(const QString& designFilter) {
-    const QStringList parts = designFilter.split(QLatin1Char('|'));
+QString qtFilter(const QString& windowsFilter) {
+    const QStringList parts = windowsFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
@@ -74,7 +74,7 @@ MsgAnswer QtDialogs::MsgBox(QWidget* parent, const QString& text, MsgButtons but
     for (MsgAnswer answer : answers) {
         if (clicked == qtButton(answer)) return answer;
     }
-    // Closed by its window button: the design gives Cancel when there is one, else the only button.
+    // Closed by its window button: it gives Cancel when there is one, else the only button.
     return answers.contains(MsgAnswer::Cancel) ? MsgAnswer::Cancel : answers.last();
 }
 

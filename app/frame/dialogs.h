@@ -12,7 +12,7 @@ namespace lw {
 
 enum class MsgButtons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
 enum class MsgIcon { None, Critical, Question, Exclamation, Information };
-// Values as the design's message box returns them.
+// Values as a Windows message box returns them.
 enum class MsgAnswer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 class Dialogs {
@@ -21,10 +21,10 @@ public:
     // An empty title shows the program's name ("loomwright").
     virtual MsgAnswer MsgBox(QWidget* parent, const QString& text, MsgButtons buttons = MsgButtons::Ok,
                              MsgIcon icon = MsgIcon::None, const QString& title = QString()) = 0;
-    // The typed text; empty when cancelled (as the design's input box).
+    // The typed text; empty when cancelled (as a Windows input box).
     virtual QString InputBox(QWidget* parent, const QString& prompt, const QString& title = QString(),
                              const QString& defaultText = QString()) = 0;
-    // The chosen file's full path; empty when cancelled. `filter` is in the design's form
+    // The chosen file's full path; empty when cancelled. `filter` is in the Windows form
     // ("bmp files (.bmp)|*.bmp"); qtFilter() converts it.
     virtual QString OpenFileName(QWidget* parent, const QString& filter, const QString& folder = QString(),
                                  const QString& title = QString()) = 0;
@@ -84,7 +84,7 @@ private:
 };
 
 // "bmp files (.bmp)|*.bmp|All|*.*" -> "bmp files (.bmp) (*.bmp);;All (*.*)"
-QString qtFilter(const QString& designFilter);
+QString qtFilter(const QString& windowsFilter);
 
 // The dialogs the program uses (QtDialogs unless a test installed others; not owned).
 void setDialogs(Dialogs* dialogs);

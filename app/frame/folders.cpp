@@ -1,4 +1,4 @@
-// Program and game folders, and the case-insensitive resolution of design paths under them.
+// Program and game folders, and the case-insensitive resolution of Windows-style paths under them.
 #include "frame/folders.h"
 
 #include <QCoreApplication>
@@ -40,9 +40,9 @@ QString gameFolder() {
     return QFileInfo(programFolder()).absolutePath();
 }
 
-QString resolvePath(const QString& base, const QString& designPath) {
+QString resolvePath(const QString& base, const QString& windowsPath) {
     QString path = QDir::cleanPath(base);
-    const QStringList parts = QString(designPath).replace(QLatin1Char('\\'), QLatin1Char('/'))
+    const QStringList parts = QString(windowsPath).replace(QLatin1Char('\\'), QLatin1Char('/'))
                                   .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     bool existing = true;
     for (const QString& part : parts) {
@@ -60,12 +60,12 @@ QString resolvePath(const QString& base, const QString& designPath) {
     return QDir::cleanPath(path);
 }
 
-QString programPath(const QString& designPath) {
-    return resolvePath(programFolder(), designPath);
+QString programPath(const QString& windowsPath) {
+    return resolvePath(programFolder(), windowsPath);
 }
 
-QString gamePath(const QString& designPath) {
-    return resolvePath(gameFolder(), designPath);
+QString gamePath(const QString& windowsPath) {
+    return resolvePath(gameFolder(), windowsPath);
 }
 
 QString programFile(const QString& name) {

@@ -1,5 +1,5 @@
 // clsGradient: a sweep of one-pixel lines across the area, each in its own blended colour, with
-// the design's single-precision geometry and banker's rounding.
+// single-precision geometry and banker's rounding, halves to even.
 #include "frame/gradient.h"
 
 #include "frame/dialogs.h"

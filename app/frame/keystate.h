@@ -11,7 +11,7 @@
 namespace lw {
 
 // Keys are Windows virtual-key codes (0x70 F1, 0x09 Tab, 0x1B Esc, 0x30-0x39 digits, 0x41-0x5A
-// letters), as the design names them.
+// letters).
 class KeyState {
 public:
     virtual ~KeyState() = default;

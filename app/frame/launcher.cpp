@@ -19,7 +19,7 @@ bool quitAsked = false;
 const char* const busyProperty = "lw_procedures";
 const char* const closeProperty = "lw_close_deferred";
 
-// Leaves the main loop without close events (the design ends the program at once), from the
+// Leaves the main loop without close events (the program ends at once), from the
 // main loop itself so no procedure is left half-way.
 void quitSoon() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

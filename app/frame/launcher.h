@@ -30,7 +30,7 @@ struct RunResult {
 // Runs `program` (a bare name is the copy in the program folder, see programFile) with `args`
 // in `workingFolder` and returns when it has ended. Output goes to our own stdout/stderr.
 RunResult ejecutar(const QString& program, const QStringList& args, const QString& workingFolder);
-// The same for the renderer (kept apart because the design does).
+// The same, for the renderer.
 RunResult lanzar(const QString& program, const QStringList& args, const QString& workingFolder);
 
 // How many launcher waits are in progress (nested calls count each).

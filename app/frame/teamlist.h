@@ -29,7 +29,7 @@ QList<Team> loadTeamsFrom(const QString& path);
 // and leaves it without a selection (index -1) and without emitting change signals.
 void fillSortedCombo(QComboBox* combo, QList<Team> items);
 
-// The design's check of a new team: "Not a valid number" when the id text has five or more
+// The check of a new team: "Not a valid number" when the id text has five or more
 // characters, "Not a valid name" when the name is empty or holds a double quote; empty when fine.
 QString validateNewTeam(const QString& name, const QString& idText);
 

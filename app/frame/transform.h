@@ -16,7 +16,7 @@ class QWidget;
 
 namespace lw {
 
-// An error raised by the class, with the design's number, source and text.
+// An error raised by the class, with its Windows error number, source and text.
 class TransFormError : public std::runtime_error {
 public:
     TransFormError(qint32 number, QString source, QString description);

@@ -17,7 +17,7 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
-QPixmap programPicture(const QString& designPath) { return QPixmap(programPath(designPath)); }
+QPixmap programPicture(const QString& windowsPath) { return QPixmap(programPath(windowsPath)); }
 
 const QColor chalkColour(0xf5, 0xf5, 0xf0);
 const QColor goldColour(0xf2, 0xc1, 0x4e);
@@ -56,17 +56,17 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, const QPixmap& 
     return button;
 }
 
-PictureSet::PictureSet(const QStringList& designPaths) {
-    for (const QString& designPath : designPaths) {
-        const QString path = programPath(designPath);
-        pending_.emplace(designPath, std::async(std::launch::async, [path] { return QImage(path); }));
+PictureSet::PictureSet(const QStringList& windowsPaths) {
+    for (const QString& windowsPath : windowsPaths) {
+        const QString path = programPath(windowsPath);
+        pending_.emplace(windowsPath, std::async(std::launch::async, [path] { return QImage(path); }));
     }
 }
 
 PictureSet::~PictureSet() = default;
 
-QPixmap PictureSet::picture(const QString& designPath) {
-    auto found = pending_.find(designPath);
+QPixmap PictureSet::picture(const QString& windowsPath) {
+    auto found = pending_.find(windowsPath);
     return found == pending_.end() || !found->second.valid() ? QPixmap() : QPixmap::fromImage(found->second.get());
 }
 

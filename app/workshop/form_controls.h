@@ -1,5 +1,5 @@
 // Small pieces the windows are built from: picture buttons, clickable pictures and labels, and
-// the design's list behaviour (a list index set from a setting, with "no selection" kept).
+// the list behaviour of Windows forms (a list index set from a setting, with "no selection" kept).
 #pragma once
 
 #include <QLabel>
@@ -55,17 +55,17 @@ QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& 
 // does not wait for each file in turn.
 class PictureSet {
 public:
-    explicit PictureSet(const QStringList& designPaths);
+    explicit PictureSet(const QStringList& windowsPaths);
     ~PictureSet();
     // The picture of one of the paths given (null when unreadable or not given).
-    QPixmap picture(const QString& designPath);
+    QPixmap picture(const QString& windowsPath);
 
 private:
     std::map<QString, std::future<QImage>> pending_;
 };
 
-// A picture from the program folder (design path, case-insensitive); null when unreadable.
-QPixmap programPicture(const QString& designPath);
+// A picture from the program folder (Windows-style path, case-insensitive); null when unreadable.
+QPixmap programPicture(const QString& windowsPath);
 
 // Colours of text on the window pictures.
 extern const QColor chalkColour;
@@ -81,7 +81,7 @@ void paintWindowPicture(QPainter& painter, const QRect& area, const QPixmap& pic
 // 16-bit integer.
 std::optional<int> settingNumber(const QString& text);
 
-// The design's "ListIndex = value": selects the item when the value is one of the list's
+// "ListIndex = value" of a Windows list: selects the item when the value is one of the list's
 // indexes and gives true (the caller then runs the list's click procedure); otherwise leaves
 // the list as it is and gives false.
 bool setListIndex(QComboBox* combo, const QString& value);

@@ -194,7 +194,7 @@ void Form5::buildControls(PictureSet& pictures) {
     Timer2->setInterval(500);
 
     // A list's click procedure runs when the user picks an item; the load runs it itself where
-    // the design's selection would raise it. A box's runs whenever its value changes.
+    // a selection in code would raise it. A box's runs whenever its value changes.
     connect(Combo1, &QComboBox::activated, this, &Form5::Combo1_Click);
     connect(Combo2, &QComboBox::activated, this, &Form5::Combo2_Click);
     connect(Check1, &QCheckBox::toggled, this, &Form5::Check1_Click);

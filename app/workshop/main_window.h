@@ -49,7 +49,7 @@ public:
     explicit Form5(QWidget* parent = nullptr);
     ~Form5() override;
 
-    // Controls, by their design names.
+    // Controls, by their Windows form names.
     QComboBox* Combo1 = nullptr; // resolution
     QComboBox* Combo2 = nullptr; // team list
     QComboBox* Combo3 = nullptr; // kit type
@@ -98,7 +98,7 @@ public:
     // The companion windows while loaded (null otherwise).
     Form4* form4() const { return form4_; }
     Form6* form6() const { return form6_; }
-    // Whether the last shaping read the region file instead of the picture.
+    // Whether the last shaping read the picture's pixels (false when it used the region file).
     bool shapedFromPicture() const { return Shaper.scanned(); }
 
     // Event procedures.

@@ -1,5 +1,5 @@
 // The main window's start-up: the file table patch, the process list, the shape, the four lists
-// and the settings, in the design's order. A step that fails is skipped and the load goes on.
+// and the settings, in that order. A step that fails is skipped and the load goes on.
 #include "workshop/main_window.h"
 
 #include "frame/filetable.h"
@@ -25,7 +25,7 @@ QString setting(const char* app, const char* section, const char* key, const cha
                                  QLatin1String(fallback));
 }
 
-// The design's "box = setting": only 0 and 1 are values of a box; the box's click procedure
+// "box = setting": only 0 and 1 are values of a box; the box's click procedure
 // runs through its change signal, so only a changed value is written back.
 void setBox(QCheckBox* check, const QString& text) {
     const std::optional<int> value = settingNumber(text);
@@ -36,11 +36,11 @@ void setBox(QCheckBox* check, const QString& text) {
 
 void Form5::Form_Load() {
     using namespace mainsettings;
-    // 1 to 5: back up and patch the game's file table.
+    // Back up and patch the game's file table.
     patchGameFileTable(programFolder());
     GameFolder = gameFolder();
 
-    // 6, 7: the process list and the window's outline.
+    // The process list and the window's outline.
     ListProcesses(startList_.valid() ? std::optional(startList_.get()) : std::nullopt);
     const QString shapeFile = programPath(QStringLiteral("\\FormShape.shp"));
     try {
@@ -50,7 +50,7 @@ void Form5::Form_Load() {
         // the window stays rectangular
     }
 
-    // 8: the resolutions; the list keeps showing its design text until one is selected.
+    // The resolutions; the list keeps showing its initial text until one is selected.
     {
         const QSignalBlocker blocker(Combo1);
         Combo1->addItems({QStringLiteral("640x480"), QStringLiteral("800x600"), QStringLiteral("1024x768")});
@@ -58,12 +58,12 @@ void Form5::Form_Load() {
         Combo1->setEditText(QStringLiteral("1024x768"));
     }
 
-    // 9, 10: the team list and the team chosen last.
+    // The team list and the team chosen last.
     LoadTeams();
     KitNumber = setting(demoApp, "kit", "number", "0");
     if (setListIndex(Combo2, KitNumber)) Combo2_Click();
 
-    // 11, 12: kit types and referee kits.
+    // Kit types and referee kits.
     {
         const QSignalBlocker blocker(Combo3);
         Combo3->addItems({QStringLiteral("Home Kit"), QStringLiteral("Away Kit"), QStringLiteral("Third Kit"),
@@ -75,16 +75,16 @@ void Form5::Form_Load() {
     fillSortedCombo(Combo4, referees);
     Combo4->setCurrentIndex(0);
 
-    // 13: resolution and the two boxes.
+    // Resolution and the two boxes.
     if (setListIndex(Combo1, setting(app, "OPTIONS", "Resolution", "0"))) Combo1_Click();
     setBox(Check1, setting(app, "OPTIONS", "Windowed", "0"));
     setBox(Check3, setting(app, "OPTIONS", "FORCE", "1"));
 
-    // 14, 15: the kit bitmap.
+    // The kit bitmap.
     KitBitmapPath = setting(demoApp, "OPTION", "KITPATH", "");
     Image2->setPixmap(programPicture(QStringLiteral("\\camiseta.bmp")));
 
-    // 16: the kit type chosen last.
+    // The kit type chosen last.
     const QString option = setting(demoApp, "kit", "option", "0");
     if (const std::optional<int> value = settingNumber(option)) {
         KitOption = *value;

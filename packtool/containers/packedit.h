@@ -69,8 +69,8 @@ private:
 // A file's whole bytes, the new content of a member (fatal when it cannot be read).
 Buffer loadpackfile(const std::string& file);
 
-// "%s%s" of folder prefix and pack name, with a "\" between when the prefix does not end with
-// "\" or ":".
+// "%s%s" of folder prefix and pack name, with a "/" between when the prefix does not end with
+// "\", "/" or ":".
 std::string packpath(const std::string& prefix, const std::string& pack);
 
 // The commands: "-p"/"-p1" (replace members by files of the same base name, add the others) and

@@ -73,7 +73,7 @@ TEST(Launcher, BareNamesRunFromTheProgramFolderInTheGivenWorkingFolder) {
     ASSERT_TRUE(QFile::copy(sleeper, programs.filePath(QStringLiteral("Patcher"))));
     const QString saved = lw::programFolder();
     lw::setProgramFolder(programs.path());
-    // The design's spelling finds the program whatever its case on disk.
+    // The spelling in the code finds the program whatever its case on disk.
     const lw::RunResult result = lw::ejecutar(QStringLiteral("patcher"), {QStringLiteral("0"), QStringLiteral("m")}, work.path());
     lw::setProgramFolder(saved);
     EXPECT_TRUE(result.succeeded()) << result.error.toStdString();

@@ -61,7 +61,7 @@ TEST(Dialogs, ScriptedAnswersAndRecords) {
     EXPECT_EQ(dialogs.shown()[3].text, QStringLiteral("bmp files (.bmp)|*.bmp"));
 }
 
-TEST(Dialogs, DesignFiltersBecomeQtFilters) {
+TEST(Dialogs, WindowsFiltersBecomeQtFilters) {
     EXPECT_EQ(lw::qtFilter("bmp files (.bmp)|*.bmp"), QStringLiteral("bmp files (.bmp) (*.bmp)"));
     EXPECT_EQ(lw::qtFilter("Pictures|*.bmp;*.tga|All|*.*"), QStringLiteral("Pictures (*.bmp *.tga);;All (*.*)"));
 }
@@ -86,7 +86,7 @@ TEST(OpenUrl, OnlyWebAddressesAreOpened) {
     EXPECT_FALSE(lw::OpenUrl(nullptr, QStringLiteral("file:///etc/passwd")));
 }
 
-TEST(Folders, DesignPathsResolveWithoutRegardToCase) {
+TEST(Folders, WindowsPathsResolveWithoutRegardToCase) {
     lwtest::ProgramFolderFixture folder;
     ASSERT_TRUE(lwtest::writeAll(folder.file("CMN/Be/DrcScr.BIN"), "x"));
     ASSERT_TRUE(lwtest::writeAll(folder.file("CMN/fifa.db"), "x"));
@@ -98,9 +98,9 @@ TEST(Folders, DesignPathsResolveWithoutRegardToCase) {
         {"\\Tempwork\\Kit.fsh", "Tempwork/Kit.fsh"},
         {"\\", ""},
     };
-    for (const auto& [design, found] : cases) {
+    for (const auto& [windowsPath, found] : cases) {
         const QString expected = QString(folder.program() + "/" + QString::fromUtf8(found));
-        EXPECT_EQ(lw::programPath(QString::fromUtf8(design)), QDir::cleanPath(expected)) << design;
+        EXPECT_EQ(lw::programPath(QString::fromUtf8(windowsPath)), QDir::cleanPath(expected)) << windowsPath;
     }
     EXPECT_EQ(lw::gameFolder(), QDir(folder.game()).absolutePath());
     EXPECT_EQ(lw::gamePath("DRC.EXE"), QDir(folder.game()).absolutePath() + "/drc.exe");

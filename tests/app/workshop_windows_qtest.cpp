@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(form->Combo4->itemData(14).toInt(), 6069);
         QCOMPARE(form->GameFolder, root_->filePath(QStringLiteral("Demo Game")));
         QVERIFY(!form->Image2->pixmap().isNull());
-        // The load writes the resolution back through its handler; the boxes keep their design
+        // The load writes the resolution back through its handler; the boxes keep their initial
         // values, so nothing is written for them.
         QCOMPARE(stored(app, "OPTIONS", "Resolution"), QStringLiteral("0"));
         QCOMPARE(stored(app, "OPTIONS", "Windowed"), unset);

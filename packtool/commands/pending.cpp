@@ -11,7 +11,6 @@ bool notyet() {
 }
 } // namespace
 
-bool makepatch(const Words&) { return notyet(); }
 bool addfaces(const std::string&, const Words&, const CommandOptions&) { return notyet(); }
 
 } // namespace nardex

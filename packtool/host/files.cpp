@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,6 +168,27 @@ bool PosixFileSystem::makedirs(const std::string& name) {
     }
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PosixFileSystem::createtempfolder(std::string& name) {
+    std::string pattern = ".nardex-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return false;
+    name = pattern;
+    return true;
+}
+
+bool PosixFileSystem::removefolder(const std::string& name) { return ::rmdir(name.c_str()) == 0; }
+
+std::optional<std::vector<std::string>> PosixFileSystem::foldernames(const std::string& name) {
+    DIR* dir = ::opendir(name.empty() ? "." : name.c_str());
+    if (!dir) return std::nullopt;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(std::move(n));
+    }
+    ::closedir(dir);
+    return names;
 }
 
 } // namespace nardex

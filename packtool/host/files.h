@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ public:
     virtual bool makewritable(const std::string& name) = 0;
     // Creates every missing folder of the path; true when the folder exists afterwards.
     virtual bool makedirs(const std::string& name) = 0;
+    // A new, empty, private folder with a unique name in the current folder; its name is stored
+    // in `name`.
+    virtual bool createtempfolder(std::string& name) = 0;
+    // Removes a folder that is empty.
+    virtual bool removefolder(const std::string& name) = 0;
+    // The names in a folder ("." and ".." left out); none when it cannot be read.
+    virtual std::optional<std::vector<std::string>> foldernames(const std::string& name) = 0;
 };
 
 // The operating system's files.
@@ -60,6 +68,9 @@ public:
     bool remove(const std::string& name) override;
     bool makewritable(const std::string& name) override;
     bool makedirs(const std::string& name) override;
+    bool createtempfolder(std::string& name) override;
+    bool removefolder(const std::string& name) override;
+    std::optional<std::vector<std::string>> foldernames(const std::string& name) override;
 };
 
 } // namespace nardex

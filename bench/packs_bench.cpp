@@ -3,6 +3,7 @@
 // and 1-byte members), extraction of every member, and replacing one member. The packs are
 // generated at run time in a temporary folder and removed afterwards. Each run reports the peak
 // memory of the nardex process (maxrss_kib).
+#include "bigpackgen.h"
 #include "spawn.h"
 
 #include <benchmark/benchmark.h>
@@ -28,43 +29,14 @@ namespace fs = std::filesystem;
 constexpr int members = 20000;
 constexpr std::uint64_t packbytes = 256ULL << 20;
 
-std::string be32(std::uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
-// A BIG pack of `members` members named data/NNNNN.bin, each `size` bytes.
-void writebig(const fs::path& path, std::uint32_t size) {
-    std::vector<std::string> names;
-    std::uint32_t header = 16;
-    for (int i = 0; i < members; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "data/%05d.bin", (i * 7919) % members);
-        names.push_back(name);
-        header += 8 + static_cast<std::uint32_t>(names.back().size()) + 1;
-    }
-    header = (header + 3) & ~3u;
-    const std::uint32_t padded = (size + 3) & ~3u;
-    std::string head = "BIGF" + be32(header + padded * members) + be32(members) + be32(header);
-    for (int i = 0; i < members; ++i) head += be32(header + padded * i) + be32(size) + names[i] + '\0';
-    head.resize(header, '\0');
-    std::ofstream out(path, std::ios::binary);
-    out.write(head.data(), static_cast<std::streamsize>(head.size()));
-    std::string block(padded, '\0');
-    std::mt19937 random(1);
-    for (int i = 0; i < members; ++i) {
-        for (std::size_t k = 0; k < block.size(); k += 64) block[k] = static_cast<char>(random());
-        out.write(block.data(), static_cast<std::streamsize>(block.size()));
-    }
-}
-
 struct Workspace {
     fs::path dir = fs::temp_directory_path() / ("packs-bench-" + std::to_string(::getpid()));
     fs::path big = dir / "big.big";
     fs::path tiny = dir / "tiny.big";
     Workspace() {
         fs::create_directories(dir);
-        writebig(big, static_cast<std::uint32_t>(packbytes / members));
-        writebig(tiny, 1);
+        writebig(big, members, static_cast<std::uint32_t>(packbytes / members));
+        writebig(tiny, members, 1);
         std::ofstream(dir / "00042.bin", std::ios::binary) << std::string(packbytes / members, 'r');
     }
     ~Workspace() { fs::remove_all(dir); }
@@ -75,11 +47,6 @@ Workspace& workspace() {
     return w;
 }
 
-
-void report(benchmark::State& state, long maxrss) {
-    if (maxrss < 0) state.SkipWithError("command failed");
-    state.counters["maxrss_kib"] = static_cast<double>(maxrss);
-}
 
 // Every timed run starts without dirty pages of earlier runs, so none pays for another's writeback.
 void settle(benchmark::State& state) {

@@ -1,5 +1,8 @@
-// Starts a program for a benchmark run: no shell, output thrown away, in a given folder.
+// Starts a program for a benchmark run: no shell, output thrown away, in a given folder; and
+// records what the run took.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <filesystem>
@@ -28,4 +31,10 @@ inline long runquiet(const std::vector<std::string>& args, const std::filesystem
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+}
+
+// A run's peak memory as a counter; a run that failed marks the benchmark failed.
+inline void report(benchmark::State& state, long maxrss) {
+    if (maxrss < 0) state.SkipWithError("command failed");
+    state.counters["maxrss_kib"] = static_cast<double>(maxrss);
 }

@@ -140,8 +140,7 @@ void diffshpi(patchrun& run, listentry& a, listentry& b, const std::string& path
     if (!kept.empty()) addpatchentry(run, path, a.name, reducedshpi(changed, kept));
 }
 
-// writepatch: the listed entries as a patch BIG, the temporary files deleted once copied. Nothing
-// is written when there is no entry, or only the message.
+// writepatch: the listed entries as a patch BIG, the temporary files deleted once copied.
 std::uint64_t writepatch(patchrun& run, File& out, const std::string& shown, const std::vector<patchitem>& items,
                          const std::string& message) {
     const std::uint64_t size = writepatchbig(out, shown, items, message);
@@ -150,6 +149,7 @@ std::uint64_t writepatch(patchrun& run, File& out, const std::string& shown, con
     return size;
 }
 
+// A patch BIG is written only when it holds an entry besides the message.
 bool worthwriting(const std::vector<patchitem>& items, bool withmessage) {
     return items.size() > (withmessage ? 1u : 0u);
 }

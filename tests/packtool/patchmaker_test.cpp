@@ -1,5 +1,6 @@
 // The patch maker ("-makepatch"): the patch-infofile reader, a whole run over two tiny packs and
 // their references, and runs that must stop or skip without leaving files behind.
+#include "codecs/compression.h"
 #include "commands/patchinfo.h"
 #include "packfixtures.h"
 #include "testhost.h"
@@ -195,6 +196,20 @@ TEST_F(PatchRun, AChangedGapIsKeptUnderItsName) {
     const auto kits = bigentries(bigentries(readbytes(dir.file("patch.big")))[0].data);
     ASSERT_EQ(kits.size(), 1u);
     EXPECT_EQ(kits[0].data, pad4("SHPI" + le32(16 + 8 + 8) + le32(1) + "GIMX" + "----" + le32(24) + "G" + std::string(7, '\0')));
+}
+
+TEST_F(PatchRun, APackStoredCompressedIsComparedByItsMembers) {
+    const std::string plain = bigpack({{"a", "changed!"}, {"pad", filler}});
+    const Buffer packed = compressdata(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size());
+    pack("kits.big", {}, {{"a", "original"}, {"pad", filler}});
+    writebytes(dir.file("kits.big"), std::string(packed.begin(), packed.end()));
+    info("kits.big\n");
+    std::string out;
+    ASSERT_EQ(run(out), 0) << out;
+    const auto kits = bigentries(bigentries(readbytes(dir.file("patch.big")))[0].data);
+    ASSERT_EQ(kits.size(), 1u);
+    EXPECT_EQ(kits[0].name, "a");
+    EXPECT_EQ(kits[0].data, "changed!");
 }
 
 TEST_F(PatchRun, NothingChangedWritesNoPatch) {

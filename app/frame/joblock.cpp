@@ -1,6 +1,7 @@
 // The program-wide job lock.
 #include "frame/joblock.h"
 
+#include "frame/dialogs.h"
 #include "frame/launcher.h"
 
 namespace lw {
@@ -28,6 +29,14 @@ bool JobLock::busy() {
 
 QString JobLock::runningJob() {
     return running;
+}
+
+bool refuseJob(const JobLock& lock, QWidget* parent) {
+    if (lock.held()) return false;
+    if (!quitPending())
+        dialogs().MsgBox(parent, QStringLiteral("%1 is still running: wait until it has ended.").arg(JobLock::runningJob()),
+                         MsgButtons::Ok, MsgIcon::Exclamation);
+    return true;
 }
 
 } // namespace lw

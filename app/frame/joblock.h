@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace lw {
 
 class JobLock {
@@ -24,5 +26,9 @@ public:
 private:
     bool held_ = false;
 };
+
+// For a job's click procedure: true when `lock` was not taken, after telling the user which job
+// runs (nothing is said once "End Program" is pending).
+bool refuseJob(const JobLock& lock, QWidget* parent);
 
 } // namespace lw

@@ -29,6 +29,15 @@ QString saveWhole(const QString& path, const QByteArray& bytes) {
     return QString::fromStdString(error);
 }
 
+QString copyWhole(const QString& from, const QString& to) {
+    const QFileInfo source(from);
+    const QFileInfo target(to);
+    if (source.exists() && target.exists() && source.canonicalFilePath() == target.canonicalFilePath())
+        return QString();
+    return QString::fromStdString(
+        durable::copyFile(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()));
+}
+
 QString renameOver(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return QStringLiteral("couldn't rename '%1' to '%2': %3")

@@ -16,6 +16,10 @@ std::optional<QByteArray> readWhole(const QString& path);
 // Replaces `path` by `bytes`; empty on success, else the reason.
 QString saveWhole(const QString& path, const QByteArray& bytes);
 
+// Replaces `to` by the bytes of `from`; a copy of a file onto itself leaves it alone. Empty on
+// success, else the reason.
+QString copyWhole(const QString& from, const QString& to);
+
 // Renames `from` over `to` (replacing it) and flushes the folder; empty on success, else the reason.
 QString renameOver(const QString& from, const QString& to);
 

@@ -4,6 +4,7 @@
 #include "frame/folders.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -31,6 +32,21 @@ void setTextLook(QWidget* widget, const QColor& colour, bool underline) {
     font.setBold(true);
     font.setUnderline(underline);
     widget->setFont(font);
+}
+
+QLabel* caption(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* label = place(new QLabel(text, parent), name, geometry);
+    setTextLook(label, chalkColour);
+    return label;
+}
+
+QFrame* line(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* frame = place(new QFrame(parent), name, geometry);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, QColor(245, 245, 240, 90));
+    frame->setPalette(palette);
+    frame->setAutoFillBackground(true);
+    return frame;
 }
 
 PictureButton::PictureButton(const QPixmap& picture, QWidget* parent) : QPushButton(parent), picture_(picture) {}

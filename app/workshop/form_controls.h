@@ -13,6 +13,7 @@
 #include <optional>
 
 class QComboBox;
+class QFrame;
 class QPainter;
 
 namespace lw {
@@ -42,6 +43,19 @@ protected:
 private:
     QPixmap picture_;
 };
+
+// Gives a control its name (the one tests find it by) and puts it at `geometry`.
+template <class W>
+W* place(W* widget, const char* name, const QRect& geometry) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+// A label in the windows' text look.
+QLabel* caption(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+// A thin light line between groups of controls.
+QFrame* line(QWidget* parent, const char* name, const QRect& geometry);
 
 // A button that shows `picture` instead of a caption; `fallback` is shown as its caption only
 // when the picture is null (it could not be read).

@@ -41,19 +41,6 @@ constexpr int formWidth = 7440 / 15;
 constexpr int formHeight = 5850 / 15;
 
 
-template <class W>
-W* place(W* widget, const char* name, const QRect& geometry) {
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QLabel* caption(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* label = place(new QLabel(text, parent), name, geometry);
-    setTextLook(label, chalkColour);
-    return label;
-}
-
 QCheckBox* box(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     // The boxes are too narrow to show their captions; a label beside each one names it.
     return place(new QCheckBox(text, parent), name, geometry);
@@ -64,15 +51,6 @@ ClickLabel* link(QWidget* parent, const char* name, const QString& text, const Q
     setTextLook(label, goldColour, true);
     label->setCursor(Qt::PointingHandCursor);
     return label;
-}
-
-QFrame* line(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* frame = place(new QFrame(parent), name, geometry);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, QColor(245, 245, 240, 90));
-    frame->setPalette(palette);
-    frame->setAutoFillBackground(true);
-    return frame;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/kittarget.h"
 #include "frame/processlist.h"
 #include "frame/transform.h"
+#include "minikits/minikit_window.h"
 #include "workshop/help_window.h"
 #include "workshop/team_editor.h"
 
@@ -98,6 +99,7 @@ public:
     // The companion windows while loaded (null otherwise).
     Form4* form4() const { return form4_; }
     Form6* form6() const { return form6_; }
+    Form1* form1() const { return form1_; }
     // Whether the last shaping read the picture's pixels (false when it used the region file).
     bool shapedFromPicture() const { return Shaper.scanned(); }
 
@@ -141,6 +143,8 @@ public:
     QList<QWidget*> jobControls() const;
     // The banner: a random one of the five pictures in Form6, below the window.
     void ShowBanner();
+    // Puts the minikit importer at the window's right edge, loading it (hidden) when not loaded.
+    void DockMinikitImporter();
     // Loads the hidden picture store Form4 when it is not loaded (its load may end a renderer
     // and unload it again).
     void LoadPictureStore();
@@ -160,6 +164,7 @@ private:
     clsTransForm Shaper;
     QPointer<Form4> form4_;
     QPointer<Form6> form6_;
+    QPointer<Form1> form1_;
     QRandomGenerator rng_;
 };
 

@@ -61,8 +61,18 @@ void Form5::Combo2_Click() {
     Combo3->setEnabled(Combo2->currentText() != QLatin1String("Referee Kit"));
 }
 
-// The minikit importer and the "Send Your Kits" window are not part of this program yet.
-void Form5::Command1_Click() {}
+void Form5::Command1_Click() {
+    if (!form1_) DockMinikitImporter();
+    form1_->show();
+}
+
+void Form5::DockMinikitImporter() {
+    if (!form1_) form1_ = new Form1(this);
+    const QRect frame = frameGeometry();
+    form1_->move(frame.left() + frame.width(), frame.top());
+}
+
+// The "Send Your Kits" window is not part of this program yet.
 void Form5::Command8_Click() {}
 
 void Form5::Command3_Click() {
@@ -72,6 +82,7 @@ void Form5::Command3_Click() {
 void Form5::Command25_Click() {
     showMinimized();
     if (form6_) form6_->hide();
+    if (form1_) form1_->close(); // waits for the end of an import
 }
 
 void Form5::Command4_Click() {
@@ -144,8 +155,9 @@ void Form5::Timer2_Timer() {
 
 void Form5::Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
     unloadForm6();
-    // Any button drags; the banner follows the release of that button.
-    MoveForm(this, [this] { ShowBanner(); }, globalPos, button);
+    // Any button drags; the banner follows the release of that button, and the minikit importer
+    // moves along to the window's right edge.
+    MoveForm(this, [this] { ShowBanner(); DockMinikitImporter(); }, globalPos, button);
 }
 
 void Form5::unloadForm6() { delete form6_; }

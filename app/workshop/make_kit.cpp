@@ -71,12 +71,7 @@ QList<QWidget*> Form5::jobControls() const {
 
 void Form5::Command30_Click() {
     JobLock lock(jobName);
-    if (!lock.held()) {
-        if (!quitPending())
-            dialogs().MsgBox(this, QStringLiteral("%1 is still running: wait until it has ended.").arg(JobLock::runningJob()),
-                             MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
-    }
+    if (refuseJob(lock, this)) return;
     ProcedureGuard guard(this);
     const QString folder = programFolder();
     const auto fail = [this](const QString& text) { dialogs().MsgBox(this, text, MsgButtons::Ok, MsgIcon::Critical); };

@@ -1,0 +1,228 @@
+// The minikit import's steps. Tools run with the minikit folder (nardex1, nardex -p) or the work
+// folder below it (nardex on the templates' copies) as their working folder; only the last run,
+// nardex1 /i, changes kits.big, and it replaces the archive whole or not at all.
+#include "minikits/minikit_import.h"
+
+#include "core/minikitcommands.h"
+#include "core/minikitpictures.h"
+#include "frame/archiveruns.h"
+#include "frame/folders.h"
+#include "frame/wholefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace lw {
+
+using namespace minikit;
+
+namespace {
+
+const QString importedText = QStringLiteral("Minikit Imported!");
+const QString noBitmapText = QStringLiteral("First load a kit bitmap");
+const QString noTeamText = QStringLiteral("First select a team");
+const QString noKitText = QStringLiteral("First select a kit");
+// Layout members of a team's pack; a template of these that is not shipped leaves the team's own.
+const QStringList layoutExtensions = {QStringLiteral(".o"), QStringLiteral(".apt"), QStringLiteral(".const")};
+
+class Import {
+public:
+    Import(const MinikitRequest& request, const ToolRunner& run)
+        : request_(request), run_(run), folder_(minikitFolder()), work_(minikitWorkFolder()) {}
+
+    MinikitOutcome go();
+
+private:
+    // The step failed: the message names it.
+    bool fail(const QString& step) {
+        failure_ = step;
+        return false;
+    }
+    // Runs a tool; false (with the step named) unless it ended with status 0, or when the user
+    // ended the program meanwhile.
+    bool tool(const ToolCommand& command, const QString& step);
+    bool copy(const QString& from, const QString& to);
+    bool readFile(const QString& path, QByteArray& bytes, const QString& step);
+    QString teamFile(const QString& extension) const { return folder_ + QLatin1Char('/') + stem_ + extension; }
+    QString workFile(const QString& name) const { return work_ + QLatin1Char('/') + name; }
+    QString shipped(const QString& name) const { return resolvePath(folder_, name); }
+    void removeWorkingFiles() const;
+
+    bool takeBitmap();
+    bool prepareWorkFolder();
+    bool takeTeamPictures();
+    bool writeKitPictures();
+    bool buildTeamPack();
+    bool putTeamPackBack();
+
+    const MinikitRequest& request_;
+    const ToolRunner& run_;
+    const QString folder_;
+    const QString work_;
+    QString stem_;
+    QString failure_;
+    bool quitting_ = false;
+    QByteArray template_;
+    QByteArray teamPictures_;
+    KitPictures pictures_;
+};
+
+bool Import::tool(const ToolCommand& command, const QString& step) {
+    const RunResult result = run_(command);
+    if (result.quitting) {
+        quitting_ = true;
+        return false;
+    }
+    return result.succeeded() || fail(step + QStringLiteral(" (") + toolFailure(result) + QLatin1Char(')'));
+}
+
+bool Import::copy(const QString& from, const QString& to) {
+    const QString why = copyWhole(from, to);
+    return why.isEmpty() || fail(why);
+}
+
+bool Import::readFile(const QString& path, QByteArray& bytes, const QString& step) {
+    std::optional<QByteArray> read = readWhole(path);
+    if (!read) return fail(step);
+    bytes = std::move(*read);
+    return true;
+}
+
+void Import::removeWorkingFiles() const {
+    QDir(work_).removeRecursively();
+    for (const QString& extension : QStringList{QStringLiteral(".big"), QStringLiteral(".fsh")} + layoutExtensions)
+        QFile::remove(teamFile(extension));
+}
+
+// The picked bitmap replaces camiseta.bmp when it can be read; the import needs a readable one.
+bool Import::takeBitmap() {
+    const QString camiseta = minikitBitmapFile();
+    if (!request_.bitmapPath.isEmpty() && readablePicture(request_.bitmapPath) && !copy(request_.bitmapPath, camiseta))
+        return false;
+    return readablePicture(camiseta); // no step failed: there is nothing to import
+}
+
+// Fresh copies of the two templates: the shipped ones are never changed.
+bool Import::prepareWorkFolder() {
+    if (!QFileInfo::exists(shipped(QStringLiteral("kits.big")))) return fail(QStringLiteral("there is no kits.big in ") + folder_);
+    if (!QDir().mkpath(work_)) return fail(QStringLiteral("the folder ") + work_ + QStringLiteral(" could not be made"));
+    if (!readFile(shipped(QStringLiteral("minikit.fsh")), template_, QStringLiteral("the template minikit.fsh could not be read")))
+        return false;
+    const QString problem = checkMinikitTemplate(template_);
+    if (!problem.isEmpty()) return fail(QStringLiteral("the template minikit.fsh ") + problem);
+    return copy(shipped(QStringLiteral("kit.fsh")), workFile(QStringLiteral("kit.fsh")));
+}
+
+bool Import::takeTeamPictures() {
+    const QString pack = stem_ + QStringLiteral(".big");
+    const QString fsh = stem_ + QStringLiteral(".fsh");
+    if (!tool(extractTeamPack(folder_, *request_.teamId), pack + QStringLiteral(" could not be taken out of kits.big")))
+        return false;
+    if (!QFileInfo::exists(teamFile(QStringLiteral(".big"))))
+        return fail(QStringLiteral("kits.big holds no ") + pack);
+    if (!tool(extractTeamPictures(folder_, *request_.teamId), fsh + QStringLiteral(" could not be taken out of ") + pack))
+        return false;
+    if (!readFile(teamFile(QStringLiteral(".fsh")), teamPictures_, pack + QStringLiteral(" holds no ") + fsh))
+        return false;
+    pictures_ = findKitPictures(teamPictures_);
+    return pictures_.count > 0 || fail(fsh + QLatin1Char(' ') + pictures_.problem);
+}
+
+// Each kit picture through the template to a bitmap, then the user's bitmap over the chosen one.
+bool Import::writeKitPictures() {
+    const QString minikitCopy = workFile(QStringLiteral("minikit.fsh"));
+    const QString written = workFile(QStringLiteral("0000.bmp"));
+    for (int n = 1; n <= pictures_.count; ++n) {
+        const QString why = saveWhole(minikitCopy, withKitPicture(template_, teamPictures_, pictures_, n));
+        if (!why.isEmpty()) return fail(why);
+        QFile::remove(written);
+        const QString step = QStringLiteral("nardex could not write kit picture %1 as a bitmap").arg(n);
+        if (!tool(minikitToBitmap(work_), step)) return false;
+        if (!QFileInfo::exists(written)) return fail(step);
+        QFile::remove(workFile(kitPictureBitmap(n)));
+        if (!QFile::rename(written, workFile(kitPictureBitmap(n)))) return fail(step);
+    }
+    return copy(minikitBitmapFile(), workFile(kitPictureBitmap(request_.kitChoice + 1)));
+}
+
+// kit.fsh takes the three bitmaps (the third only when there is one: a team with two pictures
+// and another kit chosen keeps the template's), then becomes the team's collection in its pack.
+bool Import::buildTeamPack() {
+    for (int n = 1; n <= kitPictureCount; ++n) {
+        if (!QFileInfo::exists(workFile(kitPictureBitmap(n)))) continue;
+        if (!tool(replaceKitPicture(work_, n), QStringLiteral("nardex could not put kit picture %1 into kit.fsh").arg(n)))
+            return false;
+    }
+    QStringList members{QStringLiteral(".fsh")};
+    if (!copy(workFile(QStringLiteral("kit.fsh")), teamFile(QStringLiteral(".fsh")))) return false;
+    for (const QString& extension : layoutExtensions) {
+        const QString layout = shipped(QStringLiteral("kit") + extension);
+        if (!QFileInfo::exists(layout)) continue;
+        if (!copy(layout, teamFile(extension))) return false;
+        members.append(extension);
+    }
+    for (const QString& extension : members) {
+        const QString step = QStringLiteral("nardex could not update ") + stem_ + QStringLiteral(".big with ") + stem_ + extension;
+        if (!tool(updateTeamPack(folder_, *request_.teamId, extension), step)) return false;
+    }
+    return true;
+}
+
+bool Import::putTeamPackBack() {
+    const QString kitsBig = shipped(QStringLiteral("kits.big"));
+    const QString backup = minikitBackupFile();
+    if (!QFileInfo::exists(backup)) {
+        const QString why = copyWhole(kitsBig, backup);
+        if (!why.isEmpty()) return fail(QStringLiteral("kits.big could not be backed up: ") + why);
+    }
+    return tool(insertTeamPack(folder_, *request_.teamId),
+                QStringLiteral("nardex1 could not put ") + stem_ + QStringLiteral(".big back into kits.big"));
+}
+
+MinikitOutcome Import::go() {
+    const auto refusal = [](const QString& text) { return MinikitOutcome{false, false, text, MsgIcon::Critical}; };
+    if (!request_.teamId) return refusal(noTeamText);
+    if (request_.kitChoice < 0 || request_.kitChoice >= kitPictureCount) return refusal(noKitText);
+    bool done = takeBitmap();
+    if (!done && failure_.isEmpty()) return refusal(noBitmapText);
+    if (done) {
+        stem_ = teamStem(*request_.teamId);
+        removeWorkingFiles();
+        done = prepareWorkFolder() && takeTeamPictures() && writeKitPictures() && buildTeamPack() && putTeamPackBack();
+        if (quitting_) return {false, true, QString(), MsgIcon::None};
+        removeWorkingFiles();
+    }
+    if (done) return {true, false, importedText, MsgIcon::Information};
+    return refusal(QStringLiteral("The minikit was not imported: ") + failure_ + QStringLiteral(".\nkits.big was not changed."));
+}
+
+} // namespace
+
+QString minikitFolder() {
+    return programPath(QStringLiteral("\\gui\\kits"));
+}
+
+QString minikitBitmapFile() {
+    return resolvePath(minikitFolder(), QStringLiteral("camiseta.bmp"));
+}
+
+bool readablePicture(const QString& path) {
+    QImageReader reader(path);
+    return !reader.read().isNull();
+}
+
+QString minikitWorkFolder() {
+    return minikitFolder() + QStringLiteral("/minikit.work");
+}
+
+QString minikitBackupFile() {
+    return minikitFolder() + QStringLiteral("/kits.big.bak");
+}
+
+MinikitOutcome importMinikit(const MinikitRequest& request, const ToolRunner& run) {
+    return Import(request, run).go();
+}
+
+} // namespace lw

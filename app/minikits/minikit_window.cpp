@@ -1,0 +1,172 @@
+// Form1's controls, load, bitmap pick and import button.
+#include "minikits/minikit_window.h"
+
+#include "frame/archiveruns.h"
+#include "frame/dialogs.h"
+#include "frame/folders.h"
+#include "frame/joblock.h"
+#include "frame/launcher.h"
+#include "frame/settingsstore.h"
+#include "frame/teamlist.h"
+#include "frame/wholefile.h"
+#include "workshop/form_controls.h"
+#include "workshop/job_controls.h"
+#include "workshop/main_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace lw {
+
+namespace {
+
+// Client area 6000 x 4545 twips.
+constexpr int formWidth = 6000 / 15;
+constexpr int formHeight = 4545 / 15;
+
+const QString refereeRecord = QStringLiteral("Referee Kit");
+
+QString setting(const char* section, const char* key, const QString& fallback) {
+    return settings().GetSetting(QLatin1String(mainsettings::demoApp), QLatin1String(section), QLatin1String(key),
+                                 fallback);
+}
+
+} // namespace
+
+Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral(" Minikit Importer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(formWidth, formHeight);
+    picture_ = programPicture(QStringLiteral("\\minikit_window.png"));
+    buildControls();
+    Form_Load();
+}
+
+void Form1::buildControls() {
+    Label21 = caption(this, "Label21", QStringLiteral("Bitmap to be imported"), QRect(48, 90, 154, 16));
+    Line1 = line(this, "Line1", QRect(48, 108, 154, 1));
+    Label17 = caption(this, "Label17", QStringLiteral("Team"), QRect(48, 112, 154, 16));
+    Combo2 = place(new QComboBox(this), "Combo2", QRect(48, 128, 154, 22));
+    Label18 = caption(this, "Label18", QStringLiteral("Select Kit "), QRect(48, 152, 154, 16));
+    Combo3 = place(new QComboBox(this), "Combo3", QRect(48, 168, 154, 22));
+    Line2 = line(this, "Line2", QRect(48, 194, 154, 1));
+    Command32 = pictureButton(this, QStringLiteral("Command32"), QStringLiteral("\\button_pick_bitmap.png"),
+                              QRect(70, 198, 110, 28), QStringLiteral("Load Bitmap"));
+    Command30 = pictureButton(this, QStringLiteral("Command30"), QStringLiteral("\\button_import.png"),
+                              QRect(70, 228, 110, 28), QStringLiteral("Import"));
+    Picture1 = place(new QLabel(this), "Picture1", QRect(250, 90, 80, 160));
+    Picture1->setScaledContents(true);
+    Command26 = pictureButton(this, QStringLiteral("Command26"), QStringLiteral("\\button_end_program.png"),
+                              QRect(332, 23, 22, 22), QStringLiteral("X"));
+    Command26->setToolTip(QStringLiteral("End Program"));
+
+    // A list's click procedure runs when the user picks an item; the load runs it itself.
+    connect(Combo2, &QComboBox::activated, this, &Form1::Combo2_Click);
+    connect(Command26, &QPushButton::clicked, this, &Form1::Command26_Click);
+    connect(Command30, &QPushButton::clicked, this, &Form1::Command30_Click);
+    connect(Command32, &QPushButton::clicked, this, &Form1::Command32_Click);
+}
+
+// Every step that fails is passed over and the next one runs.
+void Form1::Form_Load() {
+    const QString shapeFile = programPath(QStringLiteral("\\FormShape2.shp"));
+    try {
+        const QImage image = picture_.toImage();
+        Shaper.ShapeMe(this, 0, QFileInfo::exists(shapeFile), shapeFile, picture_.isNull() ? nullptr : &image);
+    } catch (const TransFormError&) {
+        // the window stays rectangular
+    }
+    LoadTeams();
+    MinikitPath = setting("OPTION", "MINIKITPATH", QString());
+    if (setListIndex(Combo2, setting("kit", "number", QStringLiteral("0")))) Combo2_Click();
+    {
+        const QSignalBlocker blocker(Combo3);
+        Combo3->addItems({QStringLiteral("Home Kit"), QStringLiteral("Away Kit"), QStringLiteral("Third Kit")});
+        Combo3->setCurrentIndex(0);
+    }
+    // Only a picture replaces the copy the import uses.
+    if (!MinikitPath.isEmpty() && readablePicture(MinikitPath)) copyWhole(MinikitPath, minikitBitmapFile());
+    showBitmap(minikitBitmapFile());
+}
+
+// The main window's list without the referee's record (its name exactly; case counts).
+void Form1::LoadTeams() {
+    QList<Team> teams = loadTeams();
+    teams.removeIf([](const Team& team) { return team.name == refereeRecord; });
+    fillSortedCombo(Combo2, teams);
+}
+
+void Form1::Combo2_Click() {
+    Label21->setText(QStringLiteral("Kit Number ") + QString::number(Combo2->currentData().toInt()));
+}
+
+void Form1::Command26_Click() { close(); }
+
+void Form1::Command32_Click() {
+    const QString file = dialogs().OpenFileName(this, QStringLiteral("bmp files (.bmp)|*.bmp"));
+    if (file.isEmpty()) return;
+    if (!readablePicture(file)) {
+        dialogs().MsgBox(this, QStringLiteral("This file cannot be read as a picture:\n") + file, MsgButtons::Ok,
+                         MsgIcon::Exclamation);
+        return;
+    }
+    showBitmap(file);
+    MinikitPath = file;
+    const QString why = copyWhole(file, minikitBitmapFile());
+    if (!why.isEmpty())
+        dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp: ") + why, MsgButtons::Ok,
+                         MsgIcon::Exclamation);
+    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("OPTION"), QStringLiteral("MINIKITPATH"),
+                           file);
+}
+
+void Form1::Command30_Click() {
+    JobLock lock(QStringLiteral("MINIKIT IMPORT"));
+    if (refuseJob(lock, this)) return;
+    ProcedureGuard guard(this);
+    MinikitRequest request;
+    if (Combo2->currentIndex() >= 0) request.teamId = Combo2->currentData().toInt();
+    request.kitChoice = Combo3->currentIndex();
+    request.bitmapPath = MinikitPath;
+    MinikitOutcome outcome;
+    {
+        const DisabledControls disabled({Combo2, Combo3, Command32, Command30, Command26});
+        outcome = importMinikit(request, runTool);
+    }
+    if (outcome.quitting) return;
+    showBitmap(minikitBitmapFile());
+    dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
+}
+
+void Form1::showBitmap(const QString& path) {
+    const QPixmap bitmap(path);
+    if (!bitmap.isNull()) Picture1->setPixmap(bitmap);
+}
+
+void Form1::Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
+    if (button == Qt::LeftButton) MoveForm(this, {}, globalPos);
+}
+
+void Form1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintWindowPicture(painter, rect(), picture_);
+}
+
+void Form1::mousePressEvent(QMouseEvent* event) {
+    Form_MouseDown(event->button(), event->globalPosition().toPoint());
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (ProcedureGuard::deferClose(this, event)) return;
+    QWidget::closeEvent(event);
+}
+
+} // namespace lw

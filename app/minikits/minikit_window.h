@@ -1,0 +1,63 @@
+// Form1, the minikit importer: a small shaped window where the user picks a team, a kit and a
+// bitmap and imports the bitmap as the team's minikit. It loads when it is made (also when the
+// main window's drag makes it, hidden) and deletes itself when unloaded, never during an import.
+#pragma once
+
+#include "frame/transform.h"
+#include "minikits/minikit_import.h"
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace lw {
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the controls and runs the load; the window stays hidden until shown.
+    explicit Form1(QWidget* parent = nullptr);
+
+    QLabel* Label21 = nullptr;       // "Bitmap to be imported", then "Kit Number " + id
+    QLabel* Label17 = nullptr;       // "Team"
+    QComboBox* Combo2 = nullptr;     // teams, sorted, item data = team id
+    QLabel* Label18 = nullptr;       // "Select Kit "
+    QComboBox* Combo3 = nullptr;     // "Home Kit", "Away Kit", "Third Kit"
+    QPushButton* Command32 = nullptr; // load bitmap
+    QPushButton* Command30 = nullptr; // import
+    QLabel* Picture1 = nullptr;      // the minikit bitmap
+    QPushButton* Command26 = nullptr; // close
+    QFrame* Line1 = nullptr;
+    QFrame* Line2 = nullptr;
+
+    QString MinikitPath;
+
+    // Whether the last shaping read the picture (not the region file).
+    bool shapedFromPicture() const { return Shaper.scanned(); }
+    void Form_Load();
+    void LoadTeams();
+    void Combo2_Click();
+    void Command26_Click();
+    void Command30_Click();
+    void Command32_Click();
+    void Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void showBitmap(const QString& path);
+
+    QPixmap picture_;
+    clsTransForm Shaper;
+};
+
+} // namespace lw

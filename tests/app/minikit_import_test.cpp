@@ -1,0 +1,273 @@
+// The minikit import without a window: the tool runs it makes, recorded over the real nardex and
+// nardex1 on the demo game's kits.big, what it does to kits.big, and how every failure leaves it.
+#include "minikittesthelpers.h"
+
+#include "frame/archiveruns.h"
+#include "frame/launcher.h"
+#include "minikits/minikit_import.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace lw;
+using lwtest::readAll;
+
+namespace {
+
+struct ToolRun {
+    QString program;
+    QStringList args;
+    QString folder;
+    bool operator==(const ToolRun&) const = default;
+};
+
+void PrintTo(const ToolRun& run, std::ostream* out) {
+    *out << run.program.toStdString() << " [" << run.args.join(QLatin1Char('|')).toStdString() << "] in "
+         << run.folder.toStdString();
+}
+
+// Records every run and starts the real tool unless `instead` gives a result for it.
+struct Recorder {
+    QList<ToolRun> runs;
+    std::function<std::optional<RunResult>(const ToolRun&)> instead;
+
+    ToolRunner runner() {
+        return [this](const ToolCommand& command) {
+            runs.append({command.program, command.arguments, command.workingFolder});
+            if (instead) {
+                if (std::optional<RunResult> result = instead(runs.last())) return *result;
+            }
+            return runTool(command);
+        };
+    }
+};
+
+RunResult exited(int code) {
+    RunResult result;
+    result.status = RunResult::Status::Exited;
+    result.exitCode = code;
+    return result;
+}
+
+class MinikitImport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lwtest::installMinikitFiles(folder.program());
+        original = readAll(kitsBig());
+        red = lwtest::writePlainBitmap(folder.game() + QStringLiteral("/my kits/red.bmp"), QColor(255, 0, 0));
+    }
+
+    QString minikits(const QString& name) const { return folder.file(QStringLiteral("gui/kits/") + name); }
+    QString kitsBig() const { return minikits(QStringLiteral("kits.big")); }
+
+    // What is left in gui\kits besides the files that belong there.
+    QStringList leftovers() const {
+        QStringList names = QDir(minikits(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        for (const char* keep : {"kits.big", "kits.big.bak", "minikit.fsh", "kit.fsh", "kit.o", "kit.const", "camiseta.bmp"})
+            names.removeAll(QLatin1String(keep));
+        return names;
+    }
+
+    MinikitOutcome import(int team, int kit, Recorder& recorder, const QString& bitmap) {
+        return importMinikit({team, kit, bitmap}, recorder.runner());
+    }
+
+    lwtest::ProgramFolderFixture folder;
+    QByteArray original;
+    QString red;
+};
+
+TEST_F(MinikitImport, RunsTheToolsInOrderInTheirFolders) {
+    struct Case {
+        const char* what;
+        int team;
+        int kit;
+        bool layoutTemplates; // kit.o and kit.const beside kit.fsh
+        QList<ToolRun> expected;
+    };
+    const QString m = minikitFolder();
+    const QString w = minikitWorkFolder();
+    const QString nardex = "nardex";
+    const QString nardex1 = "nardex1";
+    const ToolRun ebmp{nardex, {"-ebmp", "minikit.fsh", "camiseta.bmp", "0000"}, w};
+    const ToolRun r1{nardex, {"-r", "kit.fsh", "camiseta1.bmp", "1   "}, w};
+    const ToolRun r2{nardex, {"-r", "kit.fsh", "camiseta2.bmp", "4   "}, w};
+    const ToolRun r3{nardex, {"-r", "kit.fsh", "camiseta3.bmp", "7   "}, w};
+    const std::vector<Case> cases = {
+        {"three pictures, away kit", 5, 1, false,
+         {{nardex1, {"/e", "kits.big", "data/gui/kits/k5.big", "k5.big"}, m},
+          {nardex1, {"/e", "k5.big", "k5.fsh", "k5.fsh"}, m},
+          ebmp, ebmp, ebmp, r1, r2, r3,
+          {nardex, {"-p", "k5.big", "k5.fsh"}, m},
+          {nardex1, {"/i", "kits.big", "data/gui/kits/k5.big", "k5.big", "/c"}, m}}},
+        {"two pictures, home kit, layout templates", 7, 0, true,
+         {{nardex1, {"/e", "kits.big", "data/gui/kits/k7.big", "k7.big"}, m},
+          {nardex1, {"/e", "k7.big", "k7.fsh", "k7.fsh"}, m},
+          ebmp, ebmp, r1, r2,
+          {nardex, {"-p", "k7.big", "k7.fsh"}, m},
+          {nardex, {"-p", "k7.big", "k7.o"}, m},
+          {nardex, {"-p", "k7.big", "k7.const"}, m},
+          {nardex1, {"/i", "kits.big", "data/gui/kits/k7.big", "k7.big", "/c"}, m}}},
+        {"two pictures, third kit", 7, 2, false,
+         {{nardex1, {"/e", "kits.big", "data/gui/kits/k7.big", "k7.big"}, m},
+          {nardex1, {"/e", "k7.big", "k7.fsh", "k7.fsh"}, m},
+          ebmp, ebmp, r1, r2, r3,
+          {nardex, {"-p", "k7.big", "k7.fsh"}, m},
+          {nardex1, {"/i", "kits.big", "data/gui/kits/k7.big", "k7.big", "/c"}, m}}},
+    };
+    for (const Case& c : cases) {
+        lwtest::writeAll(kitsBig(), original);
+        for (const char* layout : {"kit.o", "kit.const"}) {
+            if (c.layoutTemplates)
+                lwtest::writeAll(minikits(QLatin1String(layout)), "layout " + QByteArray(layout));
+            else
+                QFile::remove(minikits(QLatin1String(layout)));
+        }
+        const QByteArray templates = readAll(minikits("minikit.fsh")) + readAll(minikits("kit.fsh"));
+        Recorder recorder;
+        const MinikitOutcome outcome = import(c.team, c.kit, recorder, red);
+        EXPECT_EQ(recorder.runs, c.expected) << c.what;
+        EXPECT_TRUE(outcome.imported) << c.what << ": " << outcome.message.toStdString();
+        EXPECT_EQ(outcome.message, "Minikit Imported!") << c.what;
+        EXPECT_EQ(outcome.icon, MsgIcon::Information) << c.what;
+        EXPECT_EQ(leftovers(), QStringList()) << c.what;
+        EXPECT_EQ(readAll(minikits("minikit.fsh")) + readAll(minikits("kit.fsh")), templates) << c.what;
+        EXPECT_NE(readAll(kitsBig()), original) << c.what;
+        if (c.layoutTemplates) {
+            const QByteArray pack = lwtest::packMember(kitsBig(), "data/gui/kits/k7.big");
+            QTemporaryDir scratch;
+            lwtest::writeAll(scratch.filePath("k7.big"), pack);
+            EXPECT_EQ(lwtest::packMember(scratch.filePath("k7.big"), "k7.o"), "layout kit.o") << c.what;
+        }
+    }
+}
+
+TEST_F(MinikitImport, StartsNothingWithoutATeamOrABitmap) {
+    struct Case {
+        const char* what;
+        std::optional<int> team;
+        QString bitmap;
+        bool oldCopy; // camiseta.bmp left by an earlier pick
+        const char* message;
+    };
+    lwtest::writeAll(folder.file("notes.bmp"), "not a picture");
+    const std::vector<Case> cases = {
+        {"never picked", 5, QString(), false, "First load a kit bitmap"},
+        {"picked file vanished", 5, folder.file("gone.bmp"), false, "First load a kit bitmap"},
+        {"picked file is no picture", 5, folder.file("notes.bmp"), false, "First load a kit bitmap"},
+        {"copy is no picture either", 5, QString(), true, "First load a kit bitmap"},
+        {"no team selected", std::nullopt, red, false, "First select a team"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(minikits("camiseta.bmp"));
+        if (c.oldCopy) lwtest::writeAll(minikits("camiseta.bmp"), "BM broken");
+        Recorder recorder;
+        const MinikitOutcome outcome = importMinikit({c.team, 0, c.bitmap}, recorder.runner());
+        EXPECT_TRUE(recorder.runs.isEmpty()) << c.what;
+        EXPECT_FALSE(outcome.imported) << c.what;
+        EXPECT_EQ(outcome.message, QLatin1String(c.message)) << c.what;
+        EXPECT_EQ(outcome.icon, MsgIcon::Critical) << c.what;
+        EXPECT_TRUE(readAll(kitsBig()) == original) << c.what;
+    }
+}
+
+TEST_F(MinikitImport, PutsTheBitmapIntoTheChosenPictureOnly) {
+    const QByteArray before5 = lwtest::teamPictures(kitsBig(), 5);
+    const QByteArray pack1 = lwtest::packMember(kitsBig(), "data/gui/kits/k1.big");
+    Recorder recorder;
+    ASSERT_TRUE(import(5, 1, recorder, red).imported);
+    EXPECT_EQ(readAll(minikitBackupFile()), original);
+
+    const QByteArray after5 = lwtest::teamPictures(kitsBig(), 5);
+    QImage allRed(128, 256, QImage::Format_RGB32);
+    allRed.fill(QColor(255, 0, 0));
+    EXPECT_EQ(lwtest::collectionPicture(after5, "4   "), allRed);
+    for (const char* kept : {"1   ", "7   "}) {
+        const QImage picture = lwtest::collectionPicture(after5, kept);
+        ASSERT_FALSE(picture.isNull()) << kept;
+        EXPECT_EQ(picture, lwtest::collectionPicture(before5, kept)) << kept;
+    }
+    // The pack's other members and the other teams' packs are as they were.
+    QTemporaryDir scratch;
+    const QString pack5 = scratch.filePath("k5.big");
+    lwtest::writeAll(pack5, lwtest::packMember(kitsBig(), "data/gui/kits/k5.big"));
+    const QString demoPack5 = scratch.filePath("demo k5.big");
+    lwtest::writeAll(demoPack5, lwtest::packMember(lwtest::demoGameData() + "/gui/kits/kits.big", "data/gui/kits/k5.big"));
+    for (const char* member : {"k5.o", "k5.apt", "k5.const"})
+        EXPECT_EQ(lwtest::packMember(pack5, member), lwtest::packMember(demoPack5, member)) << member;
+    EXPECT_EQ(lwtest::packMember(kitsBig(), "data/gui/kits/k1.big"), pack1);
+
+    // A team with two pictures afterwards gets the template's third, not the first team's.
+    const QByteArray before7 = lwtest::teamPictures(kitsBig(), 7);
+    lwtest::writePlainBitmap(red, QColor(0, 0, 255));
+    ASSERT_TRUE(import(7, 0, recorder, red).imported);
+    const QByteArray after7 = lwtest::teamPictures(kitsBig(), 7);
+    const QByteArray shipped = readAll(minikits("kit.fsh"));
+    QImage allBlue = allRed;
+    allBlue.fill(QColor(0, 0, 255));
+    EXPECT_EQ(lwtest::collectionPicture(after7, "1   "), allBlue);
+    EXPECT_EQ(lwtest::collectionPicture(after7, "4   "), lwtest::collectionPicture(before7, "4   "));
+    EXPECT_EQ(lwtest::collectionPicture(after7, "7   "), lwtest::collectionPicture(shipped, "7   "));
+    EXPECT_EQ(lwtest::teamPictures(kitsBig(), 5), after5);
+    // The backup keeps the game's own kits.big.
+    EXPECT_EQ(readAll(minikitBackupFile()), original);
+}
+
+TEST_F(MinikitImport, AFailedStepIsNamedAndKitsBigStaysAsItWas) {
+    struct Case {
+        const char* what;
+        int team;
+        std::function<std::optional<RunResult>(const ToolRun&)> instead;
+        const char* step; // part of the message
+    };
+    const auto on = [](const char* word, int nth, std::function<RunResult(const ToolRun&)> action) {
+        auto seen = std::make_shared<int>(0);
+        return [=](const ToolRun& run) -> std::optional<RunResult> {
+            if (run.args.value(0) != QLatin1String(word) || ++*seen != nth) return std::nullopt;
+            return action(run);
+        };
+    };
+    const QByteArray cutShort = lwtest::teamPictures(kitsBig(), 5).left(200000);
+    const std::vector<Case> cases = {
+        {"team without a pack in kits.big", 240, {}, "k240.big could not be taken out of kits.big"},
+        {"extraction reports success but leaves nothing", 5, on("/e", 1, [](const ToolRun&) { return exited(0); }),
+         "kits.big holds no k5.big"},
+        {"picture collection cut short", 5,
+         on("/e", 2, [&](const ToolRun& run) {
+             lwtest::writeAll(run.folder + "/k5.fsh", cutShort);
+             return exited(0);
+         }),
+         "k5.fsh is too short for its kit pictures"},
+        {"stale 0000.bmp and no new one", 5,
+         on("-ebmp", 1, [](const ToolRun&) { return exited(0); }), "nardex could not write kit picture 1 as a bitmap"},
+        {"nardex -r fails", 5, on("-r", 3, [](const ToolRun&) { return exited(1); }),
+         "nardex could not put kit picture 3 into kit.fsh"},
+        {"nardex -p fails", 5, on("-p", 1, [](const ToolRun&) { return exited(1); }), "nardex could not update k5.big with k5.fsh"},
+        {"nardex1 /i fails", 5, on("/i", 1, [](const ToolRun&) { return exited(1); }), "nardex1 could not put k5.big back into kits.big"},
+        {"nardex1 /i does not start", 5,
+         on("/i", 1,
+            [&](const ToolRun& run) {
+                QFile::remove(folder.file("nardex1"));
+                return runTool({run.program, run.args, run.folder});
+            }),
+         "nardex1 could not put k5.big back into kits.big (nardex1 could not be started"},
+    };
+    for (const Case& c : cases) {
+        lwtest::writeAll(kitsBig(), original);
+        QFile::link(QStringLiteral(NARDEX1_EXE), folder.file("nardex1"));
+        // Left by an earlier run: must not stand in for a bitmap nardex did not write.
+        lwtest::writeAll(minikitWorkFolder() + "/0000.bmp", readAll(red));
+        Recorder recorder;
+        recorder.instead = c.instead;
+        const MinikitOutcome outcome = import(c.team, 1, recorder, red);
+        EXPECT_FALSE(outcome.imported) << c.what;
+        EXPECT_EQ(outcome.icon, MsgIcon::Critical) << c.what;
+        EXPECT_TRUE(outcome.message.contains(QLatin1String(c.step))) << c.what << ": " << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.endsWith("kits.big was not changed.")) << c.what;
+        EXPECT_TRUE(readAll(kitsBig()) == original) << c.what;
+        EXPECT_EQ(leftovers(), QStringList()) << c.what;
+    }
+}
+
+} // namespace

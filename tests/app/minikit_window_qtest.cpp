@@ -1,0 +1,229 @@
+// The minikit importer window driven as the user drives it: its team list and settings, the
+// bitmap pick, the "Mini Kits" button and the main window's drag that dock it, and an import
+// through the real nardex and nardex1 on the demo game's kits.big.
+#include "minikittesthelpers.h"
+
+#include "frame/dialogs.h"
+#include "frame/keystate.h"
+#include "frame/settingsstore.h"
+#include "minikits/minikit_window.h"
+#include "workshop/main_window.h"
+#include "workshop/window_processes.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace lw;
+using lwtest::readAll;
+
+namespace {
+const QString demoApp = QStringLiteral("Loomwright DEMO 2004");
+} // namespace
+
+class MinikitWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<lwtest::ProgramFolderFixture> folder_;
+    std::unique_ptr<SettingsStore> store_;
+    std::unique_ptr<QTemporaryDir> settingsFolder_;
+    ScriptedDialogs dialogs_;
+    FakeKeyState keys_;
+
+    QString file(const QString& relative) const { return folder_->file(relative); }
+    QString camiseta() const { return file(QStringLiteral("gui/kits/camiseta.bmp")); }
+    QStringList items(const QComboBox* combo) const {
+        QStringList list;
+        for (int i = 0; i < combo->count(); ++i)
+            list.append(combo->itemText(i) + QLatin1Char('=') + combo->itemData(i).toString());
+        return list;
+    }
+
+private slots:
+    void init() {
+        folder_ = std::make_unique<lwtest::ProgramFolderFixture>();
+        settingsFolder_ = std::make_unique<QTemporaryDir>();
+        store_ = std::make_unique<SettingsStore>(settingsFolder_->path());
+        setSettingsStore(store_.get());
+        dialogs_.clear();
+        setDialogs(&dialogs_);
+        setKeyState(&keys_);
+        // No renderer of anyone else's is ever ended by the main window's banner.
+        setWindowProcessSource([] { return QList<ProcessEntry>(); });
+        const QDir data(QStringLiteral(DATA_FILES_DIR));
+        for (const QString& name : data.entryList({QStringLiteral("*.png")}, QDir::Files))
+            QFile::copy(data.filePath(name), file(name));
+        lwtest::installMinikitFiles(folder_->program());
+        lwtest::writeAll(file(QStringLiteral("teams.ini")),
+                         "\"Zeta FC\",40\r\n\"alpha United\",12\r\n\"Referee Kit\",999\r\n\"referee kit\",998\r\n"
+                         "\"Beta Town\",31\r\n\"Brookvale United\",5\r\n");
+    }
+
+    void cleanup() {
+        setWindowProcessSource({});
+        store_.reset();
+        settingsFolder_.reset();
+        folder_.reset();
+    }
+
+    void teamListLeavesOutOnlyTheRefereeRecord() {
+        Form1 form;
+        QCOMPARE(items(form.Combo2), QStringList({"alpha United=12", "Beta Town=31", "Brookvale United=5",
+                                                  "referee kit=998", "Zeta FC=40"}));
+        QCOMPARE(form.Combo2->currentIndex(), 0);
+        QCOMPARE(form.Label21->text(), QStringLiteral("Kit Number 12"));
+        QCOMPARE(items(form.Combo3), QStringList({"Home Kit=", "Away Kit=", "Third Kit="}));
+        QCOMPARE(form.Combo3->currentIndex(), 0);
+        QVERIFY(form.isHidden());
+        QCOMPARE(form.windowTitle(), QStringLiteral(" Minikit Importer"));
+
+        // Picking a team with the keyboard shows its id.
+        form.show();
+        QTest::keyClick(form.Combo2, Qt::Key_Down);
+        QCOMPARE(form.Label21->text(), QStringLiteral("Kit Number 31"));
+    }
+
+    void savedTeamNumberSelectsATeam_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("third") << "2" << 2 << "Kit Number 5";
+        QTest::newRow("last") << "4" << 4 << "Kit Number 40";
+        QTest::newRow("beyond the last") << "5" << -1 << "Bitmap to be imported";
+        QTest::newRow("negative") << "-1" << -1 << "Bitmap to be imported";
+        QTest::newRow("no number") << "x" << -1 << "Bitmap to be imported";
+    }
+    void savedTeamNumberSelectsATeam() {
+        QFETCH(QString, number);
+        QFETCH(int, index);
+        QFETCH(QString, label);
+        store_->SaveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), number);
+        Form1 form;
+        QCOMPARE(form.Combo2->currentIndex(), index);
+        QCOMPARE(form.Label21->text(), label);
+    }
+
+    void bitmapPickCopiesTheBitmapAndRemembersIt() {
+        Form1 form;
+        form.show();
+        const QString mine = lwtest::writePlainBitmap(folder_->game() + QStringLiteral("/my kits/kit.bmp"), Qt::red);
+        const QString unset = QStringLiteral("<unset>");
+        const auto remembered = [&] {
+            return store_->GetSetting(demoApp, QStringLiteral("OPTION"), QStringLiteral("MINIKITPATH"), unset);
+        };
+
+        // Cancelled: nothing changes.
+        QTest::mouseClick(form.Command32, Qt::LeftButton);
+        QCOMPARE(dialogs_.shown().size(), 1);
+        QCOMPARE(dialogs_.shown().first().text, QStringLiteral("bmp files (.bmp)|*.bmp"));
+        QVERIFY(!QFileInfo::exists(camiseta()));
+        QCOMPARE(remembered(), unset);
+
+        // A file that is no picture: said, nothing copied or remembered.
+        lwtest::writeAll(file(QStringLiteral("notes.bmp")), "text");
+        dialogs_.nextFile(file(QStringLiteral("notes.bmp")));
+        QTest::mouseClick(form.Command32, Qt::LeftButton);
+        QVERIFY(dialogs_.messages().last().startsWith(QStringLiteral("This file cannot be read as a picture")));
+        QVERIFY(!QFileInfo::exists(camiseta()));
+        QCOMPARE(remembered(), unset);
+
+        dialogs_.nextFile(mine);
+        QTest::mouseClick(form.Command32, Qt::LeftButton);
+        QCOMPARE(readAll(camiseta()), readAll(mine));
+        QCOMPARE(remembered(), mine);
+        QCOMPARE(form.MinikitPath, mine);
+        QCOMPARE(form.Picture1->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
+
+        // The next load copies the remembered bitmap again; picking camiseta.bmp itself keeps it.
+        lwtest::writePlainBitmap(mine, Qt::green);
+        Form1 again;
+        QCOMPARE(readAll(camiseta()), readAll(mine));
+        const QByteArray copy = readAll(camiseta());
+        dialogs_.nextFile(camiseta());
+        QTest::mouseClick(again.Command32, Qt::LeftButton);
+        QCOMPARE(readAll(camiseta()), copy);
+        Form1 third;
+        QCOMPARE(readAll(camiseta()), copy);
+    }
+
+    void miniKitsButtonAndTheDragDockTheImporter() {
+        Form5 main;
+        main.Timer1->stop();
+        main.Timer2->stop();
+        main.move(100, 80);
+        main.show();
+        QVERIFY(!main.form1());
+
+        // The drag loads it hidden at the main window's right edge.
+        QTest::mousePress(&main, Qt::LeftButton, {}, QPoint(250, 5));
+        QTest::mouseMove(&main, QPoint(280, 25));
+        QTest::mouseRelease(&main, Qt::LeftButton, {}, QPoint(280, 25));
+        QVERIFY(main.form1());
+        QVERIFY(main.form1()->isHidden());
+        const QRect frame = main.frameGeometry();
+        QCOMPARE(main.form1()->pos(), QPoint(frame.left() + frame.width(), frame.top()));
+
+        QTest::mouseClick(main.Command1, Qt::LeftButton);
+        QVERIFY(main.form1()->isVisible());
+        QCOMPARE(main.form1()->pos(), QPoint(frame.left() + frame.width(), frame.top()));
+
+        // Its close button unloads it; "Mini Kits" loads it again beside the main window.
+        QTest::mouseClick(main.form1()->Command26, Qt::LeftButton);
+        QTRY_VERIFY(!main.form1());
+        QTest::mouseClick(main.Command1, Qt::LeftButton);
+        QVERIFY(main.form1() && main.form1()->isVisible());
+        QCOMPARE(main.form1()->pos(), QPoint(frame.left() + frame.width(), frame.top()));
+    }
+
+    void importThroughTheWindow() {
+        const QByteArray original = readAll(file(QStringLiteral("gui/kits/kits.big")));
+        store_->SaveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), QStringLiteral("2"));
+        Form5 main;
+        main.Timer1->stop();
+        main.Timer2->stop();
+        QTest::mouseClick(main.Command1, Qt::LeftButton);
+        QPointer<Form1> form = main.form1();
+        QCOMPARE(form->Label21->text(), QStringLiteral("Kit Number 5"));
+
+        // Without a bitmap nothing starts.
+        QTest::mouseClick(form->Command30, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages(), QStringList{"First load a kit bitmap"});
+        QCOMPARE(dialogs_.shown().last().icon, MsgIcon::Critical);
+
+        const QString mine = lwtest::writePlainBitmap(folder_->game() + QStringLiteral("/kit.bmp"), Qt::red);
+        dialogs_.nextFile(mine);
+        QTest::mouseClick(form->Command32, Qt::LeftButton);
+        QTest::keyClick(form->Combo3, Qt::Key_Down);
+        QCOMPARE(form->Combo3->currentText(), QStringLiteral("Away Kit"));
+
+        // While the import runs its controls are off and "Minimize" waits for its end.
+        bool seenBusy = false;
+        QTimer::singleShot(0, form, [&] {
+            seenBusy = !form->Command30->isEnabled() && !form->Combo2->isEnabled() && !form->Combo3->isEnabled() &&
+                       !form->Command32->isEnabled() && !form->Command26->isEnabled();
+            QTest::mouseClick(main.Command25, Qt::LeftButton);
+        });
+        dialogs_.clear();
+        QTest::mouseClick(form->Command30, Qt::LeftButton);
+        QVERIFY(seenBusy);
+        QCOMPARE(dialogs_.messages(), QStringList{"Minikit Imported!"});
+        QCOMPARE(dialogs_.shown().last().icon, MsgIcon::Information);
+        QTRY_VERIFY(!form);
+        QVERIFY(!main.form1());
+
+        const QString kitsBig = file(QStringLiteral("gui/kits/kits.big"));
+        QVERIFY(readAll(kitsBig) != original);
+        QImage red(128, 256, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QCOMPARE(lwtest::collectionPicture(lwtest::teamPictures(kitsBig, 5), "4   "), red);
+    }
+};
+
+QTEST_MAIN(MinikitWindow)
+#include "minikit_window_qtest.moc"

@@ -1,0 +1,69 @@
+// The renderer script files: bytes set at fixed offsets, the file replaced whole.
+#include "core/rendererscripts.h"
+
+#include "host/durablesave.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace lw::rendererscript {
+
+const char* const viewFile = "\\cmn\\be\\drcscr.bin";
+const char* const kitClassFile = "\\cmn\\be\\drcscr.big";
+
+namespace {
+
+QString readWhole(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.exists()) return QStringLiteral("The renderer's file %1 is missing.").arg(QDir::toNativeSeparators(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("The renderer's file %1 cannot be read: %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("The renderer's file %1 cannot be read: %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    return {};
+}
+
+QString tooShort(const QString& path, qint64 size, std::span<const qint64> offsets) {
+    return QStringLiteral("The renderer's file %1 is too short: it has %2 bytes, byte %3 must be in it.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(size)
+        .arg(*std::max_element(offsets.begin(), offsets.end()));
+}
+
+bool fits(qint64 size, std::span<const qint64> offsets) {
+    return std::all_of(offsets.begin(), offsets.end(), [size](qint64 at) { return at >= 0 && at < size; });
+}
+
+} // namespace
+
+bool patchBytes(QByteArray& bytes, std::span<const qint64> offsets, quint8 value) {
+    if (!fits(bytes.size(), offsets)) return false;
+    for (qint64 at : offsets) bytes[at] = static_cast<char>(value);
+    return true;
+}
+
+QString checkScript(const QString& path, std::span<const qint64> offsets) {
+    QByteArray bytes;
+    if (QString why = readWhole(path, bytes); !why.isEmpty()) return why;
+    return fits(bytes.size(), offsets) ? QString() : tooShort(path, bytes.size(), offsets);
+}
+
+QString writeScriptBytes(const QString& path, std::span<const qint64> offsets, quint8 value) {
+    QByteArray bytes;
+    if (QString why = readWhole(path, bytes); !why.isEmpty()) return why;
+    if (!patchBytes(bytes, offsets, value)) return tooShort(path, bytes.size(), offsets);
+    const std::string failed = durable::saveFile(
+        QFile::encodeName(path).toStdString(),
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+    if (!failed.empty())
+        return QStringLiteral("The renderer's file %1 could not be written: %2")
+            .arg(QDir::toNativeSeparators(path), QString::fromStdString(failed));
+    return {};
+}
+
+} // namespace lw::rendererscript

@@ -92,7 +92,9 @@ QString QtDialogs::OpenFileName(QWidget* parent, const QString& filter, const QS
 
 QString QtDialogs::SaveFileName(QWidget* parent, const QString& filter, const QString& folder,
                                 const QString& title) {
-    return QFileDialog::getSaveFileName(parent, title, folder, qtFilter(filter));
+    // Callers ask before they replace a file (through this interface, so tests answer it).
+    return QFileDialog::getSaveFileName(parent, title, folder, qtFilter(filter), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QStringList ScriptedDialogs::messages() const {

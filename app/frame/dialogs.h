@@ -28,6 +28,7 @@ public:
     // ("bmp files (.bmp)|*.bmp"); qtFilter() converts it.
     virtual QString OpenFileName(QWidget* parent, const QString& filter, const QString& folder = QString(),
                                  const QString& title = QString()) = 0;
+    // Asks nothing about an existing file: the caller asks before replacing it.
     virtual QString SaveFileName(QWidget* parent, const QString& filter, const QString& folder = QString(),
                                  const QString& title = QString()) = 0;
 };

@@ -191,6 +191,7 @@ void Form5::buildControls(PictureSet& pictures) {
     connect(Label6, &ClickLabel::clicked, this, &Form5::Label6_Click);
     connect(Timer1, &QTimer::timeout, this, &Form5::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &Form5::Timer2_Timer);
+    connectKitViews();
 }
 
 void Form5::paintEvent(QPaintEvent*) {

@@ -8,6 +8,7 @@
 #include "frame/transform.h"
 #include "minikits/minikit_window.h"
 #include "workshop/help_window.h"
+#include "workshop/kit_exporter.h"
 #include "workshop/team_editor.h"
 
 #include <QPixmap>
@@ -95,11 +96,16 @@ public:
     int KitOption = 0;
     QString KitBitmapPath;
     QList<qint64> ProcessIds;
+    // The kit target of the last kit job, and the command line last handed to a launcher.
+    QString BigFile;
+    QString TextureFile;
+    QString CmdLine;
 
     // The companion windows while loaded (null otherwise).
     Form4* form4() const { return form4_; }
     Form6* form6() const { return form6_; }
     Form1* form1() const { return form1_; }
+    Form2* form2() const { return form2_; }
     // Whether the last shaping read the picture's pixels (false when it used the region file).
     bool shapedFromPicture() const { return Shaper.scanned(); }
 
@@ -111,12 +117,17 @@ public:
     void Check2_Click();
     void Check3_Click();
     void Command1_Click();
+    void Command2_Click();
     void Command3_Click();
     void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Command7_Click();
     void Command8_Click();
     void Command25_Click();
     void Command26_Click();
     void Command30_Click();
+    void Command31_Click();
     void Command32_Click();
     void Image4_Click();
     void Image5_Click();
@@ -145,6 +156,9 @@ public:
     void ShowBanner();
     // Puts the minikit importer at the window's right edge, loading it (hidden) when not loaded.
     void DockMinikitImporter();
+    // Shows the kit of the current choice in the renderer; returns when the renderer has ended.
+    void PreviewKit();
+
     // Loads the hidden picture store Form4 when it is not loaded (its load may end a renderer
     // and unload it again).
     void LoadPictureStore();
@@ -157,6 +171,9 @@ protected:
 private:
     void buildControls(PictureSet& pictures);
     void unloadForm6();
+    void connectKitViews();
+    // A view button: writes the view into the renderer script, then previews.
+    void ViewButton(int view);
 
     QPixmap picture_;
     // The first process list, taken while the window is built.
@@ -165,6 +182,7 @@ private:
     QPointer<Form4> form4_;
     QPointer<Form6> form6_;
     QPointer<Form1> form1_;
+    QPointer<Form2> form2_;
     QRandomGenerator rng_;
 };
 

@@ -1,0 +1,424 @@
+// The kit preview and the kit export driven through the main window's buttons on a generated
+// demo game, with the real renderer stand-in, nardex1 and patcher2; dialogs and keys answered
+// by the test.
+#include "frame/dialogs.h"
+#include "frame/folders.h"
+#include "frame/keystate.h"
+#include "frame/launcher.h"
+#include "frame/settingsstore.h"
+#include "workshop/kit_exporter.h"
+#include "workshop/main_window.h"
+#include "workshop/window_processes.h"
+
+#include "apptesthelpers.h"
+#include "dds.h"
+#include "fshlayout.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+
+using namespace lw;
+
+namespace {
+
+const QString prefix = QStringLiteral("playerkittexobj.texobj463104248046875__texture23__");
+const QString missingKit = QStringLiteral("This Kit does not exist in FIFA 2004");
+constexpr int escapeKey = 0x1B;
+
+using lwtest::readAll;
+using lwtest::writeAll;
+
+QByteArray toBytes(const kittools::Bytes& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+kittools::Bytes fromBytes(const QByteArray& bytes) {
+    return kittools::Bytes(bytes.begin(), bytes.end());
+}
+
+// The top level of a kit texture as the game would draw it.
+QImage decodeKit(const QByteArray& fsh) {
+    kittools::RgbaImage picture;
+    std::string why;
+    if (!kittools::decodekittexture(fromBytes(fsh), picture, why)) return {};
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = &picture.pixels[(std::size_t(y) * picture.width + x) * 4];
+            image.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+        }
+    return image;
+}
+
+// Colours that 5-6-5 holds exactly, in 4-pixel-aligned stripes: DXT1 keeps them as they are.
+QImage stripes565(int width, int height) {
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255),
+                            qRgb(0, 0, 0), qRgb(255, 255, 0), qRgb(132, 65, 197), qRgb(16, 146, 66)};
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, colours[(x / 64 + y / 64) % 8]);
+    return image;
+}
+
+std::vector<std::string> cmdline(qint64 pid) {
+    const QByteArray raw = readAll(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    std::vector<std::string> words;
+    for (const QByteArray& word : raw.split('\0')) words.emplace_back(word.toStdString());
+    if (!words.empty() && words.back().empty()) words.pop_back();
+    return words;
+}
+
+} // namespace
+
+class KitViews : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<SettingsStore> store_;
+    ScriptedDialogs dialogs_;
+    FakeKeyState keys_;
+    QString program_;
+    QString game_;
+
+    QString file(const QString& relative) const { return program_ + QLatin1Char('/') + relative; }
+
+    // Renderers under our temporary game folder (only those are ever ended).
+    QList<ProcessEntry> ourRenderers() const {
+        QList<ProcessEntry> ours;
+        for (const ProcessEntry& entry : listProcesses())
+            if (entry.name.startsWith(root_->path()) && isRendererName(entry.name)) ours.append(entry);
+        return ours;
+    }
+
+    std::unique_ptr<Form5> start() {
+        auto form = std::make_unique<Form5>();
+        form->Timer1->stop();
+        form->Timer2->stop();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+        return form;
+    }
+
+    // Team by its name, kit type by its index; referee mode off.
+    void choose(Form5& form, const QString& team, int kitType) {
+        form.Check2->setChecked(false);
+        form.Combo2->setCurrentIndex(form.Combo2->findText(team));
+        QVERIFY(form.Combo2->currentIndex() >= 0);
+        form.Combo3->setCurrentIndex(kitType);
+    }
+
+    // A kit texture of the class-1 layout from a bitmap, the way MAKE A KIT builds one: patcher's
+    // DXT1 chain behind the template's headers.
+    QByteArray kitFromBitmap(const QImage& bitmap) {
+        QTemporaryDir work;
+        bitmap.save(work.filePath(QStringLiteral("kit.bmp")), "BMP");
+        QProcess patcher;
+        patcher.setWorkingDirectory(work.path());
+        patcher.start(QStringLiteral(PATCHER_EXE), {QStringLiteral("-file"), QStringLiteral("kit.bmp"), QStringLiteral("-dxt1")});
+        if (!patcher.waitForFinished(60000) || patcher.exitCode() != 0) return {};
+        const kittools::Bytes dds = fromBytes(readAll(work.filePath(QStringLiteral("kit.dds"))));
+        if (dds.size() <= kittools::dds::headersize) return {};
+        const kittools::Bytes chain(dds.begin() + kittools::dds::headersize, dds.end());
+        return toBytes(kittools::buildkittexture(kittools::template0layout(), chain, "12345678"));
+    }
+
+    QByteArray archived(const QString& archive, const QString& entry) {
+        QTemporaryDir work;
+        QProcess tool;
+        tool.setWorkingDirectory(program_);
+        tool.start(QStringLiteral(NARDEX1_EXE),
+                   {QStringLiteral("/e"), archive, entry, work.filePath(QStringLiteral("entry.fsh"))});
+        tool.waitForFinished(60000);
+        return readAll(work.filePath(QStringLiteral("entry.fsh")));
+    }
+
+private slots:
+    void init() {
+        root_ = std::make_unique<QTemporaryDir>();
+        QProcess demo;
+        demo.start(QStringLiteral(DEMOGAME_EXE), {root_->path(), QStringLiteral("--archive-mib"), QStringLiteral("1")});
+        QVERIFY(demo.waitForFinished(120000));
+        QCOMPARE(demo.exitCode(), 0);
+        program_ = QString::fromLocal8Bit(demo.readAllStandardOutput()).trimmed();
+        game_ = QFileInfo(program_).absolutePath();
+        for (const auto& [from, to] : {std::pair{NARDEX1_EXE, "nardex1"}, {PATCHER2_EXE, "patcher2"}})
+            QVERIFY(QFile::copy(QString::fromUtf8(from), file(QString::fromUtf8(to))));
+        QVERIFY(QFile::copy(QStringLiteral(DRC_EXE), game_ + QStringLiteral("/drc.exe")));
+        const QDir data(QStringLiteral(DATA_FILES_DIR));
+        for (const QString& name : data.entryList(QDir::Files)) {
+            if (!QFileInfo::exists(file(name))) QVERIFY(QFile::copy(data.filePath(name), file(name)));
+        }
+        setProgramFolder(program_);
+        store_ = std::make_unique<SettingsStore>(root_->filePath(QStringLiteral("settings")));
+        setSettingsStore(store_.get());
+        dialogs_.clear();
+        setDialogs(&dialogs_);
+        keys_ = FakeKeyState();
+        setKeyState(&keys_);
+        setWindowProcessSource([this] { return ourRenderers(); });
+    }
+
+    void cleanup() {
+        for (const ProcessEntry& entry : ourRenderers()) ::kill(pid_t(entry.pid), SIGKILL);
+        setWindowProcessSource({});
+        store_.reset();
+        root_.reset();
+    }
+
+    void previewOfAKitInNeitherPlaceShowsTheMessageAndStartsNothing() {
+        auto form = start();
+        choose(*form, QStringLiteral("Castlemoor Athletic"), 0);
+        const QByteArray script = readAll(file(QStringLiteral("cmn/be/drcscr.big")));
+        const QByteArray view = readAll(file(QStringLiteral("cmn/be/drcscr.bin")));
+        QTest::mouseClick(form->Command7, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages(), QStringList{missingKit});
+        QCOMPARE(readAll(file(QStringLiteral("cmn/be/drcscr.big"))), script);
+        QByteArray viewed = view;
+        viewed[5056] = viewed[5076] = char(145);
+        QCOMPARE(readAll(file(QStringLiteral("cmn/be/drcscr.bin"))), viewed);
+        QVERIFY(!form->Timer1->isActive());
+        QVERIFY(ourRenderers().isEmpty());
+    }
+
+    void previewStartsTheRendererUntilTheKeyWatchEndsIt() {
+        auto form = start();
+        // A goalkeeper kit that lies only loose in the game folder.
+        choose(*form, QStringLiteral("Castlemoor Athletic"), 4);
+        const QString texture = prefix + QStringLiteral("2_0_7.fsh");
+        QVERIFY(writeAll(game_ + QLatin1Char('/') + texture, kitFromBitmap(stripes565(512, 256))));
+        form->Combo1->setEditText(QStringLiteral("800x600"));
+        form->Check1->setChecked(true);
+        const QByteArray script = readAll(file(QStringLiteral("cmn/be/drcscr.big")));
+
+        std::vector<std::string> words;
+        QString workingFolder;
+        QStringList messagesDuring;
+        bool ended = false;
+        QTimer watch;
+        QElapsedTimer clock;
+        clock.start();
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QList<ProcessEntry> running = ourRenderers();
+            if (running.isEmpty()) {
+                if (clock.elapsed() > 30000) watch.stop(); // the click must have returned by now
+                return;
+            }
+            watch.stop();
+            words = cmdline(running.first().pid);
+            workingFolder = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(running.first().pid)).symLinkTarget();
+            // A second view button while the renderer runs starts no second renderer.
+            QVERIFY(!form->Command5->isEnabled());
+            QTest::mouseClick(form->Command5, Qt::LeftButton);
+            messagesDuring = dialogs_.messages();
+            QCOMPARE(ourRenderers().size(), 1);
+            keys_.press(escapeKey);
+        });
+        watch.start(50);
+        QTest::mouseClick(form->Command6, Qt::LeftButton);
+        ended = ourRenderers().isEmpty();
+        keys_.release(escapeKey);
+
+        QVERIFY(ended);
+        QCOMPARE(messagesDuring, QStringList());
+        QVERIFY(form->Command5->isEnabled());
+        QCOMPARE(workingFolder, game_);
+        const std::vector<std::string> expected = {
+            (game_ + QStringLiteral("/drc.exe")).toStdString(), "-skip_fe=1", "REF_HEAD_OVERRIDE=104", "NOLOSSFOCUS=1",
+            "windowed", "RESOLUTION=800x600x32", "AUDIO=0", "SGR_DISABLE_PERFORMANCE_STATS", "=", "1",
+            "RENDER_QUALITY", "=2", "home_team=7", "away_team=7", "STADIUM_MODEL=89", "Home_kit=2",
+            "REF_KIT_OVERRIDE=6008"};
+        QCOMPARE(words, expected);
+        QCOMPARE(form->CmdLine, game_ + QStringLiteral("/drc.exe -skip_fe=1 REF_HEAD_OVERRIDE=104 NOLOSSFOCUS=1 "
+                                                       "windowed RESOLUTION=800x600x32 AUDIO=0 "
+                                                       "SGR_DISABLE_PERFORMANCE_STATS = 1 RENDER_QUALITY =2 "
+                                                       "home_team=7 away_team=7 STADIUM_MODEL=89 Home_kit=2 "
+                                                       "REF_KIT_OVERRIDE=6008"));
+        // Scripts: the last view written, goalkeeper class 2 in all four places, lengths kept.
+        const QByteArray view = readAll(file(QStringLiteral("cmn/be/drcscr.bin")));
+        QCOMPARE(int(quint8(view[5056])), 159);
+        QCOMPARE(int(quint8(view[5076])), 159);
+        QByteArray classed = script;
+        for (int at : {1549, 3173, 4797, 6421}) classed[at] = 2;
+        QCOMPARE(readAll(file(QStringLiteral("cmn/be/drcscr.big"))), classed);
+    }
+
+    void previewRefusalsWriteNothing_data() {
+        QTest::addColumn<QString>("resolution");
+        QTest::addColumn<int>("binLength");
+        QTest::addColumn<int>("bigLength");
+        QTest::newRow("resolution not digits x digits") << "800x600;rm" << -1 << -1;
+        QTest::newRow("view script too short") << "800x600" << 5076 << -1;
+        QTest::newRow("kit class script too short") << "800x600" << -1 << 6421;
+    }
+    void previewRefusalsWriteNothing() {
+        QFETCH(QString, resolution);
+        QFETCH(int, binLength);
+        QFETCH(int, bigLength);
+        const QString bin = file(QStringLiteral("cmn/be/drcscr.bin"));
+        const QString big = file(QStringLiteral("cmn/be/drcscr.big"));
+        if (binLength >= 0) QVERIFY(writeAll(bin, readAll(bin).left(binLength)));
+        if (bigLength >= 0) QVERIFY(writeAll(big, readAll(big).left(bigLength)));
+        const QByteArray binBefore = readAll(bin), bigBefore = readAll(big);
+        auto form = start();
+        choose(*form, QStringLiteral("Dunmere City"), 0);
+        form->Combo1->setEditText(resolution);
+        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages().size(), 1);
+        QCOMPARE(readAll(bin), binBefore);
+        QCOMPARE(readAll(big), bigBefore);
+        QVERIFY(!QFileInfo::exists(file(prefix + QStringLiteral("0_0_12.fsh"))));
+        QVERIFY(ourRenderers().isEmpty());
+    }
+
+    void exportShowsTheArchivedKitAndSavesItAsBmp() {
+        auto form = start();
+        choose(*form, QStringLiteral("Dunmere City"), 1);
+        const QString texture = prefix + QStringLiteral("1_0_12.fsh");
+        const QByteArray inArchive = archived(QStringLiteral("zdata_04.big"), texture);
+        QVERIFY(!inArchive.isEmpty());
+        // A loose copy too: the archive's wins. A stale picture must not survive.
+        QVERIFY(writeAll(game_ + QLatin1Char('/') + texture, kitFromBitmap(stripes565(512, 256))));
+        QVERIFY(writeAll(file(QStringLiteral("test.tga")), QByteArray(100, 'x')));
+
+        QTest::mouseClick(form->Command31, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages(), QStringList());
+        QVERIFY(form->form2());
+        QVERIFY(form->form2()->isVisible());
+        QCOMPARE(form->form2()->windowTitle(), QStringLiteral(" Kit Exporter"));
+        const QImage shown = form->form2()->pic1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, decodeKit(inArchive));
+        QCOMPARE(readAll(file(QStringLiteral("conversion.fsh"))), inArchive);
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("conversiona.dds"))));
+        QVERIFY(QFileInfo::exists(file(QStringLiteral("test.tga"))));
+        for (QWidget* control : {static_cast<QWidget*>(form->Combo2), static_cast<QWidget*>(form->Combo3),
+                                 static_cast<QWidget*>(form->Command30), static_cast<QWidget*>(form->Command31),
+                                 static_cast<QWidget*>(form->Command32)})
+            QVERIFY(control->isEnabled());
+
+        // Save: a new file, then the same name again, declined and accepted.
+        const QString saved = root_->filePath(QStringLiteral("kit.bmp"));
+        dialogs_.nextFile(saved);
+        QTest::mouseClick(form->form2()->Command1, Qt::LeftButton);
+        QCOMPARE(QImage(saved).convertToFormat(QImage::Format_RGB32), shown);
+        QVERIFY(writeAll(saved, "mine"));
+        dialogs_.nextFile(saved);
+        dialogs_.nextAnswer(MsgAnswer::No);
+        QTest::mouseClick(form->form2()->Command1, Qt::LeftButton);
+        QCOMPARE(readAll(saved), QByteArray("mine"));
+        dialogs_.nextFile(saved);
+        dialogs_.nextAnswer(MsgAnswer::Yes);
+        QTest::mouseClick(form->form2()->Command1, Qt::LeftButton);
+        QCOMPARE(QImage(saved).convertToFormat(QImage::Format_RGB32), shown);
+        QCOMPARE(dialogs_.messages().size(), 2); // the two questions
+        // Cancelled: nothing written.
+        QTest::mouseClick(form->form2()->Command1, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages().size(), 2);
+
+        // A second export closes the window and opens a fresh one.
+        QPointer<Form2> first = form->form2();
+        QTest::mouseClick(form->Command31, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QVERIFY(form->form2());
+    }
+
+    void exportOfALooseKitKeeps565Colours() {
+        auto form = start();
+        choose(*form, QStringLiteral("Castlemoor Athletic"), 0);
+        const QImage bitmap = stripes565(512, 256);
+        QVERIFY(writeAll(game_ + QLatin1Char('/') + prefix + QStringLiteral("0_0_7.fsh"), kitFromBitmap(bitmap)));
+        QTest::mouseClick(form->Command31, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages(), QStringList());
+        QVERIFY(form->form2());
+        QCOMPARE(form->form2()->pic1->pixmap().toImage().convertToFormat(QImage::Format_RGB32), bitmap);
+    }
+
+    void exportOfALargeAndARefereeKit_data() {
+        QTest::addColumn<QString>("team");
+        QTest::addColumn<int>("kitType");
+        QTest::addColumn<bool>("referee");
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("texture");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("large home kit") << "Brookvale United" << 0 << false << "zdata_04.big" << "0_0_5.fsh"
+                                        << QSize(1024, 512);
+        // The team list shows a team of the first archive; the export takes referee kits from the second.
+        QTest::newRow("referee kit") << "Dunmere City" << 0 << true << "zdata_05.big" << "5_0_6008.fsh"
+                                     << QSize(512, 256);
+    }
+    void exportOfALargeAndARefereeKit() {
+        QFETCH(QString, team);
+        QFETCH(int, kitType);
+        QFETCH(bool, referee);
+        QFETCH(QString, archive);
+        QFETCH(QString, texture);
+        QFETCH(QSize, size);
+        auto form = start();
+        choose(*form, team, kitType);
+        form->Check2->setChecked(referee);
+        form->Combo4->setCurrentIndex(form->Combo4->findData(6008));
+        QTest::mouseClick(form->Command31, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages(), QStringList());
+        QCOMPARE(form->BigFile, archive);
+        QVERIFY(form->form2());
+        const QImage shown = form->form2()->pic1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), size);
+        QCOMPARE(shown, decodeKit(archived(archive, prefix + texture)));
+        // Referee mode keeps the team list off after the export.
+        QCOMPARE(form->Combo2->isEnabled(), !referee);
+    }
+
+    void exportFailuresAreReportedAndChangeNothing_data() {
+        QTest::addColumn<int>("looseLength"); // -1: no loose kit
+        QTest::addColumn<QString>("removed");  // a shipped file taken away
+        QTest::addColumn<QString>("message");
+        QTest::newRow("kit nowhere") << -1 << "" << missingKit;
+        QTest::newRow("88000 bytes") << 88000 << "" << "The kit texture is 88000 bytes long, a size that cannot be converted.";
+        QTest::newRow("cut short") << 87000 << "" << "The kit texture is cut short: it has 87000 bytes, 87449 are needed.";
+        QTest::newRow("template missing") << 87873 << "conversion.dds" << "";
+        QTest::newRow("converter missing") << 87873 << "patcher2" << "";
+    }
+    void exportFailuresAreReportedAndChangeNothing() {
+        QFETCH(int, looseLength);
+        QFETCH(QString, removed);
+        QFETCH(QString, message);
+        auto form = start();
+        choose(*form, QStringLiteral("Castlemoor Athletic"), 0);
+        if (looseLength >= 0) {
+            QByteArray kit = kitFromBitmap(stripes565(512, 256));
+            kit.resize(looseLength, '\0');
+            QVERIFY(writeAll(game_ + QLatin1Char('/') + prefix + QStringLiteral("0_0_7.fsh"), kit));
+        }
+        if (!removed.isEmpty()) QVERIFY(QFile::remove(file(removed)));
+        const QByteArray oldPicture("an older export");
+        QVERIFY(writeAll(file(QStringLiteral("test.tga")), oldPicture));
+
+        QTest::mouseClick(form->Command31, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages().size(), 1);
+        if (!message.isEmpty()) QCOMPARE(dialogs_.messages().first(), message);
+        QVERIFY(!form->form2());
+        QVERIFY(!QFileInfo::exists(file(QStringLiteral("conversiona.dds"))));
+        if (removed != QLatin1String("patcher2")) QCOMPARE(readAll(file(QStringLiteral("test.tga"))), oldPicture);
+        else QVERIFY(!QFileInfo::exists(file(QStringLiteral("test.tga"))));
+        QVERIFY(form->Combo2->isEnabled());
+        QVERIFY(form->Command31->isEnabled());
+        QVERIFY(form->Command30->isEnabled());
+    }
+};
+
+QTEST_MAIN(KitViews)
+#include "kit_views_qtest.moc"

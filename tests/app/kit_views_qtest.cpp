@@ -299,6 +299,8 @@ private slots:
         QVERIFY(form->form2());
         QVERIFY(form->form2()->isVisible());
         QCOMPARE(form->form2()->windowTitle(), QStringLiteral(" Kit Exporter"));
+        QDir().mkpath(QStringLiteral(ARTIFACTS_DIR));
+        QVERIFY(form->form2()->grab().save(QStringLiteral(ARTIFACTS_DIR "/kit_exporter.png")));
         const QImage shown = form->form2()->pic1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown, decodeKit(inArchive));
         QCOMPARE(readAll(file(QStringLiteral("conversion.fsh"))), inArchive);

@@ -13,6 +13,9 @@
 namespace nardex {
 
 std::optional<Buffer> refpackdecode(const std::uint8_t* data, std::size_t length); // ids 0x10, 0x11
+// The refpack stream into `out`, which holds the header's `size` plus decodeslack bytes; false
+// when the stream is corrupt (what was written until then is of no use).
+bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t* out, std::size_t size);
 std::optional<Buffer> huffdecode(const std::uint8_t* data, std::size_t length);    // ids 0x30 to 0x35
 std::optional<Buffer> btreedecode(const std::uint8_t* data, std::size_t length);   // ids 0x46, 0x47
 

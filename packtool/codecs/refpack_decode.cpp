@@ -76,14 +76,11 @@ constexpr std::size_t roomycommand = 4 + 112 + 16;
 
 } // namespace
 
-std::optional<Buffer> refpackdecode(const std::uint8_t* data, std::size_t length) {
+bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t* out, std::size_t size) {
     auto header = readfbheader(data, length);
-    if (!header || (header->id & 0xFE) != 0x10) return std::nullopt;
-    const std::size_t size = header->size;
-    Buffer output(size + decodeslack);
-    std::uint8_t* out = output.data();
-    std::size_t produced = 0;
+    if (!header) return false;
     std::size_t pos = header->streamstart;
+    std::size_t produced = 0;
 
     for (;;) {
         // Far from the end of the input no command can run past it, so only the output and
@@ -91,7 +88,7 @@ std::optional<Buffer> refpackdecode(const std::uint8_t* data, std::size_t length
         while (length - pos >= roomycommand && data[pos] < 0xFC) {
             const Command c = readcommand(data + pos);
             pos += c.bytes;
-            if (c.literals + c.count > size - produced || c.distance > produced + c.literals) return std::nullopt;
+            if (c.literals + c.count > size - produced || c.distance > produced + c.literals) return false;
             std::memcpy(out + produced, data + pos, 16);
             for (std::size_t i = 16; i < c.literals; i += 16) std::memcpy(out + produced + i, data + pos + i, 16);
             pos += c.literals;
@@ -99,20 +96,28 @@ std::optional<Buffer> refpackdecode(const std::uint8_t* data, std::size_t length
             if (c.count) backcopy(out + produced, c.distance, c.count);
             produced += c.count;
         }
-        if (pos >= length || length - pos < commandbytes(data[pos])) return std::nullopt;
+        if (pos >= length || length - pos < commandbytes(data[pos])) return false;
         const Command c = readcommand(data + pos);
         pos += c.bytes;
-        if (c.literals > length - pos || c.literals > size - produced) return std::nullopt;
+        if (c.literals > length - pos || c.literals > size - produced) return false;
         literalcopy(out + produced, data + pos, c.literals, length - pos);
         pos += c.literals;
         produced += c.literals;
         if (c.last) break;
         if (c.count == 0) continue;
-        if (c.distance > produced || c.count > size - produced) return std::nullopt;
+        if (c.distance > produced || c.count > size - produced) return false;
         backcopy(out + produced, c.distance, c.count);
         produced += c.count;
     }
-    output.resize(size);
+    return true;
+}
+
+std::optional<Buffer> refpackdecode(const std::uint8_t* data, std::size_t length) {
+    auto header = readfbheader(data, length);
+    if (!header || (header->id & 0xFE) != 0x10) return std::nullopt;
+    Buffer output(header->size + decodeslack);
+    if (!refpackdecodeto(data, length, output.data(), header->size)) return std::nullopt;
+    output.resize(header->size);
     return output;
 }
 

@@ -225,8 +225,11 @@ std::vector<Buffer> corpus() {
 
 TEST(RealCompression, MatchesThePlainModelByteForByte) {
     // Small chunks put many chunk edges inside copies and runs; a lead of 0 makes the pass in
-    // order search for itself wherever it enters a chunk off the workers' path.
-    const RefpackThreading threadings[] = {{1000, 0, 3, 0}, {4096, 300, 4, 0}, {16384, 4096, 2, 0}};
+    // order search for itself wherever it enters a chunk off the workers' path. Small segments
+    // put segment edges inside runs and chains; a table of 1024 heads makes keys share chains.
+    const RefpackThreading threadings[] = {{1000, 0, 3, 0},         {4096, 300, 4, 0},
+                                           {16384, 4096, 2, 0},     {0, 0, 5, 0, 600},
+                                           {3000, 0, 6, 0, 256, 10}, {0, 0, 1, 0, 0, 10}};
     CapturingConsole console;
     ScopedHost host(nullptr, &console);
     for (const Buffer& in : corpus()) {
@@ -243,6 +246,22 @@ TEST(RealCompression, MatchesThePlainModelByteForByte) {
                 << "input of " << in.size() << " bytes in chunks of " << threading.chunk;
         }
     }
+}
+
+TEST(RealCompression, RunEndsSharingTheirRunsChain) {
+    // Runs of many byte values, each longer than a segment: with two chain heads the last pair
+    // of a run, whose third byte is the next run's, often shares its run's chain, and the run's
+    // slot lies in an earlier segment.
+    std::mt19937 rng(7);
+    Buffer in;
+    for (int i = 0; i < 150; ++i) in = in + Buffer(300 + rng() % 400, std::uint8_t(rng() % 6));
+    CapturingConsole console;
+    ScopedHost host(nullptr, &console);
+    const Buffer model = ModelEncoder(in).encode();
+    for (int hashbits : {1, 2})
+        for (unsigned threads : {1u, 4u})
+            EXPECT_EQ(refpackencode(in.data(), in.size(), {1000, 0, threads, 0, 256, hashbits}), model)
+                << "hash bits " << hashbits << ", threads " << threads;
 }
 
 TEST(RealCompression, ThreadsPrintTheSameProgress) {

@@ -1,0 +1,173 @@
+// Building the candidate links segment by segment, joining the segments, and the search itself.
+#include "codecs/refpack_chains.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace nardex {
+
+namespace {
+
+// Count of equal bytes of a and b, at most `limit`.
+inline std::int64_t commonlength(const std::uint8_t* a, const std::uint8_t* b, std::int64_t limit) {
+    std::int64_t n = 0;
+    while (n + 8 <= limit) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
+
+// Small inputs get small tables; the size only sets the speed.
+int tablebits(std::int64_t size) {
+    int bits = 10;
+    while (bits < 16 && (std::int64_t(1) << bits) < size) ++bits;
+    return bits;
+}
+
+} // namespace
+
+RefpackChains::RefpackChains(const std::uint8_t* data, std::int64_t size, int segments, int hashbits)
+    : data_(data), size_(size), positions_(std::max<std::int64_t>(0, size - 2)) {
+    // Segments start at multiples of 4 so that no two share a byte of the high plane.
+    segments_ = int(std::max<std::int64_t>(1, std::min<std::int64_t>(segments, positions_ / 4)));
+    segment_ = ((positions_ + segments_ - 1) / segments_ + 3) & ~std::int64_t(3);
+    const int bits = hashbits > 0 ? std::min(hashbits, 16) : tablebits(size);
+    hashshift_ = 64 - bits;
+    tablesize_ = std::size_t(1) << bits;
+    low_.reset(new std::uint16_t[std::size_t(std::max<std::int64_t>(1, positions_))]);
+    high_.assign(std::size_t(positions_ + 3) / 4, 0);
+    tables_.resize(std::size_t(segments_));
+    deferred_.resize(std::size_t(segments_));
+}
+
+// The start of the slot that holds q: q itself unless q lies in a run of one byte, whose slots
+// start at the run's first position and every maxrun + 1 positions after it.
+std::int64_t RefpackChains::slotstart(std::int64_t q) const {
+    const std::uint8_t a = data_[q];
+    if (data_[q + 1] != a) return q;
+    std::int64_t first = q;
+    while (first > 0 && data_[first - 1] == a) --first;
+    return first + (q - first) / (maxrun + 1) * (maxrun + 1);
+}
+
+void RefpackChains::build(int k) {
+    const std::int64_t from = segmentstart(k), to = segmentstart(k + 1);
+    tables_[std::size_t(k)].reset(new std::int32_t[tablesize_]);
+    std::int32_t* heads = tables_[std::size_t(k)].get();
+    std::fill(heads, heads + tablesize_, -1);
+    // Links whose candidates lie in earlier segments wait for resolve(); the first segment has none.
+    const std::uint32_t elsewhere = k > 0 ? unresolved : none;
+    std::int64_t own = from > 0 ? slotstart(from - 1) : -1; // the slot of the position before p
+    std::uint32_t ownlink = none;                           // its link, once it lies in this segment
+    std::uint32_t high = 0;                                 // high bits of the four positions at hand
+    for (std::int64_t p = from; p < to; ++p) {
+        const std::uint8_t a = data_[p];
+        const std::uint32_t h = hash(p);
+        std::uint32_t v;
+        if (p > 0 && data_[p - 1] == a && data_[p + 1] == a && p - own <= maxrun) {
+            // Inside a run the own slot is passed over: the position shares its candidates,
+            // except at the run's last pair, whose third byte differs.
+            if (data_[p + 2] == a) {
+                v = inrun + std::uint32_t(p - own);
+            } else {
+                const std::int32_t head = heads[h];
+                if (head == own) // another key on the same hash: the own slot heads the chain
+                    v = ownlink >= unresolved ? unresolved + std::uint32_t(p - own)
+                                              : distance(p, ownlink ? own - std::int64_t(ownlink) : -1);
+                else if (head >= 0)
+                    v = distance(p, head);
+                else
+                    v = elsewhere ? unresolved + std::uint32_t(p - own) : none;
+            }
+        } else {
+            const std::int32_t head = heads[h];
+            v = head >= 0 ? distance(p, head) : elsewhere;
+            heads[h] = std::int32_t(p);
+            own = p;
+            ownlink = v;
+        }
+        low_[std::size_t(p)] = std::uint16_t(v);
+        high |= (v >> 16) << ((p & 3) * 2);
+        if ((p & 3) == 3 || p + 1 == to) {
+            high_[std::size_t(p >> 2)] = std::uint8_t(high);
+            high = 0;
+        }
+    }
+}
+
+void RefpackChains::merge(int slice, int slices) {
+    const std::size_t from = tablesize_ * std::size_t(slice) / std::size_t(slices);
+    const std::size_t to = tablesize_ * std::size_t(slice + 1) / std::size_t(slices);
+    for (int k = 1; k < segments_; ++k) {
+        const std::int32_t* before = tables_[std::size_t(k - 1)].get();
+        std::int32_t* table = tables_[std::size_t(k)].get();
+        for (std::size_t h = from; h < to; ++h)
+            if (table[h] < 0) table[h] = before[h];
+    }
+}
+
+bool RefpackChains::resolve(int k) {
+    if (k == 0) return true;
+    const std::int64_t from = segmentstart(k), to = segmentstart(k + 1);
+    for (std::int64_t group = from; group < to; group += 4) {
+        const std::uint8_t high = high_[std::size_t(group >> 2)];
+        if (!(high & (high >> 1) & 0x55)) continue; // no unresolved link among these four
+        for (std::int64_t p = group; p < std::min(group + 4, to); ++p) {
+            const std::uint32_t v = link(p);
+            if (v < unresolved) continue;
+            const std::int64_t own = v > unresolved ? p - (v - unresolved) : -1;
+            // The newest slot start of the hash in the segments before this one, if in the window.
+            std::int64_t c = tables_[std::size_t(k - 1)][hash(p)];
+            if (p - c > window) c = -1;
+            if (c >= 0 && c == own)
+                deferred_[std::size_t(k)].push_back(p); // needs the own slot's link, resolved elsewhere
+            else
+                setlink(p, distance(p, c));
+        }
+    }
+    return deferred_[std::size_t(k)].empty();
+}
+
+void RefpackChains::settle() {
+    for (auto& positions : deferred_) {
+        for (std::int64_t p : positions) {
+            const std::int64_t own = p - (link(p) - unresolved);
+            setlink(p, distance(p, older(own)));
+        }
+        positions.clear();
+    }
+}
+
+void RefpackChains::dropbuildtables() {
+    for (auto& t : tables_) t.reset();
+}
+
+RefpackChains::Match RefpackChains::find(std::int64_t pos) const {
+    const std::int64_t windowstart = std::max<std::int64_t>(0, pos - window);
+    const std::int64_t limit = std::min(longest, size_ - pos - 1); // never the last byte
+    const std::uint32_t v = link(pos);
+    std::int64_t c = v <= inrun ? older(pos) : older(pos - (v - inrun));
+    const std::uint8_t* here = data_ + pos;
+    Match best;
+    std::int64_t bestlength = 2;
+    for (; c >= windowstart; c = older(c)) {
+        const std::uint8_t* there = data_ + c;
+        // Only a candidate that matches one byte more than the best so far can beat it; the
+        // count below also settles candidates of other keys that share the hash.
+        if (there[bestlength] != here[bestlength]) continue;
+        const std::int64_t n = commonlength(there, here, limit);
+        if (n == limit) return {c, n};
+        if (n > bestlength) {
+            bestlength = n;
+            best = {c, n};
+        }
+    }
+    return best;
+}
+
+} // namespace nardex

@@ -13,6 +13,11 @@ namespace {
 // bytes behind the declared size, so copies may overshoot by up to 15 bytes.
 inline void backcopy(std::uint8_t* out, std::size_t distance, std::size_t count) {
     const std::uint8_t* from = out - distance;
+    if (distance >= 16) {
+        std::memcpy(out, from, 16); // most copies are short: one block, no loop
+        for (std::size_t i = 16; i < count; i += 16) std::memcpy(out + i, from + i, 16);
+        return;
+    }
     if (distance == 1) {
         std::memset(out, from[0], count);
         return;
@@ -73,6 +78,8 @@ inline Command readcommand(const std::uint8_t* p) {
 
 // The longest command with its literals and a whole block of over-read.
 constexpr std::size_t roomycommand = 4 + 112 + 16;
+// Room behind the output for the longest command's bytes and a block of over-write.
+constexpr std::size_t roomyoutput = 3 + 1028 + 16;
 
 } // namespace
 
@@ -83,18 +90,54 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
     std::size_t produced = 0;
 
     for (;;) {
-        // Far from the end of the input no command can run past it, so only the output and
-        // the distance need checking, and literals move in whole blocks.
-        while (length - pos >= roomycommand && data[pos] < 0xFC) {
-            const Command c = readcommand(data + pos);
-            pos += c.bytes;
-            if (c.literals + c.count > size - produced || c.distance > produced + c.literals) return false;
-            std::memcpy(out + produced, data + pos, 16);
-            for (std::size_t i = 16; i < c.literals; i += 16) std::memcpy(out + produced + i, data + pos + i, 16);
-            pos += c.literals;
-            produced += c.literals;
-            if (c.count) backcopy(out + produced, c.distance, c.count);
-            produced += c.count;
+        // Far from the ends of the input and of the output no command can run past either, so
+        // only the counts and the distance need checking, and every form copies a fixed number
+        // of whole blocks, whatever its count: a branch less to guess per command. Bytes
+        // written beyond a command's end are written again by the commands after it.
+        while (length - pos >= roomycommand && size - produced >= roomyoutput) {
+            const std::uint8_t b0 = data[pos];
+            std::uint8_t* to = out + produced;
+            std::size_t literals, count, distance, blocks;
+            if (b0 < 0x80) {
+                literals = b0 & 3;
+                count = ((b0 >> 2) & 7) + 3;
+                distance = (std::size_t(b0 & 0x60) << 3) + data[pos + 1] + 1;
+                blocks = 16; // count is at most 10
+                pos += 2;
+            } else if (b0 < 0xC0) {
+                const std::uint8_t b1 = data[pos + 1];
+                literals = b1 >> 6;
+                count = (b0 & 0x3F) + 4;
+                distance = (std::size_t(b1 & 0x3F) << 8) + data[pos + 2] + 1;
+                blocks = 80; // count is at most 67
+                pos += 3;
+            } else if (b0 < 0xE0) {
+                literals = b0 & 3;
+                count = (std::size_t(b0 & 0x0C) << 6) + data[pos + 3] + 5;
+                distance = (std::size_t(b0 & 0x10) << 12) + (std::size_t(data[pos + 1]) << 8) + data[pos + 2] + 1;
+                blocks = count;
+                pos += 4;
+            } else if (b0 < 0xFC) {
+                literals = (std::size_t(b0 & 0x1F) + 1) * 4;
+                pos += 1;
+                for (std::size_t i = 0; i < 112; i += 16) std::memcpy(to + i, data + pos + i, 16);
+                pos += literals;
+                produced += literals;
+                continue;
+            } else {
+                break;
+            }
+            if (distance > produced + literals) return false;
+            std::memcpy(to, data + pos, 4); // the 0 to 3 literal bytes
+            pos += literals;
+            to += literals;
+            produced += literals + count;
+            if (distance >= 16) {
+                const std::uint8_t* from = to - distance;
+                for (std::size_t i = 0; i < blocks; i += 16) std::memcpy(to + i, from + i, 16);
+            } else {
+                backcopy(to, distance, count);
+            }
         }
         if (pos >= length || length - pos < commandbytes(data[pos])) return false;
         const Command c = readcommand(data + pos);

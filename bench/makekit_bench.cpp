@@ -52,12 +52,6 @@ Workspace& workspace() {
     return w;
 }
 
-// Every timed run starts without dirty pages of earlier runs.
-void settle(benchmark::State& state) {
-    state.PauseTiming();
-    ::sync();
-    state.ResumeTiming();
-}
 
 bool makekit(const Workspace& w) {
     const std::string big = "zdata_04.big";
@@ -84,23 +78,13 @@ void BM_make_kit_with_rebuild(benchmark::State& state) {
 
 void BM_cp_archive(benchmark::State& state) {
     Workspace& w = workspace();
-    for (auto _ : state) {
-        settle(state);
-        if (runquiet({"/bin/cp", (w.data / "zdata_04.big").string(), (w.data / "copy.big").string()}, w.data) < 0)
-            state.SkipWithError("cp failed");
-    }
+    copyrun(state, w.data / "zdata_04.big", w.data / "copy.big", false);
 }
 
 // The copy flushed to disk as well, as every archive change of the tool sequence is.
 void BM_cp_archive_and_sync(benchmark::State& state) {
     Workspace& w = workspace();
-    const std::string copy = (w.data / "copy.big").string();
-    for (auto _ : state) {
-        settle(state);
-        if (runquiet({"/bin/cp", (w.data / "zdata_04.big").string(), copy}, w.data) < 0 ||
-            runquiet({"/bin/sync", copy}, w.data) < 0)
-            state.SkipWithError("cp failed");
-    }
+    copyrun(state, w.data / "zdata_04.big", w.data / "copy.big", true);
 }
 
 BENCHMARK(BM_cp_archive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

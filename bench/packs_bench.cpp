@@ -48,12 +48,6 @@ Workspace& workspace() {
 }
 
 
-// Every timed run starts without dirty pages of earlier runs, so none pays for another's writeback.
-void settle(benchmark::State& state) {
-    state.PauseTiming();
-    ::sync();
-    state.ResumeTiming();
-}
 
 void BM_list_big(benchmark::State& state) {
     Workspace& w = workspace();

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -37,4 +38,23 @@ inline long runquiet(const std::vector<std::string>& args, const std::filesystem
 inline void report(benchmark::State& state, long maxrss) {
     if (maxrss < 0) state.SkipWithError("command failed");
     state.counters["maxrss_kib"] = static_cast<double>(maxrss);
+}
+
+// Every timed run starts without dirty pages of earlier runs, so none pays for another's writeback.
+inline void settle(benchmark::State& state) {
+    state.PauseTiming();
+    ::sync();
+    state.ResumeTiming();
+}
+
+// The yardstick of the archive benchmarks: `cp` of a file, each run settled first; with `flush`
+// the copy is also flushed to disk, as every change the programs make to an archive is.
+inline void copyrun(benchmark::State& state, const std::filesystem::path& from, const std::filesystem::path& to,
+                    bool flush) {
+    for (auto _ : state) {
+        settle(state);
+        if (runquiet({"/bin/cp", from.string(), to.string()}, to.parent_path()) < 0 ||
+            (flush && runquiet({"/bin/sync", to.string()}, to.parent_path()) < 0))
+            state.SkipWithError("cp failed");
+    }
 }

@@ -43,7 +43,9 @@ private:
     // Runs a tool; false (with the step named) unless it ended with status 0, or when the user
     // ended the program meanwhile.
     bool tool(const ToolCommand& command, const QString& step);
+    // Working files are scratch: written with checks but not flushed to disk, and removed at the end.
     bool copy(const QString& from, const QString& to);
+    bool write(const QString& path, const QByteArray& bytes);
     bool readFile(const QString& path, QByteArray& bytes, const QString& step);
     QString teamFile(const QString& extension) const { return folder_ + QLatin1Char('/') + stem_ + extension; }
     QString workFile(const QString& name) const { return work_ + QLatin1Char('/') + name; }
@@ -79,8 +81,14 @@ bool Import::tool(const ToolCommand& command, const QString& step) {
 }
 
 bool Import::copy(const QString& from, const QString& to) {
-    const QString why = copyWhole(from, to);
-    return why.isEmpty() || fail(why);
+    QFile::remove(to);
+    return QFile::copy(from, to) || fail(QStringLiteral("couldn't copy '%1' to '%2'").arg(from, to));
+}
+
+bool Import::write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush()) return true;
+    return fail(QStringLiteral("couldn't write '%1': %2").arg(path, file.errorString()));
 }
 
 bool Import::readFile(const QString& path, QByteArray& bytes, const QString& step) {
@@ -96,11 +104,15 @@ void Import::removeWorkingFiles() const {
         QFile::remove(teamFile(extension));
 }
 
-// The picked bitmap replaces camiseta.bmp when it can be read; the import needs a readable one.
+// The picked bitmap replaces camiseta.bmp when it can be read and differs; the import needs a
+// readable one.
 bool Import::takeBitmap() {
     const QString camiseta = minikitBitmapFile();
-    if (!request_.bitmapPath.isEmpty() && readablePicture(request_.bitmapPath) && !copy(request_.bitmapPath, camiseta))
-        return false;
+    if (!request_.bitmapPath.isEmpty() && readablePicture(request_.bitmapPath) &&
+        readWhole(request_.bitmapPath) != readWhole(camiseta)) {
+        const QString why = copyWhole(request_.bitmapPath, camiseta);
+        if (!why.isEmpty()) return fail(why);
+    }
     return readablePicture(camiseta); // no step failed: there is nothing to import
 }
 
@@ -135,8 +147,7 @@ bool Import::writeKitPictures() {
     const QString minikitCopy = workFile(QStringLiteral("minikit.fsh"));
     const QString written = workFile(QStringLiteral("0000.bmp"));
     for (int n = 1; n <= pictures_.count; ++n) {
-        const QString why = saveWhole(minikitCopy, withKitPicture(template_, teamPictures_, pictures_, n));
-        if (!why.isEmpty()) return fail(why);
+        if (!write(minikitCopy, withKitPicture(template_, teamPictures_, pictures_, n))) return false;
         QFile::remove(written);
         const QString step = QStringLiteral("nardex could not write kit picture %1 as a bitmap").arg(n);
         if (!tool(minikitToBitmap(work_), step)) return false;

@@ -270,4 +270,20 @@ TEST_F(MinikitImport, AFailedStepIsNamedAndKitsBigStaysAsItWas) {
     }
 }
 
+TEST_F(MinikitImport, EndProgramDuringARunStopsTheImportThere) {
+    Recorder recorder;
+    recorder.instead = [](const ToolRun& run) -> std::optional<RunResult> {
+        if (run.args.value(0) != QLatin1String("-r")) return std::nullopt;
+        RunResult result = runTool({run.program, run.args, run.folder});
+        result.quitting = true;
+        return result;
+    };
+    const MinikitOutcome outcome = import(5, 0, recorder, red);
+    EXPECT_TRUE(outcome.quitting);
+    EXPECT_FALSE(outcome.imported);
+    EXPECT_TRUE(outcome.message.isEmpty());
+    EXPECT_EQ(recorder.runs.size(), 6); // two extractions, three bitmaps, the first "-r"
+    EXPECT_TRUE(readAll(kitsBig()) == original);
+}
+
 } // namespace

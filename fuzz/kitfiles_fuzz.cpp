@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         decodedxt1(data + dds::headersize, size - dds::headersize, info.width, info.height);
     RgbaImage picture;
     decodekittexture(bytes, picture, why);
-    if (size >= fsh::firstoffsetat + 4)
-        readbgrarecord(bytes, get32(data + fsh::firstoffsetat), picture);
+    const nardex::ByteReader in(data, size);
+    const std::size_t firstoffsetat = nardex::ShpiDirEntry::at(0) + nardex::ShpiDirEntry::offsetat;
+    if (in.has(firstoffsetat, 4))
+        readbgrarecord(bytes, in.le32(firstoffsetat), picture);
 
     // The same bytes as command line words, split at blanks.
     std::vector<std::string> words(1);

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> paldata = palettedata({data, size});
     const PaletteFinder finder = [&](Palette& palette) { return readpalette(palette, paldata.data(), paldata.size()); };
 
-    const auto header = readshpiheader(data, size);
+    const auto header = readshpiheader({data, size});
     if (header && std::int64_t(header->width) * header->height > (1 << 12)) return 0; // keep runs fast
 
     ImageContext context;

@@ -7,24 +7,16 @@
 namespace lw {
 
 namespace {
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+
+void putRect(nardex::ByteWriter& out, const RegionRect& r) {
+    out.le32(static_cast<std::uint32_t>(r.left))
+        .le32(static_cast<std::uint32_t>(r.top))
+        .le32(static_cast<std::uint32_t>(r.right))
+        .le32(static_cast<std::uint32_t>(r.bottom));
 }
 
-std::uint32_t get32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-void putRect(std::vector<std::uint8_t>& out, const RegionRect& r) {
-    put32(out, static_cast<std::uint32_t>(r.left));
-    put32(out, static_cast<std::uint32_t>(r.top));
-    put32(out, static_cast<std::uint32_t>(r.right));
-    put32(out, static_cast<std::uint32_t>(r.bottom));
-}
-
-RegionRect getRect(const std::uint8_t* p) {
-    return {static_cast<std::int32_t>(get32(p)), static_cast<std::int32_t>(get32(p + 4)),
-            static_cast<std::int32_t>(get32(p + 8)), static_cast<std::int32_t>(get32(p + 12))};
+RegionRect getRect(nardex::ByteReader in) {
+    return {in.s32(0), in.s32(4), in.s32(8), in.s32(12)};
 }
 
 // Banded order: `next` either continues the band of `prev` to its right, or starts a band at
@@ -51,26 +43,28 @@ std::vector<std::uint8_t> encodeRegionData(const std::vector<RegionRect>& rects)
     }
     std::vector<std::uint8_t> out;
     out.reserve(regionfile::headerSize + regionfile::rectSize * rects.size());
-    put32(out, regionfile::headerSize);
-    put32(out, regionfile::typeRectangles);
-    put32(out, static_cast<std::uint32_t>(rects.size()));
-    put32(out, static_cast<std::uint32_t>(regionfile::rectSize * rects.size()));
-    putRect(out, bound);
-    for (const RegionRect& r : rects) putRect(out, r);
+    nardex::ByteWriter w(out);
+    RegionHeader{regionfile::headerSize, regionfile::typeRectangles, static_cast<std::uint32_t>(rects.size()),
+                 static_cast<std::uint32_t>(regionfile::rectSize * rects.size())}
+        .write(w);
+    putRect(w, bound);
+    for (const RegionRect& r : rects) putRect(w, r);
     return out;
 }
 
 std::optional<std::vector<RegionRect>> decodeRegionData(const std::uint8_t* data, std::size_t size) {
     if (!data || size < regionfile::headerSize) return std::nullopt;
-    if (get32(data) != regionfile::headerSize || get32(data + 4) != regionfile::typeRectangles) return std::nullopt;
-    const std::uint64_t count = get32(data + 8);
-    const std::uint64_t partSize = get32(data + 12);
+    const nardex::ByteReader in(data, size);
+    const RegionHeader header = RegionHeader::read(in);
+    if (header.headerSize != regionfile::headerSize || header.type != regionfile::typeRectangles) return std::nullopt;
+    const std::uint64_t count = header.count;
+    const std::uint64_t partSize = header.rectBytes;
     if (regionfile::headerSize + count * regionfile::rectSize != size) return std::nullopt;
     if (partSize != 0 && partSize != count * regionfile::rectSize) return std::nullopt;
     std::vector<RegionRect> rects;
     rects.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i) {
-        const RegionRect r = getRect(data + regionfile::headerSize + i * regionfile::rectSize);
+        const RegionRect r = getRect(in.from(regionfile::headerSize + i * regionfile::rectSize, regionfile::rectSize));
         if (r.left >= r.right || r.top >= r.bottom) return std::nullopt;
         if (!rects.empty() && !followsInBands(rects.back(), r)) return std::nullopt;
         rects.push_back(r);

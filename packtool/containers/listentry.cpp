@@ -194,17 +194,6 @@ void closedirfiles(listdir& dir) {
     if (dir.container) closelist(*dir.container, true);
 }
 
-bool ismas(std::uint64_t filesize, std::uint32_t datasize, std::uint32_t count) {
-    return filesize != 0 && datasize != 0 && datasize < filesize &&
-           filesize == std::uint64_t{datasize} + 32ULL * count + 8;
-}
-
-bool isfst(std::uint64_t filesize, std::uint32_t firstoffset, std::uint32_t count) {
-    std::int64_t f = std::int64_t{firstoffset} - 8;
-    return f >= 136 && static_cast<std::uint64_t>(f) < filesize && count >= 1 && f > std::int64_t{count} &&
-           std::int64_t{firstoffset} - 4 == 68 * std::int64_t{count};
-}
-
 namespace {
 unsigned char fold(char c) {
     unsigned char u = static_cast<unsigned char>(c);

@@ -112,10 +112,6 @@ void closelist(listentry& entry, bool parents);
 // all their containers; used before the outer file is rewritten. Levels reopen on demand.
 void closedirfiles(listdir& dir);
 
-// The header tests of the packs without magic.
-bool ismas(std::uint64_t filesize, std::uint32_t datasize, std::uint32_t count);
-bool isfst(std::uint64_t filesize, std::uint32_t firstoffset, std::uint32_t count);
-
 // Names compared without regard to case: letters fold to lower case, so "_[\]^`" sort before
 // the letters. The one fold used for sorting and every name match of the tool.
 int comparenames(std::string_view a, std::string_view b);

@@ -2,6 +2,7 @@
 #include "containers/packedit.h"
 
 #include "codecs/compression.h"
+#include "containers/scanbytes.h"
 #include "containers/scanners.h"
 #include "host/host.h"
 
@@ -16,15 +17,15 @@ constexpr std::size_t copychunk = 1 << 20;
 
 // detectpack: which writer the pack's first bytes call for; fatal for SHPI and unknown packs.
 packkind detectpack(listentry& root, const std::string& path) {
-    std::uint8_t head[32] = {};
-    std::size_t got = readlistat(root, 0, head, sizeof head);
-    auto le32 = [&](int at) {
-        return head[at] | (std::uint32_t{head[at + 1]} << 8) | (std::uint32_t{head[at + 2]} << 16) |
-               (std::uint32_t{head[at + 3]} << 24);
-    };
-    if (got >= 2 && head[0] == 0xC0 && head[1] == 0xFB) return packkind::c0fb;
-    if (got >= 4 && std::equal(head, head + 4, "BIGF")) return packkind::bigf;
-    if (got >= 8 && isfst(root.state->size, le32(4), le32(0))) return packkind::fst;
+    std::uint8_t head[scanbytes::headsize] = {};
+    const std::size_t got = readlistat(root, 0, head, sizeof head);
+    static constexpr packformat writable[] = {packformat::c0fb, packformat::bigf, packformat::fst};
+    switch (recognisepack({head, got}, root.state->size, root.name, writable)) {
+    case packformat::c0fb: return packkind::c0fb;
+    case packformat::bigf: return packkind::bigf;
+    case packformat::fst: return packkind::fst;
+    default: break;
+    }
     if (got >= 4 && strncasecmp(reinterpret_cast<const char*>(head), "SHPI", 4) == 0)
         fatalerror("'%s' is SHPI file, use -r/-rp to replace images", path.c_str());
     fatalerror("'%s' is not supported packfile", path.c_str());

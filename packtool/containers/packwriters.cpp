@@ -2,27 +2,20 @@
 // go out in one write and the members follow one at a time.
 #include "containers/packwriters.h"
 
+#include "containers/packrecords.h"
 #include "host/host.h"
+
+#include <type_traits>
 
 namespace nardex {
 
 namespace {
-
-std::uint64_t round4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
 
 std::vector<const packentry*> kept(const std::vector<packentry>& entries) {
     std::vector<const packentry*> out;
     for (const packentry& e : entries)
         if (!e.deleted) out.push_back(&e);
     return out;
-}
-
-void putbe(Buffer& b, std::uint64_t value, int width) {
-    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void putle32(Buffer& b, std::uint64_t value) {
-    for (int shift = 0; shift < 32; shift += 8) b.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 // Layout of the padded formats: header size H (rounded to 4) and each member's offset.
@@ -72,12 +65,12 @@ void checkpackfits(packkind kind, const std::vector<packentry>& entries) {
     switch (kind) {
     case packkind::bigf: {
         if (members.size() > 0xFFFF) fatalerror("too many files for a BIG packfile (%zu, at most 65535)", members.size());
-        if (padded(members, 16, 8).total > 0xFFFFFFFFULL) fatalerror("BIG packfile would be larger than 4 GB");
+        if (padded(members, BigHeader::size, BigEntry::nameat).total > 0xFFFFFFFFULL) fatalerror("BIG packfile would be larger than 4 GB");
         break;
     }
     case packkind::c0fb: {
         if (members.size() > 0xFFFF) fatalerror("too many files for a C0FB packfile (%zu, at most 65535)", members.size());
-        layout l = padded(members, 6, 6);
+        layout l = padded(members, C0fbHeader::size, C0fbEntry::nameat);
         if (l.header - 4 > 0xFFFF) fatalerror("C0FB packfile directory too large");
         for (std::size_t i = 0; i < members.size(); ++i)
             if (l.offsets[i] > 0xFFFFFF || members[i]->size > 0xFFFFFF)
@@ -86,9 +79,9 @@ void checkpackfits(packkind kind, const std::vector<packentry>& entries) {
         break;
     }
     case packkind::fst: {
-        std::uint64_t total = 4 + 68 * (members.size() + 1);
+        std::uint64_t total = FstRecord::at(members.size() + 1);
         for (const packentry* e : members) {
-            if (e->name.size() >= 64) fatalerror("filename '%s' is too long for an FST packfile", e->name.c_str());
+            if (e->name.size() >= FstRecord::namesize) fatalerror("filename '%s' is too long for an FST packfile", e->name.c_str());
             total += e->size;
         }
         if (total > 0xFFFFFFFFULL) fatalerror("FST packfile would be larger than 4 GB");
@@ -99,30 +92,24 @@ void checkpackfits(packkind kind, const std::vector<packentry>& entries) {
 
 namespace {
 
-// BIGF and C0FB: a header, then per member its offset and size (`width` bytes each, big-endian)
-// and its name with a zero byte, padded to H; the members follow, each padded to 4.
-void writenamed(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes, bool big) {
+// BIGF and C0FB: a header, then per member its entry (offset, size, name), padded to H; the
+// members follow, each padded to 4.
+template <class Header, class Entry>
+void writenamed(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
     auto members = kept(entries);
-    const int width = big ? 4 : 3;
-    layout l = padded(members, big ? 16 : 6, 2 * width);
+    layout l = padded(members, Header::size, Entry::nameat);
     printlog("creating header\n");
     Buffer head;
-    if (big) {
-        head = {'B', 'I', 'G', 'F'};
-        putbe(head, l.total, 4);
-        putbe(head, members.size(), 4); // two zero bytes, then the count as u16
-        putbe(head, l.header, 4);
-    } else {
-        head = {0xC0, 0xFB};
-        putbe(head, l.header - 4, 2);
-        putbe(head, members.size(), 2);
-    }
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        putbe(head, l.offsets[i], width);
-        putbe(head, members[i]->size, width);
-        head.insert(head.end(), members[i]->name.begin(), members[i]->name.end());
-        head.push_back(0);
-    }
+    ByteWriter w(head);
+    if constexpr (std::is_same_v<Header, BigHeader>)
+        BigHeader{static_cast<std::uint32_t>(l.total), static_cast<std::uint32_t>(members.size()),
+                  static_cast<std::uint32_t>(l.header)}
+            .write(w);
+    else
+        C0fbHeader{static_cast<std::uint32_t>(l.header - 4), static_cast<std::uint32_t>(members.size())}.write(w);
+    for (std::size_t i = 0; i < members.size(); ++i)
+        Entry{static_cast<std::uint32_t>(l.offsets[i]), static_cast<std::uint32_t>(members[i]->size), members[i]->name}
+            .write(w);
     head.resize(static_cast<std::size_t>(l.header), 0);
     out.write(head.data(), head.size());
     printlog("writing data\n");
@@ -132,11 +119,11 @@ void writenamed(packsink& out, const std::vector<packentry>& entries, const memb
 } // namespace
 
 void writebigf(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
-    writenamed(out, entries, bytes, true);
+    writenamed<BigHeader, BigEntry>(out, entries, bytes);
 }
 
 void writec0fb(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
-    writenamed(out, entries, bytes, false);
+    writenamed<C0fbHeader, C0fbEntry>(out, entries, bytes);
 }
 
 void writefst(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
@@ -144,17 +131,14 @@ void writefst(packsink& out, const std::vector<packentry>& entries, const member
     const std::uint64_t n = members.size() + 1;
     printlog("creating header\n");
     Buffer head;
-    putle32(head, n);
-    std::uint64_t offset = 4 + 68 * n;
+    ByteWriter w(head);
+    w.le32(n);
+    std::uint64_t offset = FstRecord::at(n);
     for (const packentry* e : members) {
-        putle32(head, offset);
-        std::size_t start = head.size();
-        head.insert(head.end(), e->name.begin(), e->name.end());
-        head.resize(start + 64, 0);
+        FstRecord{static_cast<std::uint32_t>(offset), e->name}.write(w);
         offset += e->size;
     }
-    putle32(head, offset);
-    head.resize(head.size() + 64, 0);
+    FstRecord{static_cast<std::uint32_t>(offset), {}}.write(w);
     out.write(head.data(), head.size());
     printlog("writing data");
     writemembers(out, members, bytes, false, "\nread error while reading from packfile\n", ".");

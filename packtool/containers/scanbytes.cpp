@@ -25,37 +25,15 @@ const std::uint8_t* scanbytes::window(std::uint64_t at, std::size_t n) {
     return cache_.data() + (at - cachestart_);
 }
 
-std::uint8_t scanbytes::u8(std::uint64_t at) { return *window(at, 1); }
+ByteReader scanbytes::view(std::uint64_t at, std::size_t n) { return {window(at, n), n}; }
 
-std::uint32_t scanbytes::le16(std::uint64_t at) {
-    const std::uint8_t* p = window(at, 2);
-    return p[0] | (std::uint32_t{p[1]} << 8);
-}
+std::uint32_t scanbytes::u8(std::uint64_t at) { return view(at, 1).u8(0); }
+std::uint32_t scanbytes::le16(std::uint64_t at) { return view(at, 2).le16(0); }
+std::uint32_t scanbytes::le32(std::uint64_t at) { return view(at, 4).le32(0); }
 
-std::uint32_t scanbytes::le32(std::uint64_t at) {
-    const std::uint8_t* p = window(at, 4);
-    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
-std::uint32_t scanbytes::be16(std::uint64_t at) {
-    const std::uint8_t* p = window(at, 2);
-    return (std::uint32_t{p[0]} << 8) | p[1];
-}
-
-std::uint32_t scanbytes::be24(std::uint64_t at) {
-    const std::uint8_t* p = window(at, 3);
-    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-}
-
-std::uint32_t scanbytes::be32(std::uint64_t at) {
-    const std::uint8_t* p = window(at, 4);
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-bool scanbytes::starts(std::uint64_t at, std::string_view magic) {
-    if (!has(at, magic.size())) return false;
-    return std::equal(magic.begin(), magic.end(), window(at, magic.size()),
-                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+ByteReader scanbytes::head() {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size_, headsize));
+    return view(0, n);
 }
 
 std::string scanbytes::cstring(std::uint64_t at, std::uint64_t& end) {
@@ -70,10 +48,6 @@ std::string scanbytes::cstring(std::uint64_t at, std::uint64_t& end) {
     }
 }
 
-std::string scanbytes::fixed(std::uint64_t at, std::size_t n) {
-    const std::uint8_t* p = window(at, n);
-    std::size_t len = static_cast<std::size_t>(std::find(p, p + n, 0) - p);
-    return std::string(reinterpret_cast<const char*>(p), len);
-}
+std::string scanbytes::fixed(std::uint64_t at, std::size_t n) { return view(at, n).text(0, n); }
 
 } // namespace nardex

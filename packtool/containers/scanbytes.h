@@ -4,6 +4,7 @@
 
 #include "containers/listentry.h"
 #include "containers/scanners.h"
+#include "host/bytes.h"
 
 #include <cstdint>
 #include <string>
@@ -21,14 +22,14 @@ public:
         if (!has(at, n)) throw corruptdirectory{};
     }
 
-    std::uint8_t u8(std::uint64_t at);
+    // The n bytes at `at`, for one record's fields; valid until the next read.
+    ByteReader view(std::uint64_t at, std::size_t n);
+    // The first bytes, as far as the header tests of pack recognition look.
+    static constexpr std::size_t headsize = 32;
+    ByteReader head();
+    std::uint32_t u8(std::uint64_t at);
     std::uint32_t le16(std::uint64_t at);
     std::uint32_t le32(std::uint64_t at);
-    std::uint32_t be16(std::uint64_t at);
-    std::uint32_t be24(std::uint64_t at);
-    std::uint32_t be32(std::uint64_t at);
-    // True when the bytes at `at` are exactly `magic`.
-    bool starts(std::uint64_t at, std::string_view magic);
     // A name ending with a zero byte, which must lie inside the container; `end` gets the
     // position after the zero byte.
     std::string cstring(std::uint64_t at, std::uint64_t& end);

@@ -1,8 +1,10 @@
 // Choosing the scanner for a container, sorting directories and opening nested pack paths.
 #include "containers/scanners.h"
 
+#include "containers/packrecords.h"
 #include "containers/scanbytes.h"
 #include "host/host.h"
+#include "shpi/shpifile.h"
 
 #include <algorithm>
 #include <numeric>
@@ -11,26 +13,58 @@ namespace nardex {
 
 namespace {
 
-bool hasqppname(const std::string& name) {
+bool hasqppname(std::string_view name) {
     if (name.size() <= 4) return false;
-    std::string_view tail = std::string_view(name).substr(name.size() - 4);
+    std::string_view tail = name.substr(name.size() - 4);
     return samename(tail, ".qpp") || samename(tail, ".ppv");
+}
+
+using scanner = std::unique_ptr<listdir> (*)(listentry&);
+
+scanner scannerof(packformat format) {
+    switch (format) {
+    case packformat::bigf: return scanbigf;
+    case packformat::c0fb: return scanc0fb;
+    case packformat::fst: return scanfst;
+    case packformat::mas: return scanmas;
+    case packformat::apuk: return scanapuk;
+    case packformat::qpp: return scanqpp;
+    case packformat::orip: return scanorip;
+    case packformat::shpi: return scanshpi;
+    case packformat::none: break;
+    }
+    return nullptr;
 }
 
 std::unique_ptr<listdir> recognise(listentry& container) {
     scanbytes in(container);
-    if (in.starts(0, "BIGF")) return scanbigf(container);
-    if (in.starts(0, "SHP")) return scanshpi(container);
-    if (in.starts(0, "ORIP")) return scanorip(container);
-    if (in.starts(0, "\xC0\xFB")) return scanc0fb(container);
-    if (in.starts(0, "SCH") || in.starts(0, "BNK")) return nullptr; // sound data, no directory
-    for (auto scan : {scanapuk, scanmas, scanfst})
-        if (auto dir = scan(container)) return dir;
-    if (hasqppname(container.name)) return scanqpp(container);
-    return nullptr;
+    const scanner scan = scannerof(recognisepack(in.head(), in.size(), container.name));
+    return scan ? scan(container) : nullptr;
 }
 
 } // namespace
+
+packformat recognisepack(ByteReader head, std::uint64_t size, std::string_view name,
+                         std::span<const packformat> among) {
+    // Sound data hold no directory: their test gives none and ends the search.
+    const struct {
+        packformat format;
+        bool passes;
+    } tests[] = {
+        {packformat::bigf, BigHeader::recognised(head)},
+        {packformat::shpi, ShpiFileHeader::recognised(head)},
+        {packformat::orip, head.matches(0, oripmagic)},
+        {packformat::c0fb, C0fbHeader::recognised(head)},
+        {packformat::none, head.matches(0, "SCH") || head.matches(0, "BNK")},
+        {packformat::apuk, ApukEntry::recognised(head, size)},
+        {packformat::mas, MasEntry::recognised(head, size)},
+        {packformat::fst, FstRecord::recognised(head, size)},
+        {packformat::qpp, hasqppname(name)},
+    };
+    for (const auto& test : tests)
+        if (test.passes && std::find(among.begin(), among.end(), test.format) != among.end()) return test.format;
+    return packformat::none;
+}
 
 listdir* scancontainer(listentry& container, unsigned /*flags*/) {
     if (!openlist(container)) return nullptr;

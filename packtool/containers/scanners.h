@@ -4,6 +4,9 @@
 #pragma once
 
 #include "containers/listentry.h"
+#include "host/bytes.h"
+
+#include <span>
 
 #include <memory>
 #include <optional>
@@ -20,6 +23,18 @@ constexpr unsigned keeporder = 2;
 // directory is corrupt (counts that do not fit, names or members running past its end). The
 // container stays open.
 listdir* scancontainer(listentry& container, unsigned flags);
+
+// The magic of ORIP objects.
+constexpr std::string_view oripmagic = "ORIP";
+
+// Pack recognition: the format a container's first bytes (at least 32 where it has them) and, for
+// QPP, its name call for. The header tests run in the order BIG, SHPI, ORIP, C0FB, sound data (no
+// directory: none), APUK, MAS, FST, QPP; a format not `among` those asked for is passed over.
+inline constexpr packformat anyformat[] = {
+    packformat::bigf, packformat::shpi, packformat::orip, packformat::c0fb, packformat::none,
+    packformat::apuk, packformat::mas,  packformat::fst,  packformat::qpp};
+packformat recognisepack(ByteReader head, std::uint64_t size, std::string_view name,
+                         std::span<const packformat> among = anyformat);
 
 // The scanners by format, for a container that is open; each gives none when its header test
 // fails and throws corruptdirectory when its directory does not fit the container.

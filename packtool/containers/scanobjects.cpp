@@ -2,6 +2,7 @@
 #include "containers/scanbytes.h"
 #include "containers/scanhelpers.h"
 #include "containers/scanners.h"
+#include "shpi/shpifile.h"
 #include "shpi/shpirecord.h"
 
 #include <algorithm>
@@ -48,29 +49,30 @@ void setshpisizes(listdir& dir, std::uint64_t total, scanbytes& in) {
 
 std::unique_ptr<listdir> scanshpi(listentry& container) {
     scanbytes in(container);
-    if (!in.starts(0, "SHP")) return nullptr;
-    in.need(0, 16);
-    const std::uint64_t total = in.le32(4), count = in.le32(8);
-    const std::string id = in.fixed(12, 4);
-    if (count > (in.size() - 16) / 8) throw corruptdirectory{};
+    if (!ShpiFileHeader::recognised(in.head())) return nullptr;
+    const ShpiFileHeader header = ShpiFileHeader::read(in.view(0, ShpiFileHeader::size));
+    const std::uint64_t total = header.total, count = header.count;
+    const std::string id = header.idname();
+    if (count > (in.size() - ShpiFileHeader::size) / ShpiDirEntry::size) throw corruptdirectory{};
     const bool images = imagedirectory(id);
-    const std::uint64_t directoryend = 16 + 8 * count;
+    const std::uint64_t directoryend = ShpiDirEntry::at(count);
     auto dir = newdir(container, packformat::shpi);
     dir->entries.reserve(static_cast<std::size_t>(count) + 1);
     for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint64_t offset = in.le32(16 + 8 * i + 4);
+        const ShpiDirEntry entry = ShpiDirEntry::read(in.view(ShpiDirEntry::at(i), ShpiDirEntry::size));
         // The gap before the first record is plain data without a type name.
-        if (i == 0 && offset > directoryend) addentry(*dir, "----", directoryend, 0).type.clear();
-        listentry& e = addentry(*dir, in.fixed(16 + 8 * i, 4), offset, 0);
+        if (i == 0 && entry.offset > directoryend) addentry(*dir, "----", directoryend, 0).type.clear();
+        listentry& e = addentry(*dir, entry.name, entry.offset, 0);
         e.type = id;
         if (images && (e.name.empty() || e.name[0] != '!')) e.kind = kindimage;
     }
     for (listentry& e : dir->entries) {
-        if (!in.has(e.offset, 16)) continue;
-        e.pixels = pixelclassof(in.u8(e.offset));
+        if (!in.has(e.offset, shpirec::headersize)) continue;
+        const shpiheader record = *readshpiheader(in.view(e.offset, shpirec::headersize));
+        e.pixels = pixelclassof(record.type);
         if (e.pixels != pixelunknown) {
-            e.width = static_cast<int>(in.le16(e.offset + 4));
-            e.height = static_cast<int>(in.le16(e.offset + 6));
+            e.width = record.width;
+            e.height = record.height;
         }
     }
     setshpisizes(*dir, total, in);
@@ -79,7 +81,7 @@ std::unique_ptr<listdir> scanshpi(listentry& container) {
 
 std::unique_ptr<listdir> scanorip(listentry& container) {
     scanbytes in(container);
-    if (!in.starts(0, "ORIP")) return nullptr;
+    if (!in.head().matches(0, oripmagic)) return nullptr;
     auto dir = newdir(container, packformat::orip);
     std::uint64_t end = 0;
     listentry& object = addentry(*dir, in.cstring(in.le32(12), end), 0, in.size());

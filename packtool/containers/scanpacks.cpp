@@ -1,4 +1,5 @@
 // Scanners of the member packs: BIG, C0FB, FST, MAS, APUK and QPP directories.
+#include "containers/packrecords.h"
 #include "containers/scanbytes.h"
 #include "containers/scanhelpers.h"
 #include "containers/scanners.h"
@@ -7,22 +8,19 @@ namespace nardex {
 
 namespace {
 
-// BIG and C0FB entries: big-endian offset and size of `width` bytes each, then a name ending
-// with a zero byte.
-std::unique_ptr<listdir> scannamed(listentry& container, packformat format, std::uint64_t first,
-                                   std::uint64_t count, int width) {
+// BIG and C0FB entries: offset and size, then a name ending with a zero byte.
+template <class Entry>
+std::unique_ptr<listdir> scannamed(listentry& container, packformat format, std::uint64_t first, std::uint64_t count) {
     scanbytes in(container);
-    const std::uint64_t smallest = 2ULL * width + 1;
-    if (count > in.size() / smallest || !in.has(first, count * smallest)) throw corruptdirectory{};
+    if (count > in.size() / Entry::smallest || !in.has(first, count * Entry::smallest)) throw corruptdirectory{};
     auto dir = newdir(container, format);
     dir->entries.reserve(static_cast<std::size_t>(count));
     std::uint64_t at = first;
     for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint64_t offset = width == 4 ? in.be32(at) : in.be24(at);
-        std::uint64_t size = width == 4 ? in.be32(at + 4) : in.be24(at + 3);
-        std::string name = in.cstring(at + 2ULL * width, at);
-        in.checkextent(offset, size);
-        addentry(*dir, std::move(name), offset, size);
+        const Entry entry = Entry::read(in.view(at, Entry::nameat));
+        std::string name = in.cstring(at + Entry::nameat, at);
+        in.checkextent(entry.offset, entry.size);
+        addentry(*dir, std::move(name), entry.offset, entry.size);
     }
     return dir;
 }
@@ -31,61 +29,58 @@ std::unique_ptr<listdir> scannamed(listentry& container, packformat format, std:
 
 std::unique_ptr<listdir> scanbigf(listentry& container) {
     scanbytes in(container);
-    if (!in.starts(0, "BIGF")) return nullptr;
-    return scannamed(container, packformat::bigf, 16, in.be32(8), 4);
+    if (!BigHeader::recognised(in.head())) return nullptr;
+    const BigHeader header = BigHeader::read(in.view(0, BigHeader::size));
+    return scannamed<BigEntry>(container, packformat::bigf, BigHeader::size, header.count);
 }
 
 std::unique_ptr<listdir> scanc0fb(listentry& container) {
     scanbytes in(container);
-    if (!in.starts(0, "\xC0\xFB")) return nullptr;
-    return scannamed(container, packformat::c0fb, 6, in.be16(4), 3);
+    if (!C0fbHeader::recognised(in.head())) return nullptr;
+    const C0fbHeader header = C0fbHeader::read(in.view(0, C0fbHeader::size));
+    return scannamed<C0fbEntry>(container, packformat::c0fb, C0fbHeader::size, header.count);
 }
 
 std::unique_ptr<listdir> scanfst(listentry& container) {
     scanbytes in(container);
-    if (!in.has(0, 8) || !isfst(in.size(), in.le32(4), in.le32(0))) return nullptr;
-    const std::uint64_t count = in.le32(0);
+    if (!FstRecord::recognised(in.head(), in.size())) return nullptr;
+    const std::uint64_t count = in.le32(FstRecord::countat);
     auto dir = newdir(container, packformat::fst);
-    // Record i: offset at 4 + 68i, name at 8 + 68i; a member ends where the next record begins.
+    // A member ends where the next record's offset says.
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t record = 4 + 68 * i;
-        std::string name = in.fixed(record + 4, 64);
-        if (name.empty()) break;
-        std::uint64_t offset = in.le32(record), end = in.le32(record + 68);
+        const FstRecord record = FstRecord::read(in.view(FstRecord::at(i), FstRecord::size));
+        if (record.name.empty()) break;
+        const std::uint64_t offset = record.offset, end = in.le32(FstRecord::at(i + 1) + FstRecord::offsetat);
         if (end < offset) throw corruptdirectory{};
         in.checkextent(offset, end - offset);
-        addentry(*dir, std::move(name), offset, end - offset);
+        addentry(*dir, record.name, offset, end - offset);
     }
     return dir;
 }
 
 std::unique_ptr<listdir> scanmas(listentry& container) {
     scanbytes in(container);
-    if (!in.has(0, 8) || !ismas(in.size(), in.le32(4), in.le32(0))) return nullptr;
-    const std::uint64_t count = in.le32(0);
+    if (!MasEntry::recognised(in.head(), in.size())) return nullptr;
+    const std::uint64_t count = in.le32(MasEntry::countat);
     auto dir = newdir(container, packformat::mas);
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t record = 8 + 32 * i;
-        std::string name = in.fixed(record, 16);
-        std::uint64_t offset = in.le32(record + 16), size = in.le32(record + 20);
-        in.checkextent(offset, size);
-        addentry(*dir, std::move(name), offset, size);
+        const MasEntry entry = MasEntry::read(in.view(MasEntry::at(i), MasEntry::size));
+        in.checkextent(entry.offset, entry.length);
+        addentry(*dir, entry.name, entry.offset, entry.length);
     }
     return dir;
 }
 
 std::unique_ptr<listdir> scanapuk(listentry& container) {
     scanbytes in(container);
-    if (!in.starts(0, "APUK") || !in.has(0, 32)) return nullptr;
-    const std::uint64_t count = in.le32(4);
-    if (count > (in.size() - 32) / 32) throw corruptdirectory{};
+    if (!ApukEntry::recognised(in.head(), in.size())) return nullptr;
+    const std::uint64_t count = in.le32(ApukEntry::countat);
+    if (count > (in.size() - ApukEntry::headersize) / ApukEntry::size) throw corruptdirectory{};
     auto dir = newdir(container, packformat::apuk);
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t record = 32 + 32 * i;
-        std::uint64_t size = in.le32(record), offset = in.le32(record + 4);
-        std::string name = in.fixed(record + 16, 16);
-        in.checkextent(offset, size);
-        addentry(*dir, std::move(name), offset, size);
+        const ApukEntry entry = ApukEntry::read(in.view(ApukEntry::at(i), ApukEntry::size));
+        in.checkextent(entry.offset, entry.length);
+        addentry(*dir, entry.name, entry.offset, entry.length);
     }
     return dir;
 }

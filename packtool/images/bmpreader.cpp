@@ -1,6 +1,6 @@
 // The BMP reader: uncompressed 8-bit and 24-bit bitmaps with the 12-, 40- and 64-byte
 // information headers, stored bottom-up.
-#include "images/bytes.h"
+#include "host/bytes.h"
 #include "images/imagereaders.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ constexpr std::size_t bmpfileheader = 14;
 
 bool decodebmp(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "BMP";
-    const ByteView in{data, size};
+    const ByteReader in{data, size};
     if (!in.has(0, bmpfileheader + 4)) return false;
     const std::uint32_t infosize = in.le32(bmpinfosize);
     long width, height;

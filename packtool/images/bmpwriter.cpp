@@ -1,7 +1,7 @@
 // The BMP writer: an uncompressed bottom-up bitmap, 8-bit with a 256-entry palette when the
 // picture is indexed, 24-bit otherwise. The alpha plane is not written.
 #include "images/imagewriter.h"
-#include "images/putbytes.h"
+#include "host/bytes.h"
 
 #include <algorithm>
 
@@ -22,18 +22,19 @@ std::optional<Buffer> encodebmp(const imagebuf& image) {
 
     Buffer out;
     out.reserve(filesize);
-    out.push_back('B'), out.push_back('M');
-    putdword(out, std::uint32_t(filesize));
-    putdword(out, 0); // two reserved words
-    putdword(out, headersize + palettebytes);
-    putdword(out, 40);
-    putdword(out, std::uint32_t(width));
-    putdword(out, std::uint32_t(height)); // positive: rows bottom-up
-    putword(out, 1);
-    putword(out, indexed ? 8 : 24);
-    for (int field = 0; field < 4; ++field) putdword(out, 0); // compression, image size, resolutions
-    putdword(out, indexed ? 256 : 0);
-    putdword(out, 0);
+    ByteWriter(out)
+        .bytes("BM")
+        .le32(filesize)
+        .le32(0) // two reserved words
+        .le32(headersize + palettebytes)
+        .le32(40)
+        .le32(width)
+        .le32(height) // positive: rows bottom-up
+        .le16(1)
+        .le16(indexed ? 8 : 24)
+        .zeros(16) // compression, image size, resolutions
+        .le32(indexed ? 256 : 0)
+        .le32(0);
     if (indexed) {
         for (std::size_t i = 0; i < 256; ++i) {
             const std::uint8_t* slot = &image.palette[i * 4];

@@ -1,6 +1,6 @@
 // The decoding entry point: the signature table that picks a reader, and the plane helpers that
 // every reader shares.
-#include "images/bytes.h"
+#include "host/bytes.h"
 #include "images/imagereaders.h"
 
 namespace nardex {
@@ -39,14 +39,14 @@ namespace {
 
 using Reader = bool (*)(Decodedimage&, const std::uint8_t*, std::size_t);
 
-Reader choosereader(const ByteView& in) {
-    if (in.matches(0, "\x89PNG\r\n", 6)) return decodepng;
-    if (in.matches(0, "BM", 2)) return decodebmp;
-    if (in.matches(0, "\x0a\x05", 2)) return decodepcx;
-    if (in.matches(0, "GIF87a", 6) || in.matches(0, "GIF89a", 6)) return decodegif;
-    if (in.matches(0, "\xff\xd8", 2)) return decodejpeg;
-    if (in.matches(0, "FORM", 4) && in.matches(8, "ILBM", 4)) return decodeilbm;
-    if (in.matches(0, "PL", 2)) return decodepel;
+Reader choosereader(const ByteReader& in) {
+    if (in.matches(0, "\x89PNG\r\n")) return decodepng;
+    if (in.matches(0, "BM")) return decodebmp;
+    if (in.matches(0, "\x0a\x05")) return decodepcx;
+    if (in.matches(0, "GIF87a") || in.matches(0, "GIF89a")) return decodegif;
+    if (in.matches(0, "\xff\xd8")) return decodejpeg;
+    if (in.matches(0, "FORM") && in.matches(8, "ILBM")) return decodeilbm;
+    if (in.matches(0, "PL")) return decodepel;
     return nullptr;
 }
 
@@ -63,7 +63,7 @@ bool decodeimage(Decodedimage& image, const std::uint8_t* data, std::size_t size
     image.indices.clear();
     image.rgb.clear();
     image.alpha.clear();
-    Reader reader = choosereader(ByteView{data, size});
+    Reader reader = choosereader(ByteReader{data, size});
     if (!reader || !reader(image, data, size)) {
         image.indices.clear();
         image.rgb.clear();

@@ -1,6 +1,6 @@
 // The GIF reader (GIF87a and GIF89a): blocks, colour tables, the graphic control transparency
 // and the variable-width LZW decoder. Only the first image of a file is read.
-#include "images/bytes.h"
+#include "host/bytes.h"
 #include "images/imagereaders.h"
 
 #include <array>
@@ -11,7 +11,7 @@ namespace {
 
 // The file read byte by byte; running out sets `end` and gives zeros.
 struct GifInput {
-    ByteView in;
+    ByteReader in;
     std::size_t pos = 6;
     bool end = false;
 
@@ -181,7 +181,7 @@ int rowat(int index, int height, bool interlaced) {
 
 bool decodegif(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "GIF";
-    GifInput in{ByteView{data, size}};
+    GifInput in{ByteReader{data, size}};
     std::uint8_t screen[7];
     for (auto& b : screen) b = static_cast<std::uint8_t>(in.byte());
     if (in.end) return false;

@@ -1,7 +1,7 @@
 // The GIF writer: GIF89a with a global table of 256 colours, a graphic control extension for the
 // transparent index, and the LZW encoder with its 5003-slot open-addressing string table.
 #include "images/imagewriter.h"
-#include "images/putbytes.h"
+#include "host/bytes.h"
 
 #include <algorithm>
 
@@ -126,15 +126,13 @@ std::optional<Buffer> encodegif(const imagebuf& image) {
     const Buffer indices = indicesforwrite(image, palette);
 
     Buffer out{'G', 'I', 'F', '8', '9', 'a'};
-    putword(out, std::uint32_t(image.width));
-    putword(out, std::uint32_t(image.height));
+    ByteWriter(out).le16(std::uint32_t(image.width)).le16(std::uint32_t(image.height));
     out.insert(out.end(), {0xF7, 0, 0}); // global table of 256, 8-bit resolution; background, aspect
     for (std::size_t i = 0; i < 256; ++i) out.insert(out.end(), {palette[i * 4], palette[i * 4 + 1], palette[i * 4 + 2]});
     out.insert(out.end(), {0x21, 0xF9, 0x04, std::uint8_t(transparent >= 0 ? 1 : 0), 0, 0,
                            std::uint8_t(transparent >= 0 ? transparent : 0), 0});
     out.insert(out.end(), {0x2C, 0, 0, 0, 0});
-    putword(out, std::uint32_t(image.width));
-    putword(out, std::uint32_t(image.height));
+    ByteWriter(out).le16(std::uint32_t(image.width)).le16(std::uint32_t(image.height));
     out.insert(out.end(), {0, 8}); // no local table, not interlaced; minimum code size
     const Buffer codes = lzwencode(indices.data(), indices.size());
     out.insert(out.end(), codes.begin(), codes.end());

@@ -1,7 +1,7 @@
 // The IFF ILBM reader: interleaved bit planes (1-8), raw or ByteRun1, with extra half-bright,
 // HAM6/HAM8 and per-line palette changes (PCHG). HAM pictures and pictures with line palette
 // changes are read as truecolour, since one palette cannot give their colours.
-#include "images/bytes.h"
+#include "host/bytes.h"
 #include "images/imagereaders.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ using LineTable = std::vector<std::uint8_t>;
 // The Huffman-packed form of a PCHG chunk: the tree is read from its last 16-bit word; a 1 bit
 // takes a leaf stored in the node or follows the node's backward offset, a 0 bit steps to the
 // word before, which is a leaf when it carries the 0x100 flag.
-bool pchgunpack(const std::uint8_t* tree, std::size_t treewords, ByteView packed, Buffer& out,
+bool pchgunpack(const std::uint8_t* tree, std::size_t treewords, ByteReader packed, Buffer& out,
                 std::size_t originalsize) {
     out.clear();
     const long root = static_cast<long>(treewords) - 1;
@@ -62,7 +62,7 @@ bool pchgunpack(const std::uint8_t* tree, std::size_t treewords, ByteView packed
 
 // Applies the changes line by line; lines outside the picture and registers above 255 take no
 // change, but their data are read past. False when the data run out.
-bool pchgapply(ByteView header, ByteView stream, LineTable& table, long height) {
+bool pchgapply(ByteReader header, ByteReader stream, LineTable& table, long height) {
     const unsigned flags = header.be16(2);
     const long start = static_cast<std::int16_t>(header.be16(4));
     const long count = header.be16(6);
@@ -108,27 +108,27 @@ bool pchgapply(ByteView header, ByteView stream, LineTable& table, long height) 
     return true;
 }
 
-bool readpchg(ByteView chunk, LineTable& table, long height) {
+bool readpchg(ByteReader chunk, LineTable& table, long height) {
     if (!chunk.has(0, 20)) return false;
     const unsigned compression = chunk.be16(0);
     if (compression > 255) return false;
-    if (compression != 1) return pchgapply(chunk, ByteView{chunk.data + 20, chunk.size - 20}, table, height);
+    if (compression != 1) return pchgapply(chunk, ByteReader{chunk.data + 20, chunk.size - 20}, table, height);
     if (!chunk.has(20, 8)) return false;
     const std::uint32_t treesize = chunk.be32(20);
     const std::uint32_t originalsize = chunk.be32(24);
     if (treesize < 2 || !chunk.has(28, treesize)) return false;
-    const ByteView packed{chunk.data + 28 + treesize, chunk.size - 28 - treesize};
+    const ByteReader packed{chunk.data + 28 + treesize, chunk.size - 28 - treesize};
     // Every unpacked byte costs at least one bit.
     if (originalsize > packed.size * 8) return false;
     Buffer unpacked;
     if (!pchgunpack(chunk.data + 28, treesize / 2, packed, unpacked, originalsize)) return false;
-    return pchgapply(chunk, ByteView{unpacked.data(), unpacked.size()}, table, height);
+    return pchgapply(chunk, ByteReader{unpacked.data(), unpacked.size()}, table, height);
 }
 
 // The BODY chunk read plane row by plane row.
 class BodyReader {
 public:
-    BodyReader(ByteView body, bool compressed) : body_(body), compressed_(compressed) {}
+    BodyReader(ByteReader body, bool compressed) : body_(body), compressed_(compressed) {}
 
     bool planerow(std::uint8_t* out, std::size_t count) {
         if (!compressed_) {
@@ -159,12 +159,12 @@ public:
     }
 
 private:
-    ByteView body_;
+    ByteReader body_;
     bool compressed_;
     std::size_t pos_ = 0;
 };
 
-bool decodebody(Decodedimage& image, const IlbmHeader& hdr, std::uint32_t camg, ByteView body,
+bool decodebody(Decodedimage& image, const IlbmHeader& hdr, std::uint32_t camg, ByteReader body,
                 const LineTable& table) {
     if (hdr.width == 0 || hdr.height == 0 || hdr.planes == 0 || hdr.planes > 8) return false;
     const bool ham = camg & camgham;
@@ -219,7 +219,7 @@ bool decodebody(Decodedimage& image, const IlbmHeader& hdr, std::uint32_t camg, 
 
 bool decodeilbm(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "IFF";
-    const ByteView in{data, size};
+    const ByteReader in{data, size};
     IlbmHeader hdr;
     std::uint32_t camg = 0;
     LineTable table;
@@ -228,25 +228,25 @@ bool decodeilbm(Decodedimage& image, const std::uint8_t* data, std::size_t size)
         const std::uint32_t length = in.be32(pos + 4);
         const std::size_t start = pos + 8;
         // A chunk claiming more than the file holds is read as far as the file goes.
-        const ByteView chunk{data + start, std::min<std::size_t>(length, size - start)};
-        if (in.matches(pos, "BMHD", 4) && chunk.has(0, 11)) {
+        const ByteReader chunk{data + start, std::min<std::size_t>(length, size - start)};
+        if (in.matches(pos, "BMHD") && chunk.has(0, 11)) {
             hdr.width = chunk.be16(0);
             hdr.height = chunk.be16(2);
             hdr.planes = chunk.u8(8);
             hdr.masking = chunk.u8(9);
             hdr.compression = chunk.u8(10);
-        } else if (in.matches(pos, "CMAP", 4)) {
+        } else if (in.matches(pos, "CMAP")) {
             image.palette.fill(0);
             const std::size_t entries = std::min<std::size_t>(hdr.planes >= 8 ? 256 : 1u << hdr.planes, chunk.size / 3);
             for (std::size_t i = 0; i < entries; ++i)
                 setpalette(image.palette, static_cast<int>(i), chunk.u8(3 * i), chunk.u8(3 * i + 1), chunk.u8(3 * i + 2), 255);
-        } else if (in.matches(pos, "CAMG", 4) && chunk.has(0, 4)) {
+        } else if (in.matches(pos, "CAMG") && chunk.has(0, 4)) {
             camg = chunk.be32(0) & 0xFFFF;
-        } else if (in.matches(pos, "PCHG", 4) && hdr.height > 0 && hdr.height <= maxpictureside) {
+        } else if (in.matches(pos, "PCHG") && hdr.height > 0 && hdr.height <= maxpictureside) {
             table.assign(static_cast<std::size_t>(hdr.height) * 1024, 0);
             std::copy(image.palette.begin(), image.palette.end(), table.begin());
             if (!readpchg(chunk, table, hdr.height)) table.clear();
-        } else if (in.matches(pos, "BODY", 4)) {
+        } else if (in.matches(pos, "BODY")) {
             if (!table.empty() && static_cast<std::size_t>(hdr.height) * 1024 != table.size()) table.clear();
             return decodebody(image, hdr, camg, chunk, table);
         }

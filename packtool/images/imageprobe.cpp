@@ -2,7 +2,7 @@
 // each format's header.
 #include "images/imageprobe.h"
 
-#include "images/bytes.h"
+#include "host/bytes.h"
 
 #include <strings.h>
 
@@ -27,9 +27,9 @@ namespace {
 
 constexpr std::size_t probelimit = 8192;
 
-void findbmhd(const ByteView& in, int& width, int& height) {
+void findbmhd(const ByteReader& in, int& width, int& height) {
     for (std::size_t pos = 0; in.has(pos, 4); pos += 2) {
-        if (in.matches(pos, "BMHD", 4)) {
+        if (in.matches(pos, "BMHD")) {
             if (in.has(pos + 8, 4)) {
                 width = static_cast<int>(in.be16(pos + 8));
                 height = static_cast<int>(in.be16(pos + 10));
@@ -40,7 +40,7 @@ void findbmhd(const ByteView& in, int& width, int& height) {
 }
 
 // Walks the markers after start-of-image to the first frame header.
-void jpegsize(const ByteView& in, int& width, int& height) {
+void jpegsize(const ByteReader& in, int& width, int& height) {
     std::size_t pos = 3; // the code byte of the first marker
     long budget = probelimit;
     while (budget > 0 && in.has(pos, 1)) {
@@ -62,11 +62,11 @@ void jpegsize(const ByteView& in, int& width, int& height) {
 } // namespace
 
 int probeimage(const std::uint8_t* data, std::size_t count, int& width, int& height, std::uint64_t filesize) {
-    const ByteView in{data, count < probelimit ? count : probelimit};
+    const ByteReader in{data, count < probelimit ? count : probelimit};
     width = height = 65535;
-    if (in.matches(0, "\x89PNG\r\n", 6)) {
+    if (in.matches(0, "\x89PNG\r\n")) {
         for (std::size_t pos = 0; in.has(pos, 4); ++pos) {
-            if (in.matches(pos, "IHDR", 4)) {
+            if (in.matches(pos, "IHDR")) {
                 if (in.has(pos + 4, 8)) {
                     width = static_cast<int>(in.be32(pos + 4) & 0xFFFF);
                     height = static_cast<int>(in.be32(pos + 8) & 0xFFFF);
@@ -76,36 +76,36 @@ int probeimage(const std::uint8_t* data, std::size_t count, int& width, int& hei
         }
         return formatpng;
     }
-    if (in.matches(0, "BM", 2)) {
+    if (in.matches(0, "BM")) {
         if (in.has(18, 6)) {
             width = static_cast<int>(in.le16(18));
             height = static_cast<int>(in.le16(22));
         }
         return formatbmp;
     }
-    if (in.matches(0, "\x0a\x05", 2)) {
+    if (in.matches(0, "\x0a\x05")) {
         if (in.has(8, 4)) {
             width = static_cast<int>(in.le16(8)) + 1;
             height = static_cast<int>(in.le16(10)) + 1;
         }
         return formatpcx;
     }
-    if (in.matches(0, "GIF87a", 6) || in.matches(0, "GIF89a", 6)) {
+    if (in.matches(0, "GIF87a") || in.matches(0, "GIF89a")) {
         if (in.has(6, 4)) {
             width = static_cast<int>(in.le16(6));
             height = static_cast<int>(in.le16(8));
         }
         return formatgif;
     }
-    if (in.matches(0, "\xff\xd8", 2)) {
+    if (in.matches(0, "\xff\xd8")) {
         jpegsize(in, width, height);
         return formatjpeg;
     }
-    if (in.matches(0, "FORM", 4) && in.matches(8, "ILBM", 4)) {
+    if (in.matches(0, "FORM") && in.matches(8, "ILBM")) {
         findbmhd(in, width, height);
         return formatiff;
     }
-    if (in.matches(0, "PL", 2) && in.has(2, 4)) {
+    if (in.matches(0, "PL") && in.has(2, 4)) {
         if ((in.le32(2) & ~0xFFu) != (filesize & ~std::uint64_t{0xFF})) return formatunknown;
         if (in.has(18, 6)) {
             width = static_cast<int>(in.le16(18));

@@ -1,7 +1,7 @@
 // The PCX reader: 8-bit single-plane pictures, run-length encoded or raw, with the 256-colour
 // palette at the end of the file.
 #include "host/host.h"
-#include "images/bytes.h"
+#include "host/bytes.h"
 #include "images/imagereaders.h"
 
 namespace nardex {
@@ -15,7 +15,7 @@ constexpr std::size_t pcxpalette = 769; // the 0x0C marker and 256 entries of re
 
 bool decodepcx(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "PCX";
-    const ByteView in{data, size};
+    const ByteReader in{data, size};
     if (size < pcxheader + pcxpalette) return false;
     const bool encoded = in.u8(2) != 0;
     const unsigned depth = in.u8(3);

@@ -1,7 +1,7 @@
 // The PCX writer: version 5, one 8-bit plane run-length encoded row by row, and the 256-colour
 // palette after the 0x0C marker.
 #include "images/imagewriter.h"
-#include "images/putbytes.h"
+#include "host/bytes.h"
 
 namespace nardex {
 
@@ -34,17 +34,19 @@ std::optional<Buffer> encodepcx(const imagebuf& image) {
     const auto width = std::uint32_t(image.width), height = std::uint32_t(image.height);
 
     Buffer out{10, 5, 1, 8};
-    putword(out, 0);
-    putword(out, 0);
-    putword(out, (width - 1) & 0xFFFF); // an empty picture gives 0xFFFF
-    putword(out, (height - 1) & 0xFFFF);
-    putword(out, width); // resolutions as the picture's size
-    putword(out, height);
-    out.insert(out.end(), 48, 0); // 16-colour palette
-    out.insert(out.end(), {0, 1});  // reserved, one plane
-    putword(out, width);            // bytes per line, not rounded to even
-    putword(out, 2);                // palette info
-    out.insert(out.end(), 58, 0);
+    ByteWriter(out)
+        .le16(0)
+        .le16(0)
+        .le16((width - 1) & 0xFFFF) // an empty picture gives 0xFFFF
+        .le16((height - 1) & 0xFFFF)
+        .le16(width) // resolutions as the picture's size
+        .le16(height)
+        .zeros(48)   // 16-colour palette
+        .u8(0)       // reserved
+        .u8(1)       // one plane
+        .le16(width) // bytes per line, not rounded to even
+        .le16(2)     // palette info
+        .zeros(58);
     for (std::size_t y = 0; y < height; ++y) encoderow(indices.data() + y * width, width, out);
     out.push_back(0x0C);
     for (std::size_t i = 0; i < 256; ++i) out.insert(out.end(), {palette[i * 4], palette[i * 4 + 1], palette[i * 4 + 2]});

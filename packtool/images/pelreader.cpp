@@ -1,5 +1,5 @@
 // The PL reader: an 8-bit picture with a 4-byte-entry palette, rows stored bottom-up.
-#include "images/bytes.h"
+#include "host/bytes.h"
 #include "images/imagereaders.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ constexpr std::size_t pelpalette = 54;
 
 bool decodepel(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "PEL";
-    const ByteView in{data, size};
+    const ByteReader in{data, size};
     if (!in.has(0, pelpalette)) return false;
     const long width = in.le16(18);
     const long height = in.le16(22);

@@ -35,8 +35,6 @@ std::size_t entrybytes(layout l) {
     }
 }
 
-std::int16_t gets16(const std::uint8_t* p) { return std::int16_t(std::uint16_t(p[0] | p[1] << 8)); }
-
 // One entry of the record as red, green, blue, alpha.
 void readentry(layout l, const std::uint8_t* p, std::uint8_t* slot) {
     const unsigned v = unsigned(p[0]) | unsigned(p[1]) << 8;
@@ -98,7 +96,8 @@ int readpalette(Palette& palette, const std::uint8_t* record, std::size_t availa
     if (l == layout::none) return 0;
     const std::size_t room = available - shpirec::headersize;
     const std::size_t step = entrybytes(l);
-    int count = gets16(record + shpirec::width), first = gets16(record + shpirec::first);
+    const ByteReader in(record, available);
+    int count = in.s16(shpirec::width), first = in.s16(shpirec::first);
     if (l == layout::full) count = 256, first = 0;
     if (count < 0 || first < 0) return 0;
     const int read = int(std::min<std::size_t>({std::size_t(count), std::size_t(std::max(256 - first, 0)), room / step}));
@@ -114,7 +113,8 @@ void writepalette(std::uint8_t* record, std::size_t available, const Palette& pa
     const std::size_t step = entrybytes(l);
     if (step == 0) return;
     const std::size_t room = available - shpirec::headersize;
-    const int count = gets16(record + shpirec::width), first = gets16(record + shpirec::first);
+    const ByteReader in(record, available);
+    const int count = in.s16(shpirec::width), first = in.s16(shpirec::first);
     if (count < 0 || first < 0) return;
     for (int i = 0; i < count && first + i < 256 && (std::size_t(i) + 1) * step <= room; ++i)
         if (!writeentry(l, &palette[std::size_t(first + i) * 4], record + shpirec::headersize + std::size_t(i) * step))
@@ -147,7 +147,7 @@ std::optional<std::size_t> choosepalette(const std::vector<palettecandidate>& en
 }
 
 std::span<const std::uint8_t> palettedata(std::span<const std::uint8_t> data) {
-    const auto header = readshpiheader(data.data(), data.size());
+    const auto header = readshpiheader(data);
     if (header && (header->type == 0x78 || header->type == 0x7B) && header->attached > 0 &&
         std::size_t(header->attached) < data.size())
         return data.subspan(std::size_t(header->attached));

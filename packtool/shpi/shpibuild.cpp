@@ -8,22 +8,16 @@
 #include "images/imageprobe.h"
 #include "images/palmap.h"
 #include "shpi/palette.h"
+#include "shpi/shpifile.h"
 #include "shpi/shpirecord.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace nardex {
 
 namespace {
 
 constexpr const char* gapname = "----";
-
-std::size_t round4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
-
-void putle(std::uint8_t* p, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 listentry* findentry(listdir& dir, const std::string& name) {
     for (listentry& e : dir.entries)
@@ -89,24 +83,18 @@ Buffer shpibytes(const std::vector<shpiitem>& items, const std::string& director
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < items.size(); ++i) {
         offsets.push_back(datasize);
-        datasize += i + 1 < items.size() ? round4(items[i].data.size()) : items[i].data.size();
+        datasize += i + 1 < items.size() ? std::size_t(round4(items[i].data.size())) : items[i].data.size();
         if (items[i].name != gapname) ++named;
     }
-    const std::size_t directoryend = 16 + 8 * named;
+    const std::size_t directoryend = ShpiDirEntry::at(named);
     if (directoryend + datasize > 0xFFFFFFFFu) fatalerror("new SHPI file too large");
     Buffer out(directoryend + datasize, 0);
-    std::memcpy(out.data(), "SHPI", 4);
-    putle(out.data() + 4, static_cast<std::uint32_t>(out.size()), 4);
-    putle(out.data() + 8, static_cast<std::uint32_t>(named), 4);
-    for (std::size_t k = 0; k < 4 && k < directoryid.size(); ++k) out[12 + k] = static_cast<std::uint8_t>(directoryid[k]);
-    std::size_t entry = 16;
+    ByteWriter directory(out, 0);
+    ShpiFileHeader{"SHPI", static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(named), directoryid}
+        .write(directory);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].name != gapname) {
-            for (std::size_t k = 0; k < 4 && k < items[i].name.size(); ++k)
-                out[entry + k] = static_cast<std::uint8_t>(items[i].name[k]);
-            putle(out.data() + entry + 4, static_cast<std::uint32_t>(directoryend + offsets[i]), 4);
-            entry += 8;
-        }
+        if (items[i].name != gapname)
+            ShpiDirEntry{items[i].name, static_cast<std::uint32_t>(directoryend + offsets[i])}.write(directory);
         std::copy(items[i].data.begin(), items[i].data.end(), out.begin() + static_cast<long>(directoryend + offsets[i]));
     }
     if (flags & shpicompress) return compressdata(out.data(), out.size());
@@ -116,11 +104,10 @@ Buffer shpibytes(const std::vector<shpiitem>& items, const std::string& director
 Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, int flags, const Buffer& extpalette) {
     if (input.datafile) return input.data;
     const Buffer source = loadentry(model);
-    const std::optional<shpiheader> header = readshpiheader(source.data(), source.size());
+    const std::optional<shpiheader> header = readshpiheader({source.data(), source.size()});
     const pixelformatinfo* format = header ? pixelformat(header->type) : nullptr;
     if (!format) fatalerror("SHPI entry '%s' is not an image record", model.name.c_str());
-    // The attached offset as an unsigned 24-bit value.
-    std::size_t attached = source[1] | source[2] << 8 | source[3] << 16;
+    std::size_t attached = header->attachedfield();
     if (attached >= source.size()) {
         printlog("WARNING: corrupt palette offset (%d > %d)\n", static_cast<int>(attached), static_cast<int>(source.size()));
         attached = 0;
@@ -130,15 +117,14 @@ Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, in
         printlog("WARNING: size mismatch (orig %dx%d, new %dx%d)\n", header->width, header->height, input.width, input.height);
 
     const std::size_t pixelsize = pixelbytes(*format, input.width, input.height);
-    const std::size_t recordsize = round4(pixelsize) + 16;
+    const std::size_t recordsize = std::size_t(round4(pixelsize)) + shpirec::headersize;
     Buffer out(recordsize + blocksize, 0);
-    out[0] = header->type & 0x7F;
-    if (blocksize)
-        putle(out.data() + 1, static_cast<std::uint32_t>(recordsize), 3);
-    else
-        std::copy_n(source.begin() + 1, 3, out.begin() + 1);
-    putle(out.data() + 4, static_cast<std::uint32_t>(input.width), 2);
-    putle(out.data() + 6, static_cast<std::uint32_t>(input.height), 2);
+    // The new header keeps the model's attached distance unless a block follows the new pixels,
+    // and its bytes 8 to 15 as they stand.
+    ByteWriter record(out, 0);
+    shpiheader{std::uint8_t(header->type & 0x7F), blocksize ? std::int32_t(recordsize) : header->attached, input.width,
+               input.height}
+        .write(record);
     std::copy_n(source.begin() + 8, 8, out.begin() + 8);
     if (blocksize) std::copy(source.begin() + static_cast<long>(attached), source.end(), out.begin() + static_cast<long>(recordsize));
 
@@ -156,10 +142,11 @@ Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, in
         Palette palette{};
         int bytesread = 0;
         if (findpalette(model, directory, palette, bytesread)) {
-            found.assign(16 + 1024, 0);
-            found[0] = 0xFF;
-            found[4] = 1;
-            std::copy(palette.begin(), palette.end(), found.begin() + 16);
+            // A full palette record (type 0xFF, count 1) holding the palette found.
+            found.assign(shpirec::headersize, 0);
+            ByteWriter palwriter(found, 0);
+            shpiheader{0xFF, 0, 1, 0}.write(palwriter);
+            found.insert(found.end(), palette.begin(), palette.end());
             palrecord = found.data();
             palrecordsize = found.size();
             palettesize = static_cast<std::size_t>(bytesread);
@@ -208,7 +195,7 @@ Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, in
         }
     }
     const Buffer pixels = encodepixels(header->type, input.width, input.height, input.indices, input.rgb, input.alpha);
-    std::copy_n(pixels.begin(), std::min(pixels.size(), pixelsize), out.begin() + 16);
+    std::copy_n(pixels.begin(), std::min(pixels.size(), pixelsize), out.begin() + shpirec::headersize);
     return out;
 }
 
@@ -326,7 +313,8 @@ std::optional<builtshpi> makeshpi(const std::vector<std::string>& args, const st
     listdir& source = *pack->dir;
     if (source.format != packformat::shpi) fatalerror("'%s' is not an SHPI file", path.c_str());
     const Buffer container = loadentry(*source.container);
-    const std::string directoryid = container.size() >= 16 ? std::string(container.begin() + 12, container.begin() + 16) : "";
+    const std::string directoryid =
+        container.size() >= ShpiFileHeader::size ? ShpiFileHeader::read({container.data(), container.size()}).id : "";
     closedirfiles(source);
     builtshpi result;
     result.outname = outname.empty() ? (args.size() > 1 ? args[1] : "") : outname;

@@ -46,7 +46,7 @@ void expandindexed(imagebuf& image) {
 bool loadshpirecord(ImageContext& context, const std::uint8_t* data, std::size_t size, imagebuf& image,
                     const PaletteFinder& findpalette) {
     freeimage(image);
-    const auto header = readshpiheader(data, size);
+    const auto header = readshpiheader({data, size});
     if (!header) return false;
     const pixelformatinfo* format = pixelformat(header->type);
     if (!format) return false;

@@ -70,15 +70,23 @@ std::uint8_t planebyte(const Buffer& plane, std::size_t i) { return i < plane.si
 
 } // namespace
 
-std::optional<shpiheader> readshpiheader(const std::uint8_t* data, std::size_t length) {
-    if (length < shpirec::headersize) return std::nullopt;
+std::optional<shpiheader> readshpiheader(ByteReader in) {
+    if (!in.has(0, shpirec::headersize)) return std::nullopt;
     shpiheader h;
-    h.type = data[shpirec::type];
-    const std::uint32_t attached = data[1] | data[2] << 8 | std::uint32_t(data[3]) << 16;
+    h.type = std::uint8_t(in.u8(shpirec::type));
+    const std::uint32_t attached = in.le24(shpirec::attached);
     h.attached = attached > 0x800000 ? std::int32_t(attached) - 0x1000000 : std::int32_t(attached);
-    h.width = data[shpirec::width] | data[shpirec::width + 1] << 8;
-    h.height = data[shpirec::height] | data[shpirec::height + 1] << 8;
+    h.width = std::int32_t(in.le16(shpirec::width));
+    h.height = std::int32_t(in.le16(shpirec::height));
     return h;
+}
+
+void shpiheader::write(ByteWriter& out) const {
+    const std::size_t base = out.pos();
+    out.at(base + shpirec::type).u8(type);
+    out.at(base + shpirec::attached).le24(attachedfield());
+    out.at(base + shpirec::width).le16(std::uint32_t(width));
+    out.at(base + shpirec::height).le16(std::uint32_t(height));
 }
 
 const pixelformatinfo* pixelformat(std::uint8_t typebyte) {

@@ -2,6 +2,7 @@
 // record pixel bytes to image planes and back. Shared by image loading and SHPI building.
 #pragma once
 
+#include "host/bytes.h"
 #include "host/files.h"
 
 #include <cstddef>
@@ -25,15 +26,21 @@ constexpr std::uint8_t compressedbit = 0x80;
 // computation can overflow and no hostile header can ask for gigabytes.
 constexpr std::int64_t maxpixels = std::int64_t(1) << 26;
 
+// The fields of a record header the tools use (bytes 8 to 15 are carried over as they stand).
 struct shpiheader {
     std::uint8_t type = 0;
     std::int32_t attached = 0; // 0 none; negative values come from 24-bit values above 0x800000
     std::int32_t width = 0;
     std::int32_t height = 0;
+
+    // The attached distance as the unsigned 24-bit value it is stored as.
+    std::uint32_t attachedfield() const { return std::uint32_t(attached) & 0xFFFFFF; }
+    // Type, attached distance, width and height at the writer's cursor (8 bytes).
+    void write(ByteWriter& out) const;
 };
 
-// The header of the record at data[0 .. length); none when fewer than 16 bytes are there.
-std::optional<shpiheader> readshpiheader(const std::uint8_t* data, std::size_t length);
+// The header of the record at the start of `in`; none when fewer than 16 bytes are there.
+std::optional<shpiheader> readshpiheader(ByteReader in);
 
 // A row of the pixel type table.
 struct pixelformatinfo {

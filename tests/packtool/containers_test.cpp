@@ -3,6 +3,7 @@
 #include "testhost.h"
 
 #include "codecs/compression.h"
+#include "containers/packrecords.h"
 #include "containers/scanners.h"
 
 #include <gtest/gtest.h>

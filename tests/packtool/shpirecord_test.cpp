@@ -74,15 +74,15 @@ TEST(PixelTypes, UnknownTypesAndHugeSizesAreNoImage) {
 
 TEST(RecordHeader, FieldsAndSignedAttachedOffset) {
     Buffer r = {0x7B, 0x10, 0x02, 0x00, 0x80, 0x00, 0x40, 0x00, 1, 2, 3, 4, 5, 6, 7, 8};
-    auto h = readshpiheader(r.data(), r.size());
+    auto h = readshpiheader({r.data(), r.size()});
     ASSERT_TRUE(h);
     EXPECT_EQ(h->type, 0x7B);
     EXPECT_EQ(h->attached, 0x210);
     EXPECT_EQ(h->width, 128);
     EXPECT_EQ(h->height, 64);
     r[1] = 0xF0, r[2] = 0xFF, r[3] = 0xFF;
-    EXPECT_EQ(readshpiheader(r.data(), r.size())->attached, -16);
-    EXPECT_FALSE(readshpiheader(r.data(), 15));
+    EXPECT_EQ(readshpiheader({r.data(), r.size()})->attached, -16);
+    EXPECT_FALSE(readshpiheader({r.data(), 15}));
 }
 
 // A palette record: header with type, count at 4, first index at 10, then the entries.

@@ -35,12 +35,12 @@ TEST_P(KitTemplates, HaveTheLayoutTheKitBuildReliesOn)
     ASSERT_EQ(fsh.size(), c.fshsize);
     ASSERT_EQ(dds.size(), c.ddssize);
     EXPECT_EQ(std::string(fsh.begin(), fsh.begin() + 4), "SHPI");
-    EXPECT_EQ(get32(&fsh[4]), c.fshsize);
-    EXPECT_EQ(get32(&fsh[8]), 1u);
-    EXPECT_EQ(get32(&fsh[20]), 32u);  // record after an 8-byte gap
+    EXPECT_EQ(ByteReader(fsh).le32(4), c.fshsize);
+    EXPECT_EQ(ByteReader(fsh).le32(8), 1u);
+    EXPECT_EQ(ByteReader(fsh).le32(20), 32u);  // record after an 8-byte gap
     EXPECT_EQ(fsh[32], 0x60);
-    EXPECT_EQ(get16(&fsh[36]), unsigned(c.width));
-    EXPECT_EQ(get16(&fsh[38]), unsigned(c.height));
+    EXPECT_EQ(ByteReader(fsh).le16(36), unsigned(c.width));
+    EXPECT_EQ(ByteReader(fsh).le16(38), unsigned(c.height));
     // The pixel data from 48 are a whole DXT1 chain: the same blocks the DDS template carries.
     EXPECT_TRUE(std::equal(dds.begin() + 128, dds.end(), fsh.begin() + 48));
     EXPECT_EQ(c.zeroat, 48 + dds.size() - 128);
@@ -68,12 +68,12 @@ std::vector<std::size_t> checkminikits(const Bytes& fsh, const std::vector<std::
     std::vector<std::size_t> offsets;
     EXPECT_EQ(std::string(fsh.begin(), fsh.begin() + 4), "SHPI");
     EXPECT_EQ(std::string(fsh.begin() + 12, fsh.begin() + 16), "GIMX");
-    EXPECT_EQ(get32(&fsh[4]), fsh.size());
-    EXPECT_EQ(get32(&fsh[8]), names.size());
+    EXPECT_EQ(ByteReader(fsh).le32(4), fsh.size());
+    EXPECT_EQ(ByteReader(fsh).le32(8), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::uint8_t* entry = &fsh[16 + 8 * i];
         EXPECT_EQ(std::string(entry, entry + 4), names[i]);
-        const std::size_t at = get32(entry + 4);
+        const std::size_t at = ByteReader(fsh).le32(16 + 8 * i + 4);
         RgbaImage picture;
         EXPECT_TRUE(readbgrarecord(fsh, at, picture)) << names[i];
         EXPECT_EQ(picture.width, 128);

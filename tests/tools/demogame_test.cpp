@@ -46,17 +46,16 @@ TEST(DemoGame, CoversBothKitTableLayouts)
                          dir.path().string()).status, 0);
     for (const auto& [db, last] : {std::pair{readfile(datafile("cmn/fifa.db")), false},
                                    std::pair{readfile(dir.file("Demo Game/data/cmn/fifa.db")), true}}) {
-        const std::uint32_t t = get24(&db[44]), n = get24(&db[48]);
+        const std::uint32_t t = ByteReader(db).le24(44), n = ByteReader(db).le24(48);
         EXPECT_EQ(t > n, last);
         const std::uint32_t end = last ? std::uint32_t(db.size()) : n;
-        const std::uint32_t count = get16(&db[t]);
+        const std::uint32_t count = ByteReader(db).le16(t);
         EXPECT_EQ(8 + 32 * count, end - t);
         // Records of one team stay together, codes ascending: what the record insertion walks.
         for (std::uint32_t i = 1; i < count; ++i) {
-            const std::uint8_t* prev = &db[t + 8 + 32 * (i - 1)];
-            const std::uint8_t* rec = &db[t + 8 + 32 * i];
-            if (get16(prev) == get16(rec)) {
-                EXPECT_LT(prev[4], rec[4]);
+            const std::size_t prev = t + 8 + 32 * (i - 1), rec = t + 8 + 32 * i;
+            if (ByteReader(db).le16(prev) == ByteReader(db).le16(rec)) {
+                EXPECT_LT(db[prev + 4], db[rec + 4]);
             }
         }
     }

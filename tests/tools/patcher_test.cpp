@@ -35,7 +35,7 @@ QImage blockpicture(int width, int height)
 // descriptor byte says the rows and columns are stored (bit 5: top row first; bit 4: right to left).
 QRgb tgapixel(const Bytes& tga, int x, int y)
 {
-    const int width = int(get16(&tga[12])), height = int(get16(&tga[14]));
+    const int width = int(ByteReader(tga).le16(12)), height = int(ByteReader(tga).le16(14));
     const int row = (tga[17] & 0x20) ? y : height - 1 - y;
     const int column = (tga[17] & 0x10) ? width - 1 - x : x;
     const std::uint8_t* p = &tga[tgaheadersize + tga[0] + (std::size_t(row) * width + column) * 3];
@@ -61,16 +61,16 @@ TEST_P(PatcherSizes, WritesTheDdsOfExactLengthAndHeader)
     const Bytes dds = readfile(dir.file("camiseta.dds"));
     ASSERT_EQ(dds.size(), c.length);
     EXPECT_EQ(std::string(dds.begin(), dds.begin() + 4), "DDS ");
-    EXPECT_EQ(get32(&dds[4]), 124u);
-    EXPECT_EQ(get32(&dds[8]), 0xA1007u);  // caps, height, width, pixel format, mip count, linear size
-    EXPECT_EQ(get32(&dds[12]), unsigned(c.height));
-    EXPECT_EQ(get32(&dds[16]), unsigned(c.width));
-    EXPECT_EQ(get32(&dds[20]), dxt1levelsize(c.width, c.height));
-    EXPECT_EQ(get32(&dds[28]), unsigned(c.levels));
-    EXPECT_EQ(get32(&dds[76]), 32u);
-    EXPECT_EQ(get32(&dds[80]), 4u);
+    EXPECT_EQ(ByteReader(dds).le32(4), 124u);
+    EXPECT_EQ(ByteReader(dds).le32(8), 0xA1007u);  // caps, height, width, pixel format, mip count, linear size
+    EXPECT_EQ(ByteReader(dds).le32(12), unsigned(c.height));
+    EXPECT_EQ(ByteReader(dds).le32(16), unsigned(c.width));
+    EXPECT_EQ(ByteReader(dds).le32(20), dxt1levelsize(c.width, c.height));
+    EXPECT_EQ(ByteReader(dds).le32(28), unsigned(c.levels));
+    EXPECT_EQ(ByteReader(dds).le32(76), 32u);
+    EXPECT_EQ(ByteReader(dds).le32(80), 4u);
     EXPECT_EQ(std::string(dds.begin() + 84, dds.begin() + 88), "DXT1");
-    EXPECT_EQ(get32(&dds[108]), 0x401008u);  // complex, texture, mipmap
+    EXPECT_EQ(ByteReader(dds).le32(108), 0x401008u);  // complex, texture, mipmap
     // The top level decodes back to the bitmap exactly.
     const RgbaImage top = decodedxt1(&dds[128], dds.size() - 128, c.width, c.height);
     EXPECT_EQ(fromrgba(top).convertToFormat(QImage::Format_RGB32), blockpicture(c.width, c.height));
@@ -140,8 +140,8 @@ TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours)
     ASSERT_EQ(tga.size(), tgaheadersize + 512 * 256 * 3);
     EXPECT_EQ(tga[2], 2);
     EXPECT_EQ(tga[16], 24);
-    EXPECT_EQ(get16(&tga[12]), 512u);
-    EXPECT_EQ(get16(&tga[14]), 256u);
+    EXPECT_EQ(ByteReader(tga).le16(12), 512u);
+    EXPECT_EQ(ByteReader(tga).le16(14), 256u);
     // Upright as its descriptor reads it: the bitmap's top row is the picture's top row.
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 512; ++x)
@@ -168,7 +168,7 @@ TEST(Patcher2, RefusesWhatIsNoWholeDxt1Texture)
     nardex::test::ScratchDir dir;
     Bytes dxt5 = makedxt1header(8, 8);
     dxt5.resize(128 + 32, 0);
-    putbytes(dxt5, 84, "DXT5", 4);
+    ByteWriter(dxt5, 84).bytes("DXT5");
     writefile(dir.file("dxt5.dds"), dxt5);
     Bytes cut = makedxt1header(8, 8);
     cut.resize(128 + 31, 0);

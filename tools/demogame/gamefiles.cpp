@@ -97,18 +97,17 @@ Bytes fifadb(bool kittablelast)
         std::sort(codes.begin(), codes.end());
         for (int code : codes) {
             Bytes rec = noise(32, std::uint64_t(team.id) * 16 + code);
-            kittools::put16(rec, 0, std::uint32_t(team.id));
+            kittools::ByteWriter(rec, 0).le16(std::uint32_t(team.id));
             rec[4] = std::uint8_t(code);
             kittable.insert(kittable.end(), rec.begin(), rec.end());
             ++count;
         }
     }
-    kittools::put16(kittable, 0, count);
-    kittools::putbytes(kittable, 2, "KITS\0\0", 6);
+    kittools::ByteWriter(kittable, 0).le16(count).field("KITS", 6);
     const Bytes first = noise(400, 2);
     const Bytes next = noise(300, 3);
     Bytes db = noise(64, 4);
-    kittools::putbytes(db, 0, "LWDEMODB", 8);
+    kittools::ByteWriter(db, 0).bytes("LWDEMODB");
     db.insert(db.end(), first.begin(), first.end());
     std::size_t kitat, nextat;
     if (kittablelast) {
@@ -122,9 +121,9 @@ Bytes fifadb(bool kittablelast)
         nextat = db.size();
         db.insert(db.end(), next.begin(), next.end());
     }
-    kittools::put24(db, 44, std::uint32_t(kitat));
+    kittools::ByteWriter(db, 44).le24(std::uint32_t(kitat));
     db[47] = 0x11;
-    kittools::put24(db, 48, std::uint32_t(nextat));
+    kittools::ByteWriter(db, 48).le24(std::uint32_t(nextat));
     db[51] = 0x22;
     return db;
 }

@@ -5,21 +5,59 @@
 
 namespace kittools {
 
+DdsHeader DdsHeader::read(ByteReader in)
+{
+    DdsHeader h;
+    h.magic = in.text(magicat, 4);
+    h.descsize = in.le32(descsizeat);
+    h.flags = in.le32(flagsat);
+    h.height = in.le32(heightat);
+    h.width = in.le32(widthat);
+    h.linearsize = in.le32(linearsizeat);
+    h.mipcount = in.le32(mipcountat);
+    h.pfsize = in.le32(pfsizeat);
+    h.pfflags = in.le32(pfflagsat);
+    h.fourcc = in.text(fourccat, 4);
+    h.caps = in.le32(capsat);
+    return h;
+}
+
+void DdsHeader::write(ByteWriter& out) const
+{
+    const std::size_t base = out.pos();
+    out.at(base).zeros(dds::headersize);
+    out.at(base + magicat).field(magic, 4);
+    out.at(base + descsizeat).le32(descsize);
+    out.at(base + flagsat).le32(flags);
+    out.at(base + heightat).le32(height);
+    out.at(base + widthat).le32(width);
+    out.at(base + linearsizeat).le32(linearsize);
+    out.at(base + mipcountat).le32(mipcount);
+    out.at(base + pfsizeat).le32(pfsize);
+    out.at(base + pfflagsat).le32(pfflags);
+    out.at(base + fourccat).field(fourcc, 4);
+    out.at(base + capsat).le32(caps);
+    out.at(base + dds::headersize);
+}
+
 Bytes makedxt1header(int width, int height)
 {
-    Bytes h(dds::headersize, 0);
-    putbytes(h, 0, "DDS ", 4);
-    put32(h, 4, dds::descsize);
-    put32(h, dds::flagsat, dds::caps | dds::height | dds::width | dds::pixelformat | dds::mipmapcount | dds::linearsize);
-    put32(h, dds::heightat, std::uint32_t(height));
-    put32(h, dds::widthat, std::uint32_t(width));
-    put32(h, dds::linearsizeat, std::uint32_t(dxt1levelsize(width, height)));
-    put32(h, dds::mipcountat, std::uint32_t(mipcount(width, height)));
-    put32(h, dds::pfsizeat, 32);
-    put32(h, dds::pfflagsat, dds::pffourcc);
-    putbytes(h, dds::fourccat, "DXT1", 4);
-    put32(h, dds::capsat, dds::capscomplex | dds::capstexture | dds::capsmipmap);
-    return h;
+    DdsHeader h;
+    h.magic = "DDS ";
+    h.descsize = dds::descsize;
+    h.flags = dds::caps | dds::height | dds::width | dds::pixelformat | dds::mipmapcount | dds::linearsize;
+    h.height = std::uint32_t(height);
+    h.width = std::uint32_t(width);
+    h.linearsize = std::uint32_t(dxt1levelsize(width, height));
+    h.mipcount = std::uint32_t(mipcount(width, height));
+    h.pfsize = 32;
+    h.pfflags = dds::pffourcc;
+    h.fourcc = "DXT1";
+    h.caps = dds::capscomplex | dds::capstexture | dds::capsmipmap;
+    Bytes out;
+    ByteWriter w(out);
+    h.write(w);
+    return out;
 }
 
 Bytes makedxt1dds(const RgbaImage& picture, unsigned threads)
@@ -32,26 +70,22 @@ Bytes makedxt1dds(const RgbaImage& picture, unsigned threads)
 
 bool readdxt1header(const std::uint8_t* data, std::size_t size, Dxt1Info& info, std::string& why)
 {
-    if (size < dds::headersize || data[0] != 'D' || data[1] != 'D' || data[2] != 'S' || data[3] != ' ' ||
-        get32(data + 4) != dds::descsize) {
+    const DdsHeader h = DdsHeader::read(ByteReader(data, size));
+    if (size < dds::headersize || h.magic != "DDS " || h.descsize != dds::descsize) {
         why = "not a DDS file";
         return false;
     }
-    const std::uint8_t* fourcc = data + dds::fourccat;
-    if (!(get32(data + dds::pfflagsat) & dds::pffourcc) || fourcc[0] != 'D' || fourcc[1] != 'X' || fourcc[2] != 'T' ||
-        fourcc[3] != '1') {
+    if (!(h.pfflags & dds::pffourcc) || h.fourcc != "DXT1") {
         why = "not a DXT1 texture";
         return false;
     }
-    const std::uint32_t w = get32(data + dds::widthat);
-    const std::uint32_t h = get32(data + dds::heightat);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) {
+    if (h.width == 0 || h.height == 0 || h.width > 16384 || h.height > 16384) {
         why = "picture size out of range";
         return false;
     }
-    info.width = int(w);
-    info.height = int(h);
-    info.levels = (get32(data + dds::flagsat) & dds::mipmapcount) ? int(get32(data + dds::mipcountat)) : 1;
+    info.width = int(h.width);
+    info.height = int(h.height);
+    info.levels = (h.flags & dds::mipmapcount) ? int(h.mipcount) : 1;
     if (size - dds::headersize < dxt1levelsize(info.width, info.height)) {
         why = "texture data cut short";
         return false;

@@ -11,29 +11,30 @@ KitTextureLayout gamekitlayout(bool big) { return big ? template1layout() : KitT
 
 namespace {
 
+using nardex::ShpiDirEntry;
+using nardex::ShpiFileHeader;
+using nardex::shpiheader;
+constexpr std::size_t recordheadersize = nardex::shpirec::headersize;
+
 void writeshpiheader(Bytes& out, std::size_t total, std::size_t count, const char* dirid)
 {
-    putbytes(out, 0, "SHPI", 4);
-    put32(out, fsh::totalsizeat, std::uint32_t(total));
-    put32(out, fsh::countat, std::uint32_t(count));
-    putbytes(out, fsh::diridat, dirid, 4);
+    ByteWriter w(out, 0);
+    ShpiFileHeader{"SHPI", std::uint32_t(total), std::uint32_t(count), dirid}.write(w);
 }
 
 void writerecordheader(Bytes& out, std::size_t at, std::uint8_t type, std::size_t attached, int width, int height)
 {
-    out[at] = type;
-    put24(out, at + 1, std::uint32_t(attached));
-    put16(out, at + 4, std::uint32_t(width));
-    put16(out, at + 6, std::uint32_t(height));
+    ByteWriter w(out, at);
+    shpiheader{type, std::int32_t(attached), width, height}.write(w);
 }
 
 // A text record at `at` running to `end`: header, then the text, zero-filled to the end.
 void writetextrecord(Bytes& out, std::size_t at, std::size_t end, std::size_t next, const std::string& text)
 {
-    if (at + fsh::recordheadersize + text.size() > end)
+    if (at + recordheadersize + text.size() > end)
         throw std::logic_error("text record does not fit");
     writerecordheader(out, at, fsh::texttype, next, int(text.size()), 0);
-    putbytes(out, at + fsh::recordheadersize, text.data(), text.size());
+    ByteWriter(out, at + recordheadersize).bytes(text);
 }
 
 } // namespace
@@ -44,13 +45,13 @@ Bytes buildkittexture(const KitTextureLayout& layout, const Bytes& chain, const 
         throw std::logic_error("kit texture data do not fit the layout");
     Bytes out(layout.total, 0);
     writeshpiheader(out, layout.total, 1, "GIMX");
-    putbytes(out, fsh::headersize, "kit ", 4);
-    put32(out, fsh::headersize + 4, fsh::kitrecordat);
+    ByteWriter directory(out, ShpiDirEntry::at(0));
+    ShpiDirEntry{"kit ", fsh::kitrecordat}.write(directory);
     // The description record starts on the first 16-byte step after the zero byte that follows the
     // pixels; the digit record's header ends where the digits begin.
     const std::size_t zeroat = layout.pixelsend();
     const std::size_t describeat = fsh::kitrecordat + (zeroat + 1 - fsh::kitrecordat + 15) / 16 * 16;
-    const std::size_t digitrecordat = layout.digitsat - fsh::recordheadersize;
+    const std::size_t digitrecordat = layout.digitsat - recordheadersize;
     writerecordheader(out, fsh::kitrecordat, fsh::dxt1type, describeat - fsh::kitrecordat, layout.width, layout.height);
     std::copy(chain.begin(), chain.end(), out.begin() + fsh::kitpixelsat);
     const std::string description = "Loomwright 2004 kit texture " + std::to_string(layout.width) + "x" +
@@ -64,15 +65,15 @@ Bytes buildkittexture(const KitTextureLayout& layout, const Bytes& chain, const 
 Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_t firstrecordat, std::size_t stride,
                           std::size_t minimum)
 {
-    const std::size_t directoryend = fsh::headersize + images.size() * fsh::direntrysize;
+    const std::size_t directoryend = ShpiDirEntry::at(images.size());
     if (firstrecordat < directoryend)
         throw std::logic_error("first record overlaps the directory");
     std::size_t at = firstrecordat;
     std::vector<std::size_t> offsets;
     for (const auto& image : images) {
         offsets.push_back(at);
-        const std::size_t record = fsh::recordheadersize + image.picture.pixels.size();
-        if (stride != 0 && record + fsh::recordheadersize > stride)
+        const std::size_t record = recordheadersize + image.picture.pixels.size();
+        if (stride != 0 && record + recordheadersize > stride)
             throw std::logic_error("picture too big for the record stride");
         at += stride != 0 ? stride : record;
     }
@@ -83,14 +84,13 @@ Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_
         const auto& image = images[i];
         if (image.name.size() != 4)
             throw std::logic_error("entry names have four characters");
-        const std::size_t entry = fsh::headersize + i * fsh::direntrysize;
-        putbytes(out, entry, image.name.data(), 4);
-        put32(out, entry + 4, std::uint32_t(offsets[i]));
-        const std::size_t pixels = fsh::recordheadersize + image.picture.pixels.size();
+        ByteWriter directory(out, ShpiDirEntry::at(i));
+        ShpiDirEntry{image.name, std::uint32_t(offsets[i])}.write(directory);
+        const std::size_t pixels = recordheadersize + image.picture.pixels.size();
         writerecordheader(out, offsets[i], fsh::bgratype, stride != 0 ? pixels : 0, image.picture.width,
                           image.picture.height);
         const auto& src = image.picture.pixels;
-        std::uint8_t* dst = &out[offsets[i] + fsh::recordheadersize];
+        std::uint8_t* dst = &out[offsets[i] + recordheadersize];
         for (std::size_t p = 0; p + 3 < src.size(); p += 4) {
             dst[p] = src[p + 2];
             dst[p + 1] = src[p + 1];
@@ -105,13 +105,16 @@ Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_
 
 bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why)
 {
-    if (fsh.size() < fsh::kitpixelsat || std::string(fsh.begin(), fsh.begin() + 4) != "SHPI" ||
-        get32(&fsh[fsh::firstoffsetat]) != fsh::kitrecordat || (fsh[fsh::kitrecordat] & 0x7f) != fsh::dxt1type) {
+    const ByteReader in(fsh.data(), fsh.size());
+    const auto record = nardex::readshpiheader(in.from(fsh::kitrecordat));
+    if (fsh.size() < fsh::kitpixelsat || ShpiFileHeader::read(in).magic != "SHPI" ||
+        ShpiDirEntry::read(in.from(ShpiDirEntry::at(0))).offset != fsh::kitrecordat || !record ||
+        (record->type & 0x7f) != fsh::dxt1type) {
         why = "not a DXT1 kit texture";
         return false;
     }
-    const int width = int(get16(&fsh[fsh::kitrecordat + 4]));
-    const int height = int(get16(&fsh[fsh::kitrecordat + 6]));
+    const int width = record->width;
+    const int height = record->height;
     if (width == 0 || height == 0 || width > 4096 || height > 4096 ||
         fsh.size() - fsh::kitpixelsat < dxt1levelsize(width, height)) {
         why = "kit texture data cut short";
@@ -123,15 +126,18 @@ bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why)
 
 bool readbgrarecord(const Bytes& data, std::size_t at, RgbaImage& picture)
 {
-    if (at > data.size() || data.size() - at < fsh::recordheadersize || data[at] != fsh::bgratype)
+    if (at > data.size())
         return false;
-    const int width = int(get16(&data[at + 4]));
-    const int height = int(get16(&data[at + 6]));
+    const auto record = nardex::readshpiheader(ByteReader(data.data(), data.size()).from(at));
+    if (!record || record->type != fsh::bgratype)
+        return false;
+    const int width = record->width;
+    const int height = record->height;
     const std::size_t bytes = std::size_t(width) * height * 4;
-    if (data.size() - at - fsh::recordheadersize < bytes)
+    if (data.size() - at - recordheadersize < bytes)
         return false;
     picture = RgbaImage(width, height);
-    const std::uint8_t* src = &data[at + fsh::recordheadersize];
+    const std::uint8_t* src = &data[at + recordheadersize];
     for (std::size_t p = 0; p < bytes; p += 4) {
         picture.pixels[p] = src[p + 2];
         picture.pixels[p + 1] = src[p + 1];

@@ -4,6 +4,8 @@
 
 #include "bytes.h"
 #include "dxt1.h"
+#include "shpi/shpifile.h"
+#include "shpi/shpirecord.h"
 
 #include <cstddef>
 #include <string>
@@ -12,24 +14,17 @@
 namespace kittools {
 
 namespace fsh {
-constexpr std::size_t headersize = 16;     // "SHPI", total size, entry count, directory id
-constexpr std::size_t direntrysize = 8;    // four-character name, record offset
-constexpr std::size_t recordheadersize = 16;
-constexpr std::size_t totalsizeat = 4;
-constexpr std::size_t countat = 8;
-constexpr std::size_t diridat = 12;
-constexpr std::size_t firstoffsetat = 20;  // offset of the first entry's record
 constexpr std::uint8_t dxt1type = 0x60;
 constexpr std::uint8_t bgratype = 0x7D;    // 32-bit blue, green, red, alpha
 constexpr std::uint8_t texttype = 0x70;    // attached text: width field holds its length
 // A kit texture: one entry, an 8-byte gap, the record at 32 and its pixels from 48.
 constexpr std::size_t kitrecordat = 32;
-constexpr std::size_t kitpixelsat = kitrecordat + recordheadersize;
+constexpr std::size_t kitpixelsat = kitrecordat + nardex::shpirec::headersize;
 constexpr std::size_t kitdigits = 8;
 // Minikit pictures: 128x256, 32 bits a pixel; a team's records lie this far apart.
 constexpr int minikitwidth = 128;
 constexpr int minikitheight = 256;
-constexpr std::size_t minikitrecordsize = recordheadersize + std::size_t(minikitwidth) * minikitheight * 4;
+constexpr std::size_t minikitrecordsize = nardex::shpirec::headersize + std::size_t(minikitwidth) * minikitheight * 4;
 constexpr std::size_t minikitstride = 131200;
 } // namespace fsh
 

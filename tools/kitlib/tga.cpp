@@ -7,8 +7,7 @@ Bytes maketga24(const RgbaImage& picture)
 {
     Bytes out(tgaheadersize + std::size_t(picture.width) * picture.height * 3, 0);
     out[2] = 2;  // uncompressed true colour
-    put16(out, 12, std::uint32_t(picture.width));
-    put16(out, 14, std::uint32_t(picture.height));
+    ByteWriter(out, 12).le16(std::uint32_t(picture.width)).le16(std::uint32_t(picture.height));
     out[16] = 24;
     std::size_t at = tgaheadersize;
     for (int y = picture.height - 1; y >= 0; --y)

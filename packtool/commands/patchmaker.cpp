@@ -6,21 +6,16 @@
 #include "commands/patchinfo.h"
 #include "containers/scanners.h"
 #include "host/host.h"
-#include "images/putbytes.h"
+#include "containers/packrecords.h"
+#include "host/bytes.h"
+#include "shpi/shpifile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace nardex {
 
 namespace {
-
-std::uint64_t round4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
-
-void putbe32(Buffer& out, std::uint64_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
 
 // A path of the patch-infofile names a file: "\" separates its folders.
 std::string filepath(std::string path) {
@@ -98,7 +93,7 @@ Buffer content(listentry& entry) {
     return std::move(*data);
 }
 
-bool startsshp(const Buffer& data) { return data.size() >= 3 && std::memcmp(data.data(), "SHP", 3) == 0; }
+bool startsshp(const Buffer& data) { return ShpiFileHeader::recognised(data); }
 
 // The entry of a sorted directory named like `name`, searched from `from` on and moved forward;
 // names come in the same sorted order, so each directory is walked once.
@@ -178,7 +173,8 @@ packdiff diffpack(patchrun& run, const std::string& current, const std::string& 
         printlog("too small, ignored\n");
         return {};
     }
-    if (std::memcmp(head, "BIGF", 4) != 0 && !(head[0] == 0xC0 && head[1] == 0xFB) && !(head[0] == 0x10 && head[1] == 0xFB)) {
+    const ByteReader first(head, sizeof head);
+    if (!BigHeader::recognised(first) && !C0fbHeader::recognised(first) && !first.matches(0, "\x10\xFB")) {
         printlog("not BIGF or C0FB pack file or compressed file, ignored\n");
         return {};
     }
@@ -252,19 +248,19 @@ packdiff diffpack(patchrun& run, const std::string& current, const std::string& 
 } // namespace
 
 Buffer reducedshpi(const Buffer& changed, const std::vector<shpiitem>& kept) {
-    std::uint64_t total = 16 + 8 * kept.size();
+    std::uint64_t total = ShpiDirEntry::at(kept.size());
     for (const shpiitem& item : kept) total += item.data.size();
     if (total > 0xFFFFFFFFu) fatalerror("reduced SHPI file too large");
-    Buffer out(changed.begin(), changed.begin() + 4);
-    putdword(out, static_cast<std::uint32_t>(total));
-    putdword(out, static_cast<std::uint32_t>(kept.size()));
-    out.insert(out.end(), changed.begin() + 12, changed.begin() + 16);
-    std::uint64_t at = 16 + 8 * kept.size();
+    // The changed file's magic and directory id stay as they are.
+    ShpiFileHeader header = ShpiFileHeader::read(changed);
+    header.total = static_cast<std::uint32_t>(total);
+    header.count = static_cast<std::uint32_t>(kept.size());
+    Buffer out;
+    ByteWriter w(out);
+    header.write(w);
+    std::uint64_t at = ShpiDirEntry::at(kept.size());
     for (const shpiitem& item : kept) {
-        std::string name = item.name.substr(0, 4);
-        name.resize(4, '\0');
-        out.insert(out.end(), name.begin(), name.end());
-        putdword(out, static_cast<std::uint32_t>(at));
+        ShpiDirEntry{item.name, static_cast<std::uint32_t>(at)}.write(w);
         at += item.data.size();
     }
     for (const shpiitem& item : kept) out.insert(out.end(), item.data.begin(), item.data.end());
@@ -273,8 +269,8 @@ Buffer reducedshpi(const Buffer& changed, const std::vector<shpiitem>& kept) {
 
 std::uint64_t writepatchbig(File& out, const std::string& outname, const std::vector<patchitem>& items,
                             const std::string& message) {
-    std::uint64_t header = 16;
-    for (const patchitem& item : items) header += 8 + item.name.size() + 1;
+    std::uint64_t header = BigHeader::size;
+    for (const patchitem& item : items) header += BigEntry::nameat + item.name.size() + 1;
     header = round4(header);
     std::vector<std::uint64_t> sizes;
     std::uint64_t total = header;
@@ -284,16 +280,14 @@ std::uint64_t writepatchbig(File& out, const std::string& outname, const std::ve
     }
     if (total > 0xFFFFFFFFu) fatalerror("patch file '%s' would be larger than 4 GB", outname.c_str());
 
-    Buffer head = {'B', 'I', 'G', 'F'};
-    putbe32(head, total);
-    putbe32(head, items.size());
-    putbe32(head, header);
+    Buffer head;
+    ByteWriter w(head);
+    BigHeader{static_cast<std::uint32_t>(total), static_cast<std::uint32_t>(items.size()),
+              static_cast<std::uint32_t>(header)}
+        .write(w);
     std::uint64_t offset = header;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        putbe32(head, offset);
-        putbe32(head, sizes[i]);
-        head.insert(head.end(), items[i].name.begin(), items[i].name.end());
-        head.push_back(0);
+        BigEntry{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(sizes[i]), items[i].name}.write(w);
         offset += sizes[i];
     }
     head.resize(static_cast<std::size_t>(header), 0);

@@ -3,10 +3,10 @@
 // (makes a demo game under /tmp, removed at the end).
 #include "spawn.h"
 
+#include "core/folders.h"
 #include "core/kitexport.h"
+#include "core/settingsstore.h"
 #include "frame/dialogs.h"
-#include "frame/folders.h"
-#include "frame/settingsstore.h"
 #include "workshop/kit_exporter.h"
 #include "workshop/main_window.h"
 

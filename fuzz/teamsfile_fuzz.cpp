@@ -1,6 +1,6 @@
 // The team list file is user-editable text: parsing must take any bytes, and what it reads must
 // read back the same after being written out again.
-#include "frame/teamsfile.h"
+#include "core/teamsfile.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // The archive tool's runs.
 #include "frame/archiveruns.h"
 
-#include "frame/folders.h"
+#include "core/folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // event loop that ends on the process's own signals (no polling).
 #include "frame/launcher.h"
 
-#include "frame/folders.h"
+#include "core/folders.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -2,8 +2,7 @@
 // mouse while the button that began the drag is held).
 #include "frame/transform.h"
 
-#include "frame/folders.h"
-#include "host/durablesave.h"
+#include "core/folders.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -45,23 +44,6 @@ std::vector<RegionRect> fromQRegion(const QRegion& region) {
     std::vector<RegionRect> rects;
     for (const QRect& r : region) rects.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     return rects;
-}
-
-std::optional<std::vector<RegionRect>> loadRegionFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return decodeRegionData(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
-}
-
-bool saveRegionFile(const QString& path, const std::vector<RegionRect>& rects) {
-    const std::vector<std::uint8_t> block = encodeRegionData(rects);
-    if (block.size() < regionfile::headerSize) {
-        throw TransFormError(transform::errRegionSize, QLatin1String(transform::source),
-                             QLatin1String(transform::textRegionSize));
-    }
-    return durable::saveFile(QFile::encodeName(path).toStdString(), block).empty();
 }
 
 namespace {

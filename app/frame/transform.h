@@ -2,7 +2,7 @@
 // picture and keeps it in a region file; MoveForm lets a borderless window follow the mouse.
 #pragma once
 
-#include "frame/regiondata.h"
+#include "core/regionfile.h"
 
 #include <QImage>
 #include <QPoint>
@@ -44,11 +44,6 @@ extern const char* const textRegionSize;  // 2514
 // QRegion from banded rectangles and back.
 QRegion toQRegion(const std::vector<RegionRect>& rects);
 std::vector<RegionRect> fromQRegion(const QRegion& region);
-
-// Rectangles of a region file; none when missing, unreadable or invalid.
-std::optional<std::vector<RegionRect>> loadRegionFile(const QString& path);
-// Writes through a temporary file and a rename; false on failure.
-bool saveRegionFile(const QString& path, const std::vector<RegionRect>& rects);
 
 class clsTransForm {
 public:

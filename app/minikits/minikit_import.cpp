@@ -3,11 +3,11 @@
 // nardex1 /i, changes kits.big, and it replaces the archive whole or not at all.
 #include "minikits/minikit_import.h"
 
+#include "core/folders.h"
 #include "core/minikitcommands.h"
 #include "core/minikitpictures.h"
+#include "core/wholefile.h"
 #include "frame/archiveruns.h"
-#include "frame/folders.h"
-#include "frame/wholefile.h"
 
 #include <QDir>
 #include <QFile>

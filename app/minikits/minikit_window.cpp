@@ -1,14 +1,14 @@
 // Form1's controls, load, bitmap pick and import button.
 #include "minikits/minikit_window.h"
 
+#include "core/folders.h"
+#include "core/settingsstore.h"
+#include "core/wholefile.h"
 #include "frame/archiveruns.h"
 #include "frame/dialogs.h"
-#include "frame/folders.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
-#include "frame/settingsstore.h"
-#include "frame/teamlist.h"
-#include "frame/wholefile.h"
+#include "frame/sortedcombo.h"
 #include "workshop/form_controls.h"
 #include "workshop/job_controls.h"
 #include "workshop/main_window.h"

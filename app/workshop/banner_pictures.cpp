@@ -1,7 +1,7 @@
 // Loads the banner pictures on first use (again only when the program folder changes, as in tests).
 #include "workshop/banner_pictures.h"
 
-#include "frame/folders.h"
+#include "core/folders.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // Picture buttons, clickable labels and setting-driven list selection.
 #include "workshop/form_controls.h"
 
-#include "frame/folders.h"
+#include "core/folders.h"
 
 #include <QComboBox>
 #include <QFrame>

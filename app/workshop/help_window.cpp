@@ -1,9 +1,9 @@
 // The banner and help window.
 #include "workshop/help_window.h"
 
+#include "core/weblinks.h"
 #include "frame/openurl.h"
 #include "workshop/form_controls.h"
-#include "workshop/web_links.h"
 
 namespace lw {
 

@@ -4,13 +4,13 @@
 // is named; stale products are deleted before their producers run, so no old picture shows.
 #include "workshop/main_window.h"
 
+#include "core/folders.h"
 #include "core/kitexport.h"
+#include "core/wholefile.h"
 #include "frame/archiveruns.h"
 #include "frame/dialogs.h"
-#include "frame/folders.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
-#include "frame/wholefile.h"
 #include "workshop/job_controls.h"
 
 #include <QComboBox>

@@ -2,12 +2,12 @@
 // durable save (asking before an existing file is replaced).
 #include "workshop/kit_exporter.h"
 
+#include "core/folders.h"
 #include "core/kitexport.h"
+#include "core/wholefile.h"
 #include "frame/dialogs.h"
-#include "frame/folders.h"
 #include "frame/loadtga.h"
 #include "frame/transform.h"
-#include "frame/wholefile.h"
 #include "workshop/form_controls.h"
 
 #include <QBuffer>

@@ -1,11 +1,11 @@
 // The main window's controls and artwork: where each control sits on the window picture.
 #include "workshop/main_window.h"
 
+#include "core/weblinks.h"
 #include "frame/launcher.h"
 #include "workshop/form_controls.h"
 #include "workshop/help_window.h"
 #include "workshop/team_editor.h"
-#include "workshop/web_links.h"
 #include "workshop/window_processes.h"
 
 #include <QCheckBox>

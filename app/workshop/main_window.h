@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/kittarget.h"
-#include "frame/processlist.h"
+#include "core/processlist.h"
 #include "frame/transform.h"
 #include "minikits/minikit_window.h"
 #include "workshop/help_window.h"

@@ -3,18 +3,18 @@
 // and "End Program".
 #include "workshop/main_window.h"
 
+#include "core/folders.h"
+#include "core/settingsstore.h"
+#include "core/weblinks.h"
 #include "frame/dialogs.h"
-#include "frame/folders.h"
-#include "host/durablesave.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
 #include "frame/openurl.h"
-#include "frame/settingsstore.h"
+#include "host/durablesave.h"
 #include "workshop/banner_pictures.h"
 #include "workshop/form_controls.h"
 #include "workshop/help_window.h"
 #include "workshop/team_editor.h"
-#include "workshop/web_links.h"
 
 #include <QCheckBox>
 #include <QComboBox>

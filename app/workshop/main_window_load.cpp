@@ -2,10 +2,10 @@
 // and the settings, in that order. A step that fails is skipped and the load goes on.
 #include "workshop/main_window.h"
 
-#include "frame/filetable.h"
-#include "frame/folders.h"
-#include "frame/settingsstore.h"
-#include "frame/teamlist.h"
+#include "core/filetable.h"
+#include "core/folders.h"
+#include "core/settingsstore.h"
+#include "frame/sortedcombo.h"
 #include "workshop/form_controls.h"
 #include "workshop/window_processes.h"
 

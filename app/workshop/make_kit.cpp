@@ -7,17 +7,17 @@
 #include "workshop/main_window.h"
 
 #include "core/archivetool.h"
+#include "core/folders.h"
 #include "core/kitfsh.h"
+#include "core/kitrecordfiles.h"
 #include "core/kittarget.h"
+#include "core/wholefile.h"
 #include "frame/archiveruns.h"
 #include "frame/dialogs.h"
-#include "frame/folders.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
-#include "frame/wholefile.h"
 #include "workshop/busy_notice.h"
 #include "workshop/job_controls.h"
-#include "workshop/kit_record_files.h"
 
 #include <QCheckBox>
 #include <QComboBox>

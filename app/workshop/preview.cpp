@@ -5,10 +5,10 @@
 #include "workshop/main_window.h"
 
 #include "core/drccommandline.h"
+#include "core/folders.h"
 #include "core/rendererscripts.h"
 #include "frame/archiveruns.h"
 #include "frame/dialogs.h"
-#include "frame/folders.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
 #include "workshop/job_controls.h"

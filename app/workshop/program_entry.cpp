@@ -1,10 +1,10 @@
 // The program's start: services first, then the main window.
 #include "workshop/program_entry.h"
 
+#include "core/folders.h"
+#include "core/settingsstore.h"
 #include "frame/dialogs.h"
-#include "frame/folders.h"
 #include "frame/keystate.h"
-#include "frame/settingsstore.h"
 #include "workshop/main_window.h"
 
 #include <QApplication>

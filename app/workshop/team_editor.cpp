@@ -2,7 +2,7 @@
 #include "workshop/team_editor.h"
 
 #include "frame/dialogs.h"
-#include "frame/teamlist.h"
+#include "frame/sortedcombo.h"
 #include "workshop/banner_pictures.h"
 #include "workshop/form_controls.h"
 #include "workshop/window_processes.h"

@@ -2,7 +2,7 @@
 // loaded hidden as the store of the banner pictures, and its load ends a running renderer.
 #pragma once
 
-#include "frame/processlist.h"
+#include "core/processlist.h"
 
 #include <QList>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // a renderer it does not own.
 #pragma once
 
-#include "frame/processlist.h"
+#include "core/processlist.h"
 
 #include <QList>
 #include <functional>

@@ -2,7 +2,7 @@
 // whole-file reads and writes.
 #pragma once
 
-#include "frame/folders.h"
+#include "core/folders.h"
 
 #include <QByteArray>
 #include <QDir>

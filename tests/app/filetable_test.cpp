@@ -1,5 +1,5 @@
 // The fifa.fat patch and its start-up step.
-#include "frame/filetable.h"
+#include "core/filetable.h"
 
 #include "apptesthelpers.h"
 

@@ -1,11 +1,11 @@
 // The kit preview and the kit export driven through the main window's buttons on a generated
 // demo game, with the real renderer stand-in, nardex1 and patcher2; dialogs and keys answered
 // by the test.
+#include "core/folders.h"
+#include "core/settingsstore.h"
 #include "frame/dialogs.h"
-#include "frame/folders.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
-#include "frame/settingsstore.h"
 #include "workshop/kit_exporter.h"
 #include "workshop/main_window.h"
 #include "workshop/window_processes.h"

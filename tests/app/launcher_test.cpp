@@ -1,5 +1,5 @@
 // The launchers and the guard that keeps a waiting window alive.
-#include "frame/folders.h"
+#include "core/folders.h"
 #include "frame/launcher.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // nardex1 (behind small wrappers that log their command lines and can fail on request), the main
 // window's button clicked, dialogs answered by the test, the game's files checked afterwards.
 #include "apptesthelpers.h"
+#include "core/folders.h"
+#include "core/settingsstore.h"
 #include "frame/dialogs.h"
-#include "frame/folders.h"
 #include "frame/joblock.h"
-#include "frame/settingsstore.h"
 #include "frame/transform.h"
 #include "workshop/busy_notice.h"
 #include "workshop/main_window.h"

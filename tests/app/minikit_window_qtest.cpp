@@ -3,9 +3,9 @@
 // through the real nardex and nardex1 on the demo game's kits.big.
 #include "minikittesthelpers.h"
 
+#include "core/settingsstore.h"
 #include "frame/dialogs.h"
 #include "frame/keystate.h"
-#include "frame/settingsstore.h"
 #include "minikits/minikit_window.h"
 #include "workshop/main_window.h"
 #include "workshop/window_processes.h"

@@ -1,7 +1,7 @@
 // The small platform services: settings, scripted dialogs, web addresses and path resolution.
+#include "core/settingsstore.h"
 #include "frame/dialogs.h"
 #include "frame/openurl.h"
-#include "frame/settingsstore.h"
 
 #include "apptesthelpers.h"
 

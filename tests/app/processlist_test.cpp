@@ -1,5 +1,5 @@
 // The process list and the end of the first renderer.
-#include "frame/processlist.h"
+#include "core/processlist.h"
 
 #include <gtest/gtest.h>
 

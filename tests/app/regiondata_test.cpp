@@ -1,5 +1,5 @@
 // Region data blocks and the key-colour shape scan.
-#include "frame/regiondata.h"
+#include "core/regiondata.h"
 
 #include <gtest/gtest.h>
 

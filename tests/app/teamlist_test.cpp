@@ -1,5 +1,6 @@
 // The team list: one sort order, the combo fill, and the editor's rewrite of teams.ini.
-#include "frame/teamlist.h"
+#include "core/teamlist.h"
+#include "frame/sortedcombo.h"
 
 #include "apptesthelpers.h"
 

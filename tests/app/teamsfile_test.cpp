@@ -1,5 +1,5 @@
 // Reading and writing teams.ini.
-#include "frame/teamsfile.h"
+#include "core/teamsfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The main window and its companion windows driven as the user and the timers drive them, on a
 // temporary program folder and settings folder, with dialogs and keys answered by the test.
+#include "core/filetable.h"
+#include "core/folders.h"
+#include "core/settingsstore.h"
 #include "frame/dialogs.h"
-#include "frame/filetable.h"
-#include "frame/folders.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
-#include "frame/settingsstore.h"
 #include "workshop/banner_pictures.h"
 #include "workshop/busy_notice.h"
 #include "workshop/form_controls.h"

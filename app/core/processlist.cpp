@@ -1,5 +1,5 @@
 // The user's own processes from /proc, and ending the first renderer among them.
-#include "frame/processlist.h"
+#include "core/processlist.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
 // The settings store over QSettings INI files, one per application name.
-#include "frame/settingsstore.h"
+#include "core/settingsstore.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,8 +1,8 @@
 // The fifa.fat patch and its start-up file step (backup once, write back only on change, always
 // through a temporary file and a rename).
-#include "frame/filetable.h"
+#include "core/filetable.h"
 
-#include "frame/folders.h"
+#include "core/folders.h"
 #include "host/durablesave.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // Region data blocks (read with full validation, written in banded order) and the key-colour
 // shape scan that produces their rectangles.
-#include "frame/regiondata.h"
+#include "core/regiondata.h"
 
 #include <algorithm>
 

@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-class QComboBox;
-
 namespace lw {
 
 struct Team {
@@ -24,10 +22,6 @@ void sortTeams(QList<Team>& teams);
 QList<Team> loadTeams();
 // The same from a given file.
 QList<Team> loadTeamsFrom(const QString& path);
-
-// Fills a combo box with the items in sorted order, each carrying its id as item data (Qt::UserRole),
-// and leaves it without a selection (index -1) and without emitting change signals.
-void fillSortedCombo(QComboBox* combo, QList<Team> items);
 
 // The check of a new team: "Not a valid number" when the id text has five or more
 // characters, "Not a valid name" when the name is empty or holds a double quote; empty when fine.

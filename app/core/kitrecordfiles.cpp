@@ -1,8 +1,8 @@
 // Reading and writing the game database for a new kit record.
-#include "workshop/kit_record_files.h"
+#include "core/kitrecordfiles.h"
 
-#include "frame/folders.h"
-#include "frame/wholefile.h"
+#include "core/folders.h"
+#include "core/wholefile.h"
 
 namespace lw {
 

@@ -1,7 +1,10 @@
-// Addresses of the linked web pages, read from the settings under "Loomwright 2004" / "LINKS".
-#include "workshop/web_links.h"
+// Addresses of the linked web pages, read from the settings under "Loomwright 2004" / "LINKS",
+// and the check that lets only http and https addresses through.
+#include "core/weblinks.h"
 
-#include "frame/settingsstore.h"
+#include "core/settingsstore.h"
+
+#include <QRegularExpression>
 
 namespace lw {
 
@@ -46,6 +49,19 @@ WebPage bannerPage(int numero) {
     static const WebPage pages[] = {WebPage::NetworkMain, WebPage::NetworkOtherGame, WebPage::NetworkSecond,
                                     WebPage::NetworkForums, WebPage::NetworkThisGame};
     return pages[numero >= 0 && numero < 5 ? numero : 0];
+}
+
+QString webAddress(const QString& address) {
+    const QString text = address.trimmed();
+    if (text.isEmpty()) return QString();
+    if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        return text;
+    }
+    // Any other "scheme:" (mailto:, file:, javascript:) is refused; "host:port" is a bare host.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9]+(/|$))"));
+    if (scheme.match(text).hasMatch()) return QString();
+    return QStringLiteral("http://") + text;
 }
 
 } // namespace lw

@@ -1,15 +1,13 @@
 // The team list for the windows: one sort order, loading from teams.ini, and the editor's rewrite
 // through teamsa.ini.
-#include "frame/teamlist.h"
+#include "core/teamlist.h"
 
-#include "frame/folders.h"
-#include "frame/teamsfile.h"
+#include "core/folders.h"
+#include "core/teamsfile.h"
 #include "host/durablesave.h"
 
 #include <QCollator>
-#include <QComboBox>
 #include <QFile>
-#include <QSignalBlocker>
 
 #include <algorithm>
 #include <optional>
@@ -74,14 +72,6 @@ QList<Team> loadTeamsFrom(const QString& path) {
 
 QList<Team> loadTeams() {
     return loadTeamsFrom(teamsPath());
-}
-
-void fillSortedCombo(QComboBox* combo, QList<Team> items) {
-    const QSignalBlocker quiet(combo);
-    sortTeams(items);
-    combo->clear();
-    for (const Team& item : items) combo->addItem(item.name, item.id);
-    combo->setCurrentIndex(-1);
 }
 
 QString validateNewTeam(const QString& name, const QString& idText) {

@@ -1,5 +1,5 @@
 // Program and game folders, and the case-insensitive resolution of Windows-style paths under them.
-#include "frame/folders.h"
+#include "core/folders.h"
 
 #include <QCoreApplication>
 #include <QDir>

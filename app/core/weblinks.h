@@ -1,5 +1,6 @@
-// The web pages the windows link to. Their addresses (and the credited site's name) are settings
-// with defaults, so a distributor can point them elsewhere without a new build.
+// The web pages the windows link to and the addresses that may be opened. The pages' addresses
+// (and the credited site's name) are settings with defaults, so a distributor can point them
+// elsewhere without a new build.
 #pragma once
 
 #include <QString>
@@ -24,5 +25,9 @@ QString webPageAddress(WebPage page);
 QString creditedSiteName();
 // The page that the banner picture `numero` (0 to 4) links to.
 WebPage bannerPage(int numero);
+
+// The address as it will be opened: "http://" and "https://" (any case) stay as they are, a
+// bare host name gets "http://" in front; empty when the address has another scheme.
+QString webAddress(const QString& address);
 
 } // namespace lw

@@ -1,5 +1,5 @@
 // Whole-file reads and durable replacements.
-#include "frame/wholefile.h"
+#include "core/wholefile.h"
 
 #include "host/durablesave.h"
 

@@ -1,0 +1,17 @@
+// Filling a combo box with sorted teams.
+#include "frame/sortedcombo.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+namespace lw {
+
+void fillSortedCombo(QComboBox* combo, QList<Team> items) {
+    const QSignalBlocker quiet(combo);
+    sortTeams(items);
+    combo->clear();
+    for (const Team& item : items) combo->addItem(item.name, item.id);
+    combo->setCurrentIndex(-1);
+}
+
+} // namespace lw

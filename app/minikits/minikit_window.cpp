@@ -40,7 +40,8 @@ QString setting(const char* section, const char* key, const QString& fallback) {
 
 } // namespace
 
-Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+Form1::Form1(QWidget* parent, std::function<QList<QWidget*>()> jobControls)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ownerJobControls_(std::move(jobControls)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(" Minikit Importer"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -138,7 +139,9 @@ void Form1::Command30_Click() {
     request.bitmapPath = MinikitPath;
     MinikitOutcome outcome;
     {
-        const DisabledControls disabled({Combo2, Combo3, Command32, Command30, Command26});
+        QList<QWidget*> controls{Combo2, Combo3, Command32, Command30, Command26};
+        if (ownerJobControls_) controls += ownerJobControls_();
+        const DisabledControls disabled(controls);
         outcome = importMinikit(request, runTool);
     }
     if (outcome.quitting) return;
@@ -151,8 +154,9 @@ void Form1::showBitmap(const QString& path) {
     if (!bitmap.isNull()) Picture1->setPixmap(bitmap);
 }
 
+// Any button drags the window until that button is released.
 void Form1::Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
-    if (button == Qt::LeftButton) MoveForm(this, {}, globalPos);
+    MoveForm(this, {}, globalPos, button);
 }
 
 void Form1::paintEvent(QPaintEvent*) {

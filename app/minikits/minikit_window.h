@@ -6,9 +6,12 @@
 #include "frame/transform.h"
 #include "minikits/minikit_import.h"
 
+#include <QList>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QComboBox;
 class QFrame;
@@ -20,8 +23,9 @@ namespace lw {
 class Form1 : public QWidget {
     Q_OBJECT
 public:
-    // Builds the controls and runs the load; the window stays hidden until shown.
-    explicit Form1(QWidget* parent = nullptr);
+    // Builds the controls and runs the load; the window stays hidden until shown. The owner's
+    // `jobControls` are switched off with the window's own while an import runs.
+    explicit Form1(QWidget* parent = nullptr, std::function<QList<QWidget*>()> jobControls = {});
 
     QLabel* Label21 = nullptr;       // "Bitmap to be imported", then "Kit Number " + id
     QLabel* Label17 = nullptr;       // "Team"
@@ -58,6 +62,7 @@ private:
 
     QPixmap picture_;
     clsTransForm Shaper;
+    std::function<QList<QWidget*>()> ownerJobControls_;
 };
 
 } // namespace lw

@@ -67,7 +67,7 @@ void Form5::Command1_Click() {
 }
 
 void Form5::DockMinikitImporter() {
-    if (!form1_) form1_ = new Form1(this);
+    if (!form1_) form1_ = new Form1(this, [this] { return jobControls(); });
     const QRect frame = frameGeometry();
     form1_->move(frame.left() + frame.width(), frame.top());
 }

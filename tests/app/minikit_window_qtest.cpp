@@ -173,6 +173,14 @@ private slots:
         QVERIFY(main.form1()->isVisible());
         QCOMPARE(main.form1()->pos(), QPoint(frame.left() + frame.width(), frame.top()));
 
+        // Pressed anywhere on its background with any button, it follows the mouse.
+        Form1* importer = main.form1();
+        const QPoint docked = importer->pos();
+        QTest::mousePress(importer, Qt::RightButton, {}, QPoint(200, 280));
+        QTest::mouseMove(importer, QPoint(215, 290));
+        QTest::mouseRelease(importer, Qt::RightButton, {}, QPoint(215, 290));
+        QCOMPARE(importer->pos(), docked + QPoint(15, 10));
+
         // Its close button unloads it; "Mini Kits" loads it again beside the main window.
         QTest::mouseClick(main.form1()->Command26, Qt::LeftButton);
         QTRY_VERIFY(!main.form1());
@@ -201,12 +209,15 @@ private slots:
         QTest::mouseClick(form->Command32, Qt::LeftButton);
         QTest::keyClick(form->Combo3, Qt::Key_Down);
         QCOMPARE(form->Combo3->currentText(), QStringLiteral("Away Kit"));
+        QDir().mkpath(QStringLiteral(ARTIFACTS_DIR));
+        QVERIFY(form->grab().save(QStringLiteral(ARTIFACTS_DIR "/minikit_window.png")));
 
         // While the import runs its controls are off and "Minimize" waits for its end.
         bool seenBusy = false;
         QTimer::singleShot(0, form, [&] {
             seenBusy = !form->Command30->isEnabled() && !form->Combo2->isEnabled() && !form->Combo3->isEnabled() &&
-                       !form->Command32->isEnabled() && !form->Command26->isEnabled();
+                       !form->Command32->isEnabled() && !form->Command26->isEnabled() &&
+                       !main.Command30->isEnabled() && !main.Command1->isEnabled();
             QTest::mouseClick(main.Command25, Qt::LeftButton);
         });
         dialogs_.clear();
@@ -216,6 +227,7 @@ private slots:
         QCOMPARE(dialogs_.shown().last().icon, MsgIcon::Information);
         QTRY_VERIFY(!form);
         QVERIFY(!main.form1());
+        QVERIFY(main.Command30->isEnabled() && main.Command1->isEnabled());
 
         const QString kitsBig = file(QStringLiteral("gui/kits/kits.big"));
         QVERIFY(readAll(kitsBig) != original);

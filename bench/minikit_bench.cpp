@@ -4,8 +4,8 @@
 // run time in a temporary folder and removed afterwards.
 #include "spawn.h"
 
+#include "core/folders.h"
 #include "frame/archiveruns.h"
-#include "frame/folders.h"
 #include "minikits/minikit_import.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 
 #include "dds.h"
 #include "demoteams.h"
+#include "fifadb.h"
 #include "fshlayout.h"
 #include "kitart.h"
 
@@ -31,7 +32,7 @@ Bytes adkitrecord()
 {
     // 0-1 team id, 2-3 kit style, 4 kit type, 5-31 colour slots (shirt, trim, shorts, socks as
     // RGB triples) and flags; the main program overwrites 0-1 and 4 and copies the rest.
-    Bytes record(32, 0);
+    Bytes record(kittools::KitRecord::size, 0);
     kittools::ByteWriter(record, 2).le16(1);
     const std::uint8_t colours[] = {0xd4, 0xd4, 0xd4, 0x73, 0x73, 0x73, 0xa3, 0xa3, 0xa3, 0xd4, 0xd4, 0xd4};
     std::copy(std::begin(colours), std::end(colours), record.begin() + 5);

@@ -10,19 +10,6 @@
 
 namespace lw {
 
-namespace kitdb {
-constexpr qint64 tableAt = 44;     // 24-bit offset of the kit table (byte 47 is not part of it)
-constexpr qint64 nextTableAt = 48; // 24-bit offset of the table after it
-constexpr qint64 headerEnd = 51;
-constexpr qint64 countAt = 0;      // in the table: 16-bit record count, then 6 bytes kept as they are
-constexpr qint64 firstRecordAt = 8;
-constexpr qint64 recordSize = 32;
-constexpr qint64 teamAt = 0;       // in a record: 16-bit team id
-constexpr qint64 codeAt = 4;       // in a record: the kit code
-constexpr quint32 maxOffset = 0xFFFFFF;
-constexpr quint32 maxCount = 0xFFFF;
-} // namespace kitdb
-
 struct KitRecordChange {
     enum class Outcome {
         Added,   // `database` is the new file; `movedTable` is set when the table moved to the end

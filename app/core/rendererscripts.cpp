@@ -2,6 +2,7 @@
 #include "core/rendererscripts.h"
 
 #include "host/durablesave.h"
+#include "rendererrequest.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,12 @@ namespace lw::rendererscript {
 
 const char* const viewFile = "\\cmn\\be\\drcscr.bin";
 const char* const kitClassFile = "\\cmn\\be\\drcscr.big";
+
+namespace script = kittools::drcscript;
+const std::array<qint64, 2> viewOffsets = {qint64(script::viewoffsets[0]), qint64(script::viewoffsets[1])};
+const std::array<qint64, 4> kitClassOffsets = {qint64(script::kitclassoffsets[0]), qint64(script::kitclassoffsets[1]),
+                                               qint64(script::kitclassoffsets[2]), qint64(script::kitclassoffsets[3])};
+const int frontView = script::front, view144 = script::back, view159 = script::side, view145 = script::closeup;
 
 namespace {
 

@@ -6,17 +6,18 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <span>
 
 namespace lw::rendererscript {
 
 extern const char* const viewFile;     // "\cmn\be\drcscr.bin"
 extern const char* const kitClassFile; // "\cmn\be\drcscr.big"
-constexpr qint64 viewOffsets[] = {5056, 5076};
-constexpr qint64 kitClassOffsets[] = {1549, 3173, 4797, 6421};
+extern const std::array<qint64, 2> viewOffsets;
+extern const std::array<qint64, 4> kitClassOffsets;
 
 // View values of the four view buttons.
-constexpr int frontView = 143, view144 = 144, view159 = 159, view145 = 145;
+extern const int frontView, view144, view159, view145;
 
 // Sets the byte at every offset to `value`; false, with `bytes` unchanged, when any offset lies
 // beyond the end.

@@ -4,6 +4,7 @@
 
 #include "bigfiles.h"
 #include "demoteams.h"
+#include "fifadb.h"
 #include "fshlayout.h"
 #include "host/host.h"
 #include "kitart.h"
@@ -12,6 +13,7 @@
 #include "toolmain.h"
 
 #include <filesystem>
+#include <span>
 
 namespace demogame {
 
@@ -84,7 +86,7 @@ Bytes fifafat()
 // following table.
 Bytes fifadb(bool kittablelast)
 {
-    Bytes kittable(8, 0);
+    Bytes kittable(kittools::KitTableHeader::size, 0);
     std::uint32_t count = 0;
     for (const auto& team : kittools::demoteams()) {
         if (team.name == "Referee Kit")
@@ -96,14 +98,16 @@ Bytes fifadb(bool kittablelast)
             codes.push_back(2);
         std::sort(codes.begin(), codes.end());
         for (int code : codes) {
-            Bytes rec = noise(32, std::uint64_t(team.id) * 16 + code);
-            kittools::ByteWriter(rec, 0).le16(std::uint32_t(team.id));
-            rec[4] = std::uint8_t(code);
+            Bytes rec = noise(kittools::KitRecord::size, std::uint64_t(team.id) * 16 + code);
+            kittools::ByteWriter w(rec, 0);
+            kittools::KitRecord{std::uint32_t(team.id), std::uint32_t(code)}.write(w);
             kittable.insert(kittable.end(), rec.begin(), rec.end());
             ++count;
         }
     }
-    kittools::ByteWriter(kittable, 0).le16(count).field("KITS", 6);
+    kittools::ByteWriter table(kittable, 0);
+    kittools::KitTableHeader{count}.write(table);
+    table.at(kittools::KitTableHeader::countat + 2).field("KITS", 6);
     const Bytes first = noise(400, 2);
     const Bytes next = noise(300, 3);
     Bytes db = noise(64, 4);
@@ -121,14 +125,14 @@ Bytes fifadb(bool kittablelast)
         nextat = db.size();
         db.insert(db.end(), next.begin(), next.end());
     }
-    kittools::ByteWriter(db, 44).le24(std::uint32_t(kitat));
-    db[47] = 0x11;
-    kittools::ByteWriter(db, 48).le24(std::uint32_t(nextat));
-    db[51] = 0x22;
+    kittools::ByteWriter header(db, 0);
+    kittools::FifaDbHeader{std::uint32_t(kitat), std::uint32_t(nextat)}.write(header);
+    db[kittools::FifaDbHeader::kittableat + 3] = 0x11;
+    db[kittools::FifaDbHeader::nexttableat + 3] = 0x22;
     return db;
 }
 
-Bytes script(std::size_t size, std::uint64_t seed, std::initializer_list<std::size_t> offsets, std::uint8_t value)
+Bytes script(std::size_t size, std::uint64_t seed, std::span<const std::size_t> offsets, std::uint8_t value)
 {
     Bytes bytes = noise(size, seed);
     for (std::size_t at : offsets)
@@ -203,8 +207,8 @@ std::string writedemogame(const std::string& parent, const Options& options)
     kittools::savewhole(data + "/cmn/fifa.db", fifadb(options.kittablelast));
     namespace script = kittools::drcscript;
     kittools::savewhole(data + "/cmn/be/drcscr.big",
-               demogame::script(drcscrbigsize, 5, {script::kitclassat, 3173, 4797, 6421}, script::normalkit));
-    kittools::savewhole(data + "/cmn/be/drcscr.bin", demogame::script(drcscrbinsize, 6, {script::viewat, 5076}, script::front));
+               demogame::script(drcscrbigsize, 5, script::kitclassoffsets, script::normalkit));
+    kittools::savewhole(data + "/cmn/be/drcscr.bin", demogame::script(drcscrbinsize, 6, script::viewoffsets, script::front));
     writekitarchives(data, options.archivemib);
     writeminikits(data);
     return data;

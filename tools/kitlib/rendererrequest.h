@@ -22,9 +22,14 @@ struct RendererRequest {
 // Reads the words it knows (keys without regard to case) and ignores every other word.
 RendererRequest parserendererargs(const std::vector<std::string>& words);
 
+// The renderer's script files: the view is the byte at each of `viewoffsets` in cmn/be/drcscr.bin,
+// the kit class the byte at each of `kitclassoffsets` in cmn/be/drcscr.big; the renderer reads
+// the first of each.
 namespace drcscript {
-constexpr std::size_t viewat = 5056;      // in cmn/be/drcscr.bin
-constexpr std::size_t kitclassat = 1549;  // in cmn/be/drcscr.big
+constexpr std::size_t viewoffsets[] = {5056, 5076};
+constexpr std::size_t kitclassoffsets[] = {1549, 3173, 4797, 6421};
+constexpr std::size_t viewat = viewoffsets[0];
+constexpr std::size_t kitclassat = kitclassoffsets[0];
 constexpr int front = 143, back = 144, side = 159, closeup = 145;
 constexpr int normalkit = 1, goalkeeperkit = 2, refereekit = 3;
 } // namespace drcscript

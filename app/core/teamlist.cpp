@@ -74,6 +74,15 @@ QList<Team> loadTeams() {
     return loadTeamsFrom(teamsPath());
 }
 
+bool isRefereeRecord(const QString& name) {
+    return name == QLatin1String("Referee Kit");
+}
+
+QList<Team> withoutRefereeRecord(QList<Team> teams) {
+    teams.removeIf([](const Team& team) { return isRefereeRecord(team.name); });
+    return teams;
+}
+
 QString validateNewTeam(const QString& name, const QString& idText) {
     if (idText.size() >= 5) return QStringLiteral("Not a valid number");
     if (name.isEmpty() || name.contains(QLatin1Char('"'))) return QStringLiteral("Not a valid name");

@@ -23,6 +23,11 @@ QList<Team> loadTeams();
 // The same from a given file.
 QList<Team> loadTeamsFrom(const QString& path);
 
+// The record named exactly "Referee Kit" (case counts) stands for the referees' kits, not a team.
+bool isRefereeRecord(const QString& name);
+// The teams without that record: the minikit importer's list.
+QList<Team> withoutRefereeRecord(QList<Team> teams);
+
 // The check of a new team: "Not a valid number" when the id text has five or more
 // characters, "Not a valid name" when the name is empty or holds a double quote; empty when fine.
 QString validateNewTeam(const QString& name, const QString& idText);

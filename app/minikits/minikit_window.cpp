@@ -31,8 +31,6 @@ namespace {
 constexpr int formWidth = 6000 / 15;
 constexpr int formHeight = 4545 / 15;
 
-const QString refereeRecord = QStringLiteral("Referee Kit");
-
 QString setting(const char* section, const char* key, const QString& fallback) {
     return settings().GetSetting(QLatin1String(mainsettings::demoApp), QLatin1String(section), QLatin1String(key),
                                  fallback);
@@ -98,11 +96,9 @@ void Form1::Form_Load() {
     showBitmap(minikitBitmapFile());
 }
 
-// The main window's list without the referee's record (its name exactly; case counts).
+// The main window's list without the referees' record.
 void Form1::LoadTeams() {
-    QList<Team> teams = loadTeams();
-    teams.removeIf([](const Team& team) { return team.name == refereeRecord; });
-    fillSortedCombo(Combo2, teams);
+    fillSortedCombo(Combo2, withoutRefereeRecord(loadTeams()));
 }
 
 void Form1::Combo2_Click() {

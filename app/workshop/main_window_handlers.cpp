@@ -5,6 +5,7 @@
 
 #include "core/folders.h"
 #include "core/settingsstore.h"
+#include "core/teamlist.h"
 #include "core/weblinks.h"
 #include "frame/dialogs.h"
 #include "frame/keystate.h"
@@ -58,7 +59,7 @@ void Form5::Check2_Click() {
 
 void Form5::Combo2_Click() {
     Label21->setText(QString::number(Combo2->currentData().toInt()));
-    Combo3->setEnabled(Combo2->currentText() != QLatin1String("Referee Kit"));
+    Combo3->setEnabled(!isRefereeRecord(Combo2->currentText()));
 }
 
 void Form5::Command1_Click() {

@@ -1,11 +1,14 @@
-// DXT1 mip chains through libsquish; the blocks of a level are independent, so they are shared out
-// over worker threads by rows of blocks and written to their fixed places.
+// DXT1 mip chains through libsquish; the blocks are independent, so the rows of blocks of every
+// level are shared out over one set of worker threads and written to their fixed places.
 #include "dxt1.h"
+
+#include "dxt1endpoints.h"
 
 #include <squish.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <thread>
@@ -42,87 +45,116 @@ std::size_t dxt1chainsize(int width, int height)
 RgbaImage halve(const RgbaImage& image)
 {
     RgbaImage out(std::max(1, image.width / 2), std::max(1, image.height / 2));
-    const auto at = [&](int x, int y, int c) {
-        x = std::min(x, image.width - 1);
-        y = std::min(y, image.height - 1);
-        return unsigned(image.pixels[(std::size_t(y) * image.width + x) * 4 + c]);
-    };
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
+    const std::size_t stride = std::size_t(image.width) * 4;
+    for (int y = 0; y < out.height; ++y) {
+        // An odd last row or column is paired with itself.
+        const std::uint8_t* top = &image.pixels[std::size_t(std::min(2 * y, image.height - 1)) * stride];
+        const std::uint8_t* bottom = &image.pixels[std::size_t(std::min(2 * y + 1, image.height - 1)) * stride];
+        std::uint8_t* to = &out.pixels[std::size_t(y) * out.width * 4];
+        for (int x = 0; x < out.width; ++x) {
+            const std::size_t left = std::size_t(std::min(2 * x, image.width - 1)) * 4;
+            const std::size_t right = std::size_t(std::min(2 * x + 1, image.width - 1)) * 4;
             for (int c = 0; c < 4; ++c) {
-                const unsigned sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
-                                     at(2 * x + 1, 2 * y + 1, c);
-                out.pixels[(std::size_t(y) * out.width + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+                const unsigned sum = top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c];
+                to[x * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
             }
+        }
+    }
     return out;
 }
 
 namespace {
 
-// Compresses the block rows [first, last) of one level.
-void compressrows(const RgbaImage& image, int flags, int first, int last, std::uint8_t* out)
+// One row of blocks of a level, into `out`: libsquish's cluster fit, then the ends refined.
+// Blocks of one colour keep what libsquish made: its single-colour fit is exact.
+void compressrow(const RgbaImage& image, int flags, int by, std::uint8_t* out)
 {
     const int blocksacross = (image.width + 3) / 4;
     std::uint8_t block[16 * 4];
-    for (int by = first; by < last; ++by)
-        for (int bx = 0; bx < blocksacross; ++bx) {
-            int mask = 0;
-            for (int py = 0; py < 4; ++py)
-                for (int px = 0; px < 4; ++px) {
-                    const int x = bx * 4 + px;
-                    const int y = by * 4 + py;
-                    std::uint8_t* dst = block + (py * 4 + px) * 4;
-                    if (x < image.width && y < image.height) {
-                        const std::uint8_t* src = &image.pixels[(std::size_t(y) * image.width + x) * 4];
-                        std::copy(src, src + 4, dst);
-                        mask |= 1 << (py * 4 + px);
-                    } else {
-                        std::fill(dst, dst + 4, std::uint8_t(0));
-                    }
+    for (int bx = 0; bx < blocksacross; ++bx) {
+        int mask = 0;
+        bool onecolour = true;
+        for (int py = 0; py < 4; ++py)
+            for (int px = 0; px < 4; ++px) {
+                const int x = bx * 4 + px;
+                const int y = by * 4 + py;
+                std::uint8_t* dst = block + (py * 4 + px) * 4;
+                if (x < image.width && y < image.height) {
+                    const std::uint8_t* src = &image.pixels[(std::size_t(y) * image.width + x) * 4];
+                    std::copy(src, src + 4, dst);
+                    onecolour = onecolour && (!mask || std::equal(dst, dst + 3, block));
+                    mask |= 1 << (py * 4 + px);
+                } else {
+                    std::fill(dst, dst + 4, std::uint8_t(0));
                 }
-            squish::CompressMasked(block, mask, out + (std::size_t(by) * blocksacross + bx) * 8, flags);
+            }
+        std::uint8_t* to = out + std::size_t(bx) * 8;
+        squish::CompressMasked(block, mask, to, flags);
+        if (!onecolour)
+            refineendpoints(block, mask, to);
+    }
+}
+
+// Rows of blocks of several levels, compressed into their places in `out` (the levels one
+// after the other). Rows are handed out one at a time so fast and slow rows balance across the
+// workers. This thread begins alone and starts the others only when the rows prove slow: a
+// picture of flat colours is done before threads would have started.
+Bytes compresslevels(const std::vector<RgbaImage>& levels, unsigned threads, bool iterative)
+{
+    struct Row {
+        const RgbaImage* level;
+        int by;
+        std::size_t at;
+    };
+    std::vector<Row> rows;
+    std::size_t total = 0;
+    for (const RgbaImage& level : levels) {
+        const int blockrows = (level.height + 3) / 4;
+        const std::size_t rowbytes = std::size_t((level.width + 3) / 4) * 8;
+        for (int by = 0; by < blockrows; ++by)
+            rows.push_back({&level, by, total + std::size_t(by) * rowbytes});
+        total += dxt1levelsize(level.width, level.height);
+    }
+    Bytes out(total);
+    const int flags = squish::kDxt1 | (iterative ? squish::kColourIterativeClusterFit : squish::kColourClusterFit);
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < rows.size();)
+            compressrow(*rows[i].level, flags, rows[i].by, out.data() + rows[i].at);
+    };
+    constexpr auto alone = std::chrono::microseconds(1500);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (std::size_t i; (i = next.fetch_add(1)) < rows.size();) {
+        compressrow(*rows[i].level, flags, rows[i].by, out.data() + rows[i].at);
+        if (workers.empty() && threads > 1 && std::chrono::steady_clock::now() - start > alone) {
+            const std::size_t left = rows.size() - std::min(rows.size(), next.load());
+            for (unsigned t = 1; t < std::min<std::size_t>(threads, left + 1); ++t)
+                workers.emplace_back(work);
+            if (workers.empty())
+                break;
         }
+    }
+    for (auto& w : workers)
+        w.join();
+    return out;
 }
 
 } // namespace
 
 Bytes compressdxt1(const RgbaImage& image, unsigned threads, bool iterative)
 {
-    Bytes out(dxt1levelsize(image.width, image.height));
-    const int flags = squish::kDxt1 | (iterative ? squish::kColourIterativeClusterFit : squish::kColourClusterFit);
-    const int rows = (image.height + 3) / 4;
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min<unsigned>(threads, unsigned(rows));
-    if (threads <= 1) {
-        compressrows(image, flags, 0, rows, out.data());
-        return out;
-    }
-    // Rows are handed out one at a time so fast and slow rows balance across the workers.
-    std::atomic<int> next{0};
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
-            for (int row; (row = next.fetch_add(1)) < rows;)
-                compressrows(image, flags, row, row + 1, out.data());
-        });
-    for (auto& w : workers)
-        w.join();
-    return out;
+    return compresslevels({image}, threads, iterative);
 }
 
 Bytes compressdxt1chain(const RgbaImage& image, unsigned threads)
 {
-    Bytes out;
-    out.reserve(dxt1chainsize(image.width, image.height));
-    RgbaImage level = image;
-    for (int i = 0, n = mipcount(image.width, image.height); i < n; ++i) {
-        if (i > 0)
-            level = halve(level);
-        const Bytes blocks = compressdxt1(level, threads);
-        out.insert(out.end(), blocks.begin(), blocks.end());
-    }
-    return out;
+    std::vector<RgbaImage> levels{image};
+    for (int i = 1, n = mipcount(image.width, image.height); i < n; ++i)
+        levels.push_back(halve(levels.back()));
+    return compresslevels(levels, threads, false);
 }
 
 RgbaImage decodedxt1(const std::uint8_t* data, std::size_t size, int width, int height)

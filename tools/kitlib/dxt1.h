@@ -1,5 +1,6 @@
 // DXT1 textures as the kit tools need them: the box-filtered mip chain of a picture, its
-// compression (libsquish cluster fit, blocks shared out over all cores) and the decoding of a level.
+// compression (libsquish cluster fit with refined end colours, blocks shared out over all cores)
+// and the decoding of a level.
 #pragma once
 
 #include "bytes.h"
@@ -28,9 +29,10 @@ std::size_t dxt1chainsize(int width, int height);
 // The next level: each pixel the average of the 2x2 (or 2x1) pixels above it, rounded.
 RgbaImage halve(const RgbaImage& image);
 
-// One level to DXT1 blocks. `threads` 0 uses every core; the result does not depend on it.
-// `iterative` picks libsquish's iterative cluster fit (the default) over its single pass.
-Bytes compressdxt1(const RgbaImage& image, unsigned threads = 0, bool iterative = true);
+// One level to DXT1 blocks: libsquish's cluster fit, then each block's end colours refined on
+// their 5:6:5 values. `threads` 0 uses every core; the result does not depend on it.
+// `iterative` picks libsquish's iterative cluster fit over its single pass (the default).
+Bytes compressdxt1(const RgbaImage& image, unsigned threads = 0, bool iterative = false);
 
 // Every level, largest first, concatenated: the data part of a DDS file.
 Bytes compressdxt1chain(const RgbaImage& image, unsigned threads = 0);

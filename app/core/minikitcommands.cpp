@@ -48,12 +48,15 @@ ToolCommand insertTeamPack(const QString& folder, int teamId) {
 
 ToolCommand minikitToBitmap(const QString& work) {
     return {nardexProgram,
-            {QStringLiteral("-ebmp"), QStringLiteral("minikit.fsh"), QStringLiteral("camiseta.bmp"), QStringLiteral("0000")},
+            {QStringLiteral("-ebmp"), QStringLiteral("minikit.fsh"), QStringLiteral("camiseta.bmp"),
+             QStringLiteral("0000")},
             work};
 }
 
 ToolCommand replaceKitPicture(const QString& work, int n) {
-    return {nardexProgram, {QStringLiteral("-r"), QStringLiteral("kit.fsh"), kitPictureBitmap(n), kitPictureName(n)}, work};
+    return {nardexProgram,
+            {QStringLiteral("-r"), QStringLiteral("kit.fsh"), kitPictureBitmap(n), kitPictureName(n)},
+            work};
 }
 
 } // namespace lw::minikit

@@ -87,7 +87,8 @@ bool Import::copy(const QString& from, const QString& to) {
 
 bool Import::write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush()) return true;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush())
+        return true;
     return fail(QStringLiteral("couldn't write '%1': %2").arg(path, file.errorString()));
 }
 
@@ -118,9 +119,12 @@ bool Import::takeBitmap() {
 
 // Fresh copies of the two templates: the shipped ones are never changed.
 bool Import::prepareWorkFolder() {
-    if (!QFileInfo::exists(shipped(QStringLiteral("kits.big")))) return fail(QStringLiteral("there is no kits.big in ") + folder_);
-    if (!QDir().mkpath(work_)) return fail(QStringLiteral("the folder ") + work_ + QStringLiteral(" could not be made"));
-    if (!readFile(shipped(QStringLiteral("minikit.fsh")), template_, QStringLiteral("the template minikit.fsh could not be read")))
+    if (!QFileInfo::exists(shipped(QStringLiteral("kits.big"))))
+        return fail(QStringLiteral("there is no kits.big in ") + folder_);
+    if (!QDir().mkpath(work_))
+        return fail(QStringLiteral("the folder ") + work_ + QStringLiteral(" could not be made"));
+    if (!readFile(shipped(QStringLiteral("minikit.fsh")), template_,
+                  QStringLiteral("the template minikit.fsh could not be read")))
         return false;
     const QString problem = checkMinikitTemplate(template_);
     if (!problem.isEmpty()) return fail(QStringLiteral("the template minikit.fsh ") + problem);
@@ -134,7 +138,8 @@ bool Import::takeTeamPictures() {
         return false;
     if (!QFileInfo::exists(teamFile(QStringLiteral(".big"))))
         return fail(QStringLiteral("kits.big holds no ") + pack);
-    if (!tool(extractTeamPictures(folder_, *request_.teamId), fsh + QStringLiteral(" could not be taken out of ") + pack))
+    if (!tool(extractTeamPictures(folder_, *request_.teamId),
+              fsh + QStringLiteral(" could not be taken out of ") + pack))
         return false;
     if (!readFile(teamFile(QStringLiteral(".fsh")), teamPictures_, pack + QStringLiteral(" holds no ") + fsh))
         return false;
@@ -163,7 +168,8 @@ bool Import::writeKitPictures() {
 bool Import::buildTeamPack() {
     for (int n = 1; n <= kitPictureCount; ++n) {
         if (!QFileInfo::exists(workFile(kitPictureBitmap(n)))) continue;
-        if (!tool(replaceKitPicture(work_, n), QStringLiteral("nardex could not put kit picture %1 into kit.fsh").arg(n)))
+        if (!tool(replaceKitPicture(work_, n),
+                  QStringLiteral("nardex could not put kit picture %1 into kit.fsh").arg(n)))
             return false;
     }
     QStringList members{QStringLiteral(".fsh")};
@@ -175,7 +181,8 @@ bool Import::buildTeamPack() {
         members.append(extension);
     }
     for (const QString& extension : members) {
-        const QString step = QStringLiteral("nardex could not update ") + stem_ + QStringLiteral(".big with ") + stem_ + extension;
+        const QString step =
+            QStringLiteral("nardex could not update ") + stem_ + QStringLiteral(".big with ") + stem_ + extension;
         if (!tool(updateTeamPack(folder_, *request_.teamId, extension), step)) return false;
     }
     return true;
@@ -206,7 +213,8 @@ MinikitOutcome Import::go() {
         removeWorkingFiles();
     }
     if (done) return {true, false, importedText, MsgIcon::Information};
-    return refusal(QStringLiteral("The minikit was not imported: ") + failure_ + QStringLiteral(".\nkits.big was not changed."));
+    return refusal(QStringLiteral("The minikit was not imported: ") + failure_ +
+                   QStringLiteral(".\nkits.big was not changed."));
 }
 
 } // namespace

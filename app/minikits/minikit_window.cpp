@@ -121,8 +121,8 @@ void Form1::Command32_Click() {
     if (!why.isEmpty())
         dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp: ") + why, MsgButtons::Ok,
                          MsgIcon::Exclamation);
-    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("OPTION"), QStringLiteral("MINIKITPATH"),
-                           file);
+    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("OPTION"),
+                           QStringLiteral("MINIKITPATH"), file);
 }
 
 void Form1::Command30_Click() {

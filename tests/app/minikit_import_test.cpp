@@ -64,7 +64,8 @@ protected:
     // What is left in gui\kits besides the files that belong there.
     QStringList leftovers() const {
         QStringList names = QDir(minikits(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        for (const char* keep : {"kits.big", "kits.big.bak", "minikit.fsh", "kit.fsh", "kit.o", "kit.const", "camiseta.bmp"})
+        for (const char* keep :
+             {"kits.big", "kits.big.bak", "minikit.fsh", "kit.fsh", "kit.o", "kit.const", "camiseta.bmp"})
             names.removeAll(QLatin1String(keep));
         return names;
     }
@@ -193,7 +194,8 @@ TEST_F(MinikitImport, PutsTheBitmapIntoTheChosenPictureOnly) {
     const QString pack5 = scratch.filePath("k5.big");
     lwtest::writeAll(pack5, lwtest::packMember(kitsBig(), "data/gui/kits/k5.big"));
     const QString demoPack5 = scratch.filePath("demo k5.big");
-    lwtest::writeAll(demoPack5, lwtest::packMember(lwtest::demoGameData() + "/gui/kits/kits.big", "data/gui/kits/k5.big"));
+    lwtest::writeAll(demoPack5,
+                     lwtest::packMember(lwtest::demoGameData() + "/gui/kits/kits.big", "data/gui/kits/k5.big"));
     for (const char* member : {"k5.o", "k5.apt", "k5.const"})
         EXPECT_EQ(lwtest::packMember(pack5, member), lwtest::packMember(demoPack5, member)) << member;
     EXPECT_EQ(lwtest::packMember(kitsBig(), "data/gui/kits/k1.big"), pack1);
@@ -234,17 +236,20 @@ TEST_F(MinikitImport, AFailedStepIsNamedAndKitsBigStaysAsItWas) {
         {"extraction reports success but leaves nothing", 5, on("/e", 1, [](const ToolRun&) { return exited(0); }),
          "kits.big holds no k5.big"},
         {"picture collection cut short", 5,
-         on("/e", 2, [&](const ToolRun& run) {
-             lwtest::writeAll(run.folder + "/k5.fsh", cutShort);
-             return exited(0);
-         }),
+         on("/e", 2,
+            [&](const ToolRun& run) {
+                lwtest::writeAll(run.folder + "/k5.fsh", cutShort);
+                return exited(0);
+            }),
          "k5.fsh is too short for its kit pictures"},
-        {"stale 0000.bmp and no new one", 5,
-         on("-ebmp", 1, [](const ToolRun&) { return exited(0); }), "nardex could not write kit picture 1 as a bitmap"},
+        {"stale 0000.bmp and no new one", 5, on("-ebmp", 1, [](const ToolRun&) { return exited(0); }),
+         "nardex could not write kit picture 1 as a bitmap"},
         {"nardex -r fails", 5, on("-r", 3, [](const ToolRun&) { return exited(1); }),
          "nardex could not put kit picture 3 into kit.fsh"},
-        {"nardex -p fails", 5, on("-p", 1, [](const ToolRun&) { return exited(1); }), "nardex could not update k5.big with k5.fsh"},
-        {"nardex1 /i fails", 5, on("/i", 1, [](const ToolRun&) { return exited(1); }), "nardex1 could not put k5.big back into kits.big"},
+        {"nardex -p fails", 5, on("-p", 1, [](const ToolRun&) { return exited(1); }),
+         "nardex could not update k5.big with k5.fsh"},
+        {"nardex1 /i fails", 5, on("/i", 1, [](const ToolRun&) { return exited(1); }),
+         "nardex1 could not put k5.big back into kits.big"},
         {"nardex1 /i does not start", 5,
          on("/i", 1,
             [&](const ToolRun& run) {

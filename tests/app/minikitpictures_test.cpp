@@ -53,8 +53,8 @@ TEST(MinikitPictures, HowManyPicturesACollectionGives) {
         {"third picture one byte short", teamCollection(threeWhole - 1, 48, 2), 2, 48},
         {"third claimed but cut short", teamCollection(threeWhole - 1, 48, 3), 0, 0},
         {"three whole pictures", teamCollection(threeWhole, 48, 3), 3, 48},
-        {"first offset above 255 is used whole", teamCollection(0x130 + 2 * pictureStride + pictureRecordSize, 0x130, 3),
-         3, 0x130},
+        {"first offset above 255 is used whole",
+         teamCollection(0x130 + 2 * pictureStride + pictureRecordSize, 0x130, 3), 3, 0x130},
     };
     for (const Case& c : cases) {
         const KitPictures found = findKitPictures(c.bytes);

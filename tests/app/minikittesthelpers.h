@@ -33,8 +33,10 @@ inline void installMinikitFiles(const QString& program) {
     QDir().mkpath(program + QStringLiteral("/gui/kits"));
     const QString data = QStringLiteral(DATA_FILES_DIR);
     for (const char* file : {"gui/kits/minikit.fsh", "gui/kits/kit.fsh", "teams.ini"})
-        writeAll(program + QLatin1Char('/') + QLatin1String(file), readAll(data + QLatin1Char('/') + QLatin1String(file)));
-    writeAll(program + QStringLiteral("/gui/kits/kits.big"), readAll(demoGameData() + QStringLiteral("/gui/kits/kits.big")));
+        writeAll(program + QLatin1Char('/') + QLatin1String(file),
+                 readAll(data + QLatin1Char('/') + QLatin1String(file)));
+    writeAll(program + QStringLiteral("/gui/kits/kits.big"),
+             readAll(demoGameData() + QStringLiteral("/gui/kits/kits.big")));
     QFile::link(QStringLiteral(NARDEX_EXE), program + QStringLiteral("/nardex"));
     QFile::link(QStringLiteral(NARDEX1_EXE), program + QStringLiteral("/nardex1"));
 }

@@ -82,6 +82,10 @@ private slots:
         QCOMPARE(form.Combo3->currentIndex(), 0);
         QVERIFY(form.isHidden());
         QCOMPARE(form.windowTitle(), QStringLiteral(" Minikit Importer"));
+        // The outline is cut from the picture once and read from its own region file afterwards.
+        QVERIFY(form.shapedFromPicture());
+        QVERIFY(QFileInfo(file(QStringLiteral("FormShape2.shp"))).size() > 32);
+        QVERIFY(!Form1().shapedFromPicture());
 
         // Picking a team with the keyboard shows its id.
         form.show();

@@ -210,6 +210,26 @@ TEST_F(ShpiBuild, TwoInputsForOneEntryBothUseTheModel) {
     EXPECT_EQ(now[3].data, indexedrecord());
 }
 
+// A 4-bit record holds indices 0-15 only: a colour nearest to one of the empty palette slots
+// above 15 (black here, those slots read as black) must still get one of the record's own 16,
+// or its nibble would wrap to another index (the background 0).
+TEST_F(ShpiBuild, FourBitRecordIsMappedToItsOwnSixteenColours) {
+    auto nibbles = [](const Bytes& indices) {
+        std::string packed(indices.size() / 2, '\0');
+        for (std::size_t i = 0; i < indices.size(); ++i) packed[i / 2] |= static_cast<char>(indices[i] << (i % 2 * 4));
+        return packed;
+    };
+    std::string record = shpirecord(0x40, 4, 4, nibbles(kitindices));
+    record[1] = 24; // attached at 16 + 8
+    writebytes("kit.fsh", shpifile("GIMX", {{"1   ", record + palettebgra()}}, 8));
+    // White border (the new background), black, red, green and blue inside.
+    writebytes("a.bmp", kitbmp({7, 7, 7, 7, 7, 0, 1, 7, 7, 2, 3, 7, 7, 7, 7, 7}));
+    ASSERT_EQ(run({"-r", "kit.fsh", "a.bmp", "1   "}), 0) << out;
+    const std::string after = entries(readbytes("kit.fsh"))[0].data;
+    // Black goes to the nearest of 1-15 (dark blue, 10), the border to the old background 0.
+    EXPECT_EQ(after.substr(16, 8), nibbles({0, 0, 0, 0, 0, 10, 1, 0, 0, 2, 3, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(ShpiBuild, SizeMismatchMovesTheAttachedBlock) {
     writebytes("kit.fsh", kitfsh());
     writebytes("a.bmp", kitbmp({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 5, 2));

@@ -156,9 +156,15 @@ void Form5::Timer2_Timer() {
 
 void Form5::Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
     unloadForm6();
-    // Any button drags; the banner follows the release of that button, and the minikit importer
-    // moves along to the window's right edge.
-    MoveForm(this, [this] { ShowBanner(); DockMinikitImporter(); }, globalPos, button);
+    // Any button drags and the banner follows the release of that button; only a drag with the
+    // left button takes the minikit importer along to the window's right edge.
+    MoveForm(
+        this,
+        [this, button] {
+            ShowBanner();
+            if (button == Qt::LeftButton) DockMinikitImporter();
+        },
+        globalPos, button);
 }
 
 void Form5::unloadForm6() { delete form6_; }

@@ -164,7 +164,14 @@ private slots:
         main.show();
         QVERIFY(!main.form1());
 
-        // The drag loads it hidden at the main window's right edge.
+        // A drag with the right button moves the main window but leaves the importer unloaded.
+        QTest::mousePress(&main, Qt::RightButton, {}, QPoint(250, 5));
+        QTest::mouseMove(&main, QPoint(260, 15));
+        QTest::mouseRelease(&main, Qt::RightButton, {}, QPoint(260, 15));
+        QCOMPARE(main.pos(), QPoint(110, 90));
+        QVERIFY(!main.form1());
+
+        // The drag with the left button loads it hidden at the main window's right edge.
         QTest::mousePress(&main, Qt::LeftButton, {}, QPoint(250, 5));
         QTest::mouseMove(&main, QPoint(280, 25));
         QTest::mouseRelease(&main, Qt::LeftButton, {}, QPoint(280, 25));

@@ -79,8 +79,16 @@ void setKeyState(KeyState* keys) {
 
 KeyState& keyState() {
     if (!installedKeys()) {
-        static FakeKeyState none;
-        installedKeys() = &none;
+        // None installed: the keys of the system the application runs on, so a window made
+        // without the program's start still hears the user.
+        static std::unique_ptr<KeyState> system;
+        if (!system) {
+            if (QCoreApplication::instance())
+                system = makeSystemKeyState();
+            else
+                system = std::make_unique<FakeKeyState>();
+        }
+        installedKeys() = system.get();
     }
     return *installedKeys();
 }

@@ -61,7 +61,8 @@ std::unique_ptr<KeyState> makeX11KeyState(const QByteArray& displayName);
 // X11 when the application runs on the xcb platform, otherwise OwnWindowsKeyState.
 std::unique_ptr<KeyState> makeSystemKeyState();
 
-// The key state the program uses (installed by main or a test; not owned).
+// The key state the program uses (installed by main or a test; not owned). With none installed,
+// the system's (makeSystemKeyState) once an application exists.
 void setKeyState(KeyState* keys);
 KeyState& keyState();
 

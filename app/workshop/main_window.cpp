@@ -2,6 +2,7 @@
 #include "workshop/main_window.h"
 
 #include "core/weblinks.h"
+#include "frame/keystate.h"
 #include "frame/launcher.h"
 #include "workshop/form_controls.h"
 #include "workshop/help_window.h"
@@ -77,6 +78,7 @@ Form5::Form5(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     buildControls(pictures);
     picture_ = pictures.picture(QStringLiteral("\\main_window.png")); // the largest: taken last
     Form_Load();
+    keyState(); // the key watch hears keys from the start, not from its first tick
     Timer1->start();
     Timer2->start();
 }

@@ -424,6 +424,19 @@ private slots:
         QCOMPARE(renderers_->ended(), ended);
     }
 
+    // A main window made without the program's start (no key state installed) still hears a key
+    // the user presses, and its key watch ends the renderer.
+    void keyWatchHearsTheKeyboardWithoutAnInstalledKeyState() {
+        setKeyState(nullptr);
+        auto form = start();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        renderers_->start();
+        QTest::keyClick(form.get(), Qt::Key_5);
+        form->Timer1->start();
+        QTRY_COMPARE_WITH_TIMEOUT(renderers_->ended(), 1, 5000);
+    }
+
     void timersRunEvery100And500Milliseconds() {
         Form5 form;
         QVERIFY(form.Timer1->isActive());

@@ -97,6 +97,10 @@ QString QtDialogs::SaveFileName(QWidget* parent, const QString& filter, const QS
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+QString QtDialogs::FolderName(QWidget* parent, const QString& folder, const QString& title) {
+    return QFileDialog::getExistingDirectory(parent, title, folder);
+}
+
 QStringList ScriptedDialogs::messages() const {
     QStringList texts;
     for (const Shown& shown : shown_) {
@@ -124,6 +128,11 @@ QString ScriptedDialogs::OpenFileName(QWidget*, const QString& filter, const QSt
 QString ScriptedDialogs::SaveFileName(QWidget*, const QString& filter, const QString&, const QString& title) {
     shown_.append({Shown::SaveFile, filter, title, MsgButtons::OkCancel, MsgIcon::None});
     return takeFirstOr(files_, QString());
+}
+
+QString ScriptedDialogs::FolderName(QWidget*, const QString& folder, const QString& title) {
+    shown_.append({Shown::Folder, folder, title, MsgButtons::OkCancel, MsgIcon::None});
+    return takeFirstOr(folders_, QString());
 }
 
 namespace {

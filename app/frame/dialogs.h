@@ -31,6 +31,9 @@ public:
     // Asks nothing about an existing file: the caller asks before replacing it.
     virtual QString SaveFileName(QWidget* parent, const QString& filter, const QString& folder = QString(),
                                  const QString& title = QString()) = 0;
+    // A folder's full path; empty when cancelled.
+    virtual QString FolderName(QWidget* parent, const QString& folder = QString(),
+                               const QString& title = QString()) = 0;
 };
 
 // The real dialogs.
@@ -44,6 +47,7 @@ public:
                          const QString& title) override;
     QString SaveFileName(QWidget* parent, const QString& filter, const QString& folder,
                          const QString& title) override;
+    QString FolderName(QWidget* parent, const QString& folder, const QString& title) override;
 };
 
 // Answers from queues that a test fills before it clicks; every dialog shown is recorded.
@@ -52,7 +56,7 @@ public:
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        enum Kind { Message, Input, OpenFile, SaveFile } kind;
+        enum Kind { Message, Input, OpenFile, SaveFile, Folder } kind;
         QString text; // message or prompt, or the filter for file choosers
         QString title;
         MsgButtons buttons = MsgButtons::Ok;
@@ -62,11 +66,12 @@ public:
     void nextAnswer(MsgAnswer answer) { answers_.append(answer); }
     void nextInput(const QString& text) { inputs_.append(text); }
     void nextFile(const QString& path) { files_.append(path); }
+    void nextFolder(const QString& path) { folders_.append(path); }
 
     const QList<Shown>& shown() const { return shown_; }
     // The texts of the message boxes shown, in order.
     QStringList messages() const;
-    void clear() { shown_.clear(); answers_.clear(); inputs_.clear(); files_.clear(); }
+    void clear() { shown_.clear(); answers_.clear(); inputs_.clear(); files_.clear(); folders_.clear(); }
 
     MsgAnswer MsgBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                      const QString& title) override;
@@ -76,11 +81,13 @@ public:
                          const QString& title) override;
     QString SaveFileName(QWidget* parent, const QString& filter, const QString& folder,
                          const QString& title) override;
+    QString FolderName(QWidget* parent, const QString& folder, const QString& title) override;
 
 private:
     QList<MsgAnswer> answers_;
     QStringList inputs_;
     QStringList files_;
+    QStringList folders_;
     QList<Shown> shown_;
 };
 

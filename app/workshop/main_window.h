@@ -7,6 +7,7 @@
 #include "core/processlist.h"
 #include "frame/transform.h"
 #include "minikits/minikit_window.h"
+#include "sharing/sharing_window.h"
 #include "workshop/help_window.h"
 #include "workshop/kit_exporter.h"
 #include "workshop/team_editor.h"
@@ -106,6 +107,7 @@ public:
     Form6* form6() const { return form6_; }
     Form1* form1() const { return form1_; }
     Form2* form2() const { return form2_; }
+    frmFTP* sharingWindow() const { return sharing_; }
     // Whether the last shaping read the picture's pixels (false when it used the region file).
     bool shapedFromPicture() const { return Shaper.scanned(); }
 
@@ -183,6 +185,7 @@ private:
     QPointer<Form6> form6_;
     QPointer<Form1> form1_;
     QPointer<Form2> form2_;
+    QPointer<frmFTP> sharing_;
     QRandomGenerator rng_;
 };
 

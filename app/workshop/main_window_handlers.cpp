@@ -12,6 +12,7 @@
 #include "frame/launcher.h"
 #include "frame/openurl.h"
 #include "host/durablesave.h"
+#include "sharing/sharing_window.h"
 #include "workshop/banner_pictures.h"
 #include "workshop/form_controls.h"
 #include "workshop/help_window.h"
@@ -73,8 +74,13 @@ void Form5::DockMinikitImporter() {
     form1_->move(frame.left() + frame.width(), frame.top());
 }
 
-// The "Send Your Kits" window is not part of this program yet.
-void Form5::Command8_Click() {}
+// "Send Your Kits", modeless; a window already open is brought to the front as it is.
+void Form5::Command8_Click() {
+    if (!sharing_) sharing_ = new frmFTP(this);
+    sharing_->show();
+    sharing_->raise();
+    sharing_->activateWindow();
+}
 
 void Form5::Command3_Click() {
     if (Check2->isChecked()) dialogs().MsgBox(this, QStringLiteral("Not available for referee kits"));

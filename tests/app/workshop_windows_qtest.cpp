@@ -13,6 +13,7 @@
 #include "workshop/main_window.h"
 #include "workshop/team_editor.h"
 #include "workshop/window_processes.h"
+#include "sharing/sharing_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
+#include <QPointer>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -587,6 +589,21 @@ private slots:
         main.setGeometry(300, 200, 496, 390);
         notice.placeOver(&main);
         QCOMPARE(notice.pos(), main.frameGeometry().topLeft() + QPoint(66, 133));
+    }
+
+    void sendKitsOpensTheSharingWindowOnce() {
+        auto form = start();
+        form->show();
+        QTest::mouseClick(form->Command8, Qt::LeftButton);
+        QPointer<frmFTP> sharing = form->sharingWindow();
+        QVERIFY(sharing);
+        QVERIFY(sharing->isVisible());
+        QCOMPARE(sharing->windowTitle(), QStringLiteral("Send Your Kits"));
+        QTest::mouseClick(form->Command8, Qt::LeftButton);
+        QCOMPARE(form->sharingWindow(), sharing.data());
+        saveScreenshot(sharing, QStringLiteral("frmFTP"));
+        QTest::mouseClick(sharing->Command26, Qt::LeftButton);
+        QTRY_VERIFY(sharing.isNull());
     }
 
     void screenshots() {

@@ -1,0 +1,382 @@
+// libcurl behind the FTP client: each command is one transfer (listing, upload, or a check of
+// a folder) or a list of raw commands, on a handle that keeps its connection until cancelled.
+#include "sharing/curl_ftp_transport.h"
+
+#include "sharing/curl_session.h"
+#include "sharing/sharing_rules.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace lw {
+
+namespace {
+
+struct LogOn {
+    QString host, user, password, caFile;
+    int timeout = 40;
+    TlsMode tls = TlsMode::Required;
+};
+
+struct Job {
+    quint64 generation = 0;
+    QString command;
+    LogOn logOn;
+};
+
+struct Outcome {
+    bool ok = false;
+    int code = 0;
+    QString text; // the reply, or the error's information
+};
+
+int errorCode(CURLcode result) {
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT: return ftperror::timeout;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_URL_MALFORMAT: return ftperror::hostNotFound;
+    case CURLE_COULDNT_CONNECT: return ftperror::cannotConnect;
+    case CURLE_LOGIN_DENIED: return ftperror::loginRefused;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_FTP_WEIRD_SERVER_REPLY: return ftperror::connectionLost;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR: return ftperror::tls;
+    case CURLE_READ_ERROR: return ftperror::local;
+    default: return ftperror::serverReply;
+    }
+}
+
+} // namespace
+
+class CurlFtpTransport::Worker {
+public:
+    explicit Worker(CurlFtpTransport* owner) : owner_(owner) {
+        initCurl();
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            live_ = 0;
+        }
+        wake_.notify_all();
+        thread_.join();
+        dropHandle();
+    }
+
+    void push(Job job) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(job));
+        }
+        wake_.notify_all();
+    }
+    // Jobs of older generations stop as soon as libcurl lets them.
+    void setLive(quint64 generation) { live_ = generation; }
+
+private:
+    void run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            if (job.generation != live_) continue;
+            if (job.generation != handleGeneration_) {
+                dropHandle();
+                handleGeneration_ = job.generation;
+            }
+            const Outcome outcome = perform(job);
+            post([owner = owner_, generation = job.generation, outcome] {
+                owner->deliverResult(generation, outcome.ok, outcome.code, outcome.text);
+            });
+        }
+    }
+
+    template <class F> void post(F call) {
+        QMetaObject::invokeMethod(owner_, std::move(call), Qt::QueuedConnection);
+    }
+    void state(const Job& job, int s) {
+        post([owner = owner_, generation = job.generation, s] { owner->deliverState(generation, s); });
+    }
+
+    void dropHandle() {
+        // Cleaning up an idle connection says QUIT to the server.
+        if (curl_) curl_easy_cleanup(curl_);
+        curl_ = nullptr;
+        folder_.clear();
+    }
+
+    Outcome perform(const Job& job) {
+        const std::optional<sharing::FtpCommand> command = sharing::parseFtpCommand(job.command);
+        if (!sharing::safeLine(job.command) || !command)
+            return {false, ftperror::local, QStringLiteral("The command cannot be sent: ") + job.command.simplified()};
+        const QString& verb = command->verb;
+        const QStringList& words = command->words;
+        if (verb == QLatin1String("CLOSE")) {
+            state(job, ftpstate::closing);
+            dropHandle();
+            state(job, ftpstate::closed);
+            return {true, 0, QString()};
+        }
+        const QString host = job.logOn.host.trimmed();
+        if (host.isEmpty() || host.contains(QRegularExpression(QStringLiteral("[/@?#\\s\\\\]"))))
+            return {false, ftperror::hostNotFound, QStringLiteral("Not a server name: ") + host};
+        base_ = QStringLiteral("ftp://") + host + QLatin1Char('/');
+
+        const bool fresh = curl_ == nullptr;
+        if (fresh) {
+            curl_ = curl_easy_init();
+            if (!curl_) return {false, ftperror::local, QStringLiteral("The FTP client could not start.")};
+            for (int s : {ftpstate::resolving, ftpstate::resolved, ftpstate::connecting}) state(job, s);
+        }
+        job_ = &job;
+
+        if (verb == QLatin1String("DIR")) return list(job);
+        if (verb == QLatin1String("CD") && words.size() == 1) return changeFolder(job, sharing::remotePath(folder(), words[0]));
+        if (verb == QLatin1String("CDUP")) return changeFolder(job, sharing::remoteParent(folder()));
+        if (verb == QLatin1String("MKDIR") && words.size() == 1) return raw(job, {QStringLiteral("MKD ") + path(words[0])});
+        if (verb == QLatin1String("RMDIR") && words.size() == 1) {
+            QString name = words[0];
+            if (name.endsWith(QLatin1Char('/'))) name.chop(1);
+            return raw(job, {QStringLiteral("RMD ") + path(name)});
+        }
+        if (verb == QLatin1String("DELETE") && words.size() == 1) return raw(job, {QStringLiteral("DELE ") + path(words[0])});
+        if (verb == QLatin1String("RENAME") && words.size() == 2)
+            return raw(job, {QStringLiteral("RNFR ") + path(words[0]), QStringLiteral("RNTO ") + path(words[1])});
+        if (verb == QLatin1String("SIZE") && words.size() == 1) return size(job, words[0]);
+        if (verb == QLatin1String("PUT") && words.size() == 2) return put(job, words[0], words[1]);
+        return {false, ftperror::local, QStringLiteral("Unknown command: ") + verb};
+    }
+
+    // The remote folder; "/" until the log-on has told where it starts.
+    QString folder() const { return folder_.isEmpty() ? QStringLiteral("/") : folder_; }
+    QString path(const QString& name) const {
+        return name.isEmpty() ? QString() : sharing::remotePath(folder(), name);
+    }
+
+    static QByteArray escaped(const QString& part) {
+        return QUrl::toPercentEncoding(part);
+    }
+    // Absolute folder and file addresses ("%2F" makes the path absolute); the start folder,
+    // before the log-on has named it, is the account's own ("ftp://host/").
+    QByteArray folderUrl(const QString& dir) const {
+        QByteArray url = base_.toUtf8();
+        if (dir.isEmpty()) return url;
+        url += "%2F";
+        const QStringList parts = dir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (const QString& part : parts) url += escaped(part) + '/';
+        return url;
+    }
+    QByteArray fileUrl(const QString& name) const {
+        QByteArray url = folderUrl(folder());
+        return url + escaped(name);
+    }
+
+    void prepare(const Job& job, const QByteArray& url) {
+        curl_easy_reset(curl_);
+        url_ = url;
+        replies_.clear();
+        body_.clear();
+        error_[0] = '\0';
+        const LogOn& l = job.logOn;
+        user_ = l.user.toUtf8();
+        password_ = l.password.toUtf8();
+        caFile_ = QFile::encodeName(l.caFile);
+        curl_easy_setopt(curl_, CURLOPT_URL, url_.constData());
+        curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "ftp");
+        curl_easy_setopt(curl_, CURLOPT_USERNAME, user_.constData());
+        curl_easy_setopt(curl_, CURLOPT_PASSWORD, password_.constData());
+        setConnection(curl_, l.tls, caFile_, l.timeout);
+        curl_easy_setopt(curl_, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_);
+        curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Worker::progress);
+        curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &Worker::header);
+        curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Worker::body);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+    }
+
+    Outcome finish(const Job& job, CURLcode result, const QString& reply = QString()) {
+        if (result == CURLE_OK) {
+            if (folder_.isEmpty()) {
+                // The log-on's listing: the folder the server started the account in.
+                char* entry = nullptr;
+                curl_easy_getinfo(curl_, CURLINFO_FTP_ENTRY_PATH, &entry);
+                folder_ = sharing::remotePath(QStringLiteral("/"), entry ? QString::fromUtf8(entry) : QString());
+            }
+            state(job, ftpstate::receiving);
+            state(job, ftpstate::received);
+            return {true, 0, reply};
+        }
+        // A command that failed leaves no trusted connection behind.
+        const int code = errorCode(result);
+        QString info = lastRefusal();
+        if (info.isEmpty() || code == ftperror::connectionLost || code == ftperror::timeout || code == ftperror::tls)
+            info = QString::fromUtf8(error_[0] ? error_ : curl_easy_strerror(result)) +
+                   (info.isEmpty() ? QString() : QStringLiteral(" (") + info + QLatin1Char(')'));
+        if (code != ftperror::serverReply && code != ftperror::local) dropHandle();
+        return {false, code, info};
+    }
+
+    // The server's last refusing reply (4xx or 5xx), if any.
+    QString lastRefusal() const {
+        for (auto it = replies_.crbegin(); it != replies_.crend(); ++it) {
+            if (it->size() >= 3 && (it->at(0) == QLatin1Char('4') || it->at(0) == QLatin1Char('5'))) return *it;
+        }
+        return QString();
+    }
+
+    Outcome list(const Job& job) {
+        state(job, ftpstate::requesting);
+        const QString dir = folder_;
+        if (!noMlsd_) {
+            prepare(job, folderUrl(dir));
+            curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
+            const CURLcode result = curl_easy_perform(curl_);
+            if (result == CURLE_OK) return finish(job, result, sharing::listingFromMlsd(body_));
+            const QString refusal = lastRefusal();
+            if (!refusal.startsWith(QLatin1String("500")) && !refusal.startsWith(QLatin1String("502")))
+                return finish(job, result);
+            noMlsd_ = true;
+        }
+        prepare(job, folderUrl(dir));
+        const CURLcode result = curl_easy_perform(curl_);
+        return finish(job, result, sharing::listingFromList(body_));
+    }
+
+    Outcome changeFolder(const Job& job, const QString& dir) {
+        state(job, ftpstate::requesting);
+        prepare(job, folderUrl(dir));
+        curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+        const CURLcode result = curl_easy_perform(curl_);
+        if (result == CURLE_OK) folder_ = dir;
+        return finish(job, result);
+    }
+
+    Outcome raw(const Job& job, const QStringList& commands) {
+        state(job, ftpstate::requesting);
+        prepare(job, folderUrl(folder()));
+        curl_slist* list = nullptr;
+        for (const QString& command : commands) list = curl_slist_append(list, command.toUtf8().constData());
+        curl_easy_setopt(curl_, CURLOPT_QUOTE, list);
+        curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+        const CURLcode result = curl_easy_perform(curl_);
+        curl_slist_free_all(list);
+        return finish(job, result);
+    }
+
+    Outcome size(const Job& job, const QString& name) {
+        // Servers give sizes in binary mode only.
+        Outcome outcome = raw(job, {QStringLiteral("TYPE I"), QStringLiteral("SIZE ") + path(name)});
+        if (!outcome.ok) return outcome;
+        for (auto it = replies_.crbegin(); it != replies_.crend(); ++it) {
+            if (it->startsWith(QLatin1String("213 "))) return {true, 0, it->mid(4).trimmed()};
+        }
+        return {false, ftperror::serverReply, QStringLiteral("The server gave no size for ") + name};
+    }
+
+    Outcome put(const Job& job, const QString& local, const QString& remote) {
+        if (remote.isEmpty() || remote.contains(QLatin1Char('/')))
+            return {false, ftperror::local, QStringLiteral("Not a file name: ") + remote};
+        std::FILE* file = std::fopen(QFile::encodeName(local).constData(), "rb");
+        if (!file) return {false, ftperror::local, QStringLiteral("Cannot read ") + local};
+        std::fseek(file, 0, SEEK_END);
+        const long length = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        state(job, ftpstate::sending);
+        prepare(job, fileUrl(remote));
+        curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl_, CURLOPT_READDATA, file);
+        curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, curl_off_t(length));
+        const CURLcode result = curl_easy_perform(curl_);
+        const bool readError = std::ferror(file);
+        std::fclose(file);
+        if (result == CURLE_OK && readError) return {false, ftperror::local, QStringLiteral("Cannot read ") + local};
+        return finish(job, result);
+    }
+
+    static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto* worker = static_cast<Worker*>(self);
+        return worker->job_->generation == worker->live_ ? 0 : 1;
+    }
+    static size_t header(char* data, size_t size, size_t count, void* self) {
+        auto* worker = static_cast<Worker*>(self);
+        worker->replies_ << QString::fromUtf8(data, qsizetype(size * count)).trimmed();
+        return size * count;
+    }
+    static size_t body(char* data, size_t size, size_t count, void* self) {
+        static_cast<Worker*>(self)->body_.append(data, qsizetype(size * count));
+        return size * count;
+    }
+
+    CurlFtpTransport* owner_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    bool stopping_ = false;
+    std::atomic<quint64> live_{1};
+
+    // Worker thread only.
+    CURL* curl_ = nullptr;
+    quint64 handleGeneration_ = 0;
+    const Job* job_ = nullptr;
+    QString folder_;
+    QString base_;
+    bool noMlsd_ = false;
+    QByteArray url_, user_, password_, caFile_, body_;
+    QStringList replies_;
+    char error_[CURL_ERROR_SIZE] = {};
+};
+
+CurlFtpTransport::CurlFtpTransport(QObject* parent) : FtpTransport(parent), worker_(std::make_unique<Worker>(this)) {}
+
+CurlFtpTransport::~CurlFtpTransport() = default;
+
+void CurlFtpTransport::Execute(const QString& command) {
+    if (StillExecuting()) return;
+    setBusy();
+    worker_->push({generation_, command, {RemoteHost, UserName, Password, CaFile, RequestTimeout, Tls}});
+}
+
+void CurlFtpTransport::Cancel() {
+    ++generation_;
+    worker_->setLive(generation_);
+    if (StillExecuting()) endQuietly();
+}
+
+void CurlFtpTransport::deliverState(quint64 generation, int state) {
+    if (generation == generation_ && StillExecuting()) reportState(state);
+}
+
+void CurlFtpTransport::deliverResult(quint64 generation, bool ok, int code, const QString& text) {
+    if (generation != generation_ || !StillExecuting()) return;
+    if (ok) complete(text);
+    else fail(code, text);
+}
+
+} // namespace lw

@@ -1,0 +1,178 @@
+// The plain rules of "Send Your Kits": listing reader, upload pause, selection limits,
+// recipients, command texts and remote paths.
+#include "sharing/sharing_rules.h"
+
+#include <QTimeZone>
+
+namespace lw::sharing {
+
+namespace {
+constexpr QChar quote = QLatin1Char('"');
+
+bool blanksOnly(const QString& text) {
+    for (QChar c : text) {
+        if (c != QLatin1Char(' ')) return false;
+    }
+    return true;
+}
+
+// Adds `name` (a folder when `folder`) to a listing text unless it is no name a window may show.
+void addEntry(QString& listing, const QString& name, bool folder) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return;
+    if (!safeLine(name) || name.contains(QLatin1Char('/'))) return;
+    listing += name + (folder ? QStringLiteral("/\r\n") : QStringLiteral("\r\n"));
+}
+
+QList<QByteArray> replyLines(const QByteArray& data) {
+    QList<QByteArray> lines = data.split('\n');
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r')) line.chop(1);
+    }
+    return lines;
+}
+} // namespace
+
+QStringList readListing(const QString& reply) {
+    QStringList entries;
+    QString line;
+    for (QChar c : reply) {
+        if (c == QLatin1Char('\r')) {
+            if (!blanksOnly(line)) {
+                entries << line;
+                line.clear();
+            }
+        } else if (c != QLatin1Char('\n')) {
+            line += c;
+        }
+    }
+    return entries;
+}
+
+QString uploadTimeText(const QDateTime& when) {
+    return when.toUTC().toString(Qt::ISODate);
+}
+
+bool uploadPaused(const QString& stored, const QDateTime& now) {
+    const QDateTime last = QDateTime::fromString(stored.trimmed(), Qt::ISODate);
+    // A time of day alone (the old form) has no date: it cannot tell how long ago it was.
+    if (!last.isValid() || stored.trimmed().size() < 19) return false;
+    const qint64 since = last.secsTo(now);
+    return since >= 0 && since < uploadPauseSeconds;
+}
+
+TickVerdict judgeTick(int tickedAfter, qint64 bytes) {
+    if (tickedAfter > maxTickedKits) return TickVerdict::TooMany;
+    if (bytes > maxKitBytes) return TickVerdict::TooLarge;
+    return TickVerdict::Accept;
+}
+
+QString recipientList(bool kitBox, bool fanBox, const MailAddresses& addresses) {
+    if (kitBox && fanBox) return addresses.kit + QLatin1Char(';') + addresses.fanSecond;
+    if (kitBox) return addresses.kit;
+    if (fanBox) return addresses.fan;
+    return QString();
+}
+
+QStringList splitRecipients(const QString& list) {
+    QStringList addresses;
+    for (const QString& part : list.split(QLatin1Char(';'))) {
+        const QString address = part.trimmed();
+        if (!address.isEmpty()) addresses << address;
+    }
+    return addresses;
+}
+
+bool safeLine(const QString& text) {
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
+}
+
+std::optional<FtpCommand> parseFtpCommand(const QString& text) {
+    FtpCommand command;
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    command.verb = (blank < 0 ? text : text.left(blank)).toUpper();
+    if (command.verb.isEmpty()) return std::nullopt;
+    if (blank < 0) return command;
+    qsizetype pos = blank + 1;
+    while (pos < text.size()) {
+        if (text[pos] == QLatin1Char(' ')) {
+            ++pos;
+            continue;
+        }
+        if (text[pos] != quote) return std::nullopt;
+        // A word ends at the quote that ends the text or stands before the next quoted word,
+        // so a name may itself hold a quote.
+        qsizetype end = -1;
+        for (qsizetype i = pos + 1; i < text.size(); ++i) {
+            if (text[i] != quote) continue;
+            if (i + 1 == text.size() || text.mid(i + 1, 2) == QStringLiteral(" \"")) {
+                end = i;
+                break;
+            }
+        }
+        if (end < 0) return std::nullopt;
+        command.words << text.mid(pos + 1, end - pos - 1);
+        pos = end + 1;
+    }
+    return command;
+}
+
+QString ftpCommandText(const QString& verb, const QStringList& words) {
+    QString text = verb;
+    for (const QString& word : words) text += QLatin1Char(' ') + quote + word + quote;
+    return text;
+}
+
+QString remotePath(const QString& folder, const QString& name) {
+    const QString joined = name.startsWith(QLatin1Char('/')) ? name : folder + QLatin1Char('/') + name;
+    QStringList parts;
+    for (const QString& part : joined.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty()) parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
+QString remoteParent(const QString& folder) {
+    return remotePath(folder, QStringLiteral(".."));
+}
+
+QString listingFromMlsd(const QByteArray& data) {
+    QString listing;
+    for (const QByteArray& raw : replyLines(data)) {
+        const QString line = QString::fromUtf8(raw);
+        const qsizetype blank = line.indexOf(QLatin1Char(' '));
+        if (blank < 0) continue;
+        QString type;
+        for (const QString& fact : line.left(blank).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (fact.startsWith(QLatin1String("type="), Qt::CaseInsensitive)) type = fact.mid(5).toLower();
+        }
+        if (type == QLatin1String("cdir") || type == QLatin1String("pdir")) continue;
+        addEntry(listing, line.mid(blank + 1), type == QLatin1String("dir"));
+    }
+    return listing;
+}
+
+QString listingFromList(const QByteArray& data) {
+    QString listing;
+    for (const QByteArray& raw : replyLines(data)) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.isEmpty() || line.startsWith(QLatin1String("total "))) continue;
+        // Mode, links, owner, group, size, month, day, time or year, then the name.
+        qsizetype pos = 0;
+        for (int field = 0; field < 8 && pos >= 0; ++field) {
+            while (pos < line.size() && line[pos] == QLatin1Char(' ')) ++pos;
+            pos = line.indexOf(QLatin1Char(' '), pos);
+        }
+        if (pos < 0) continue;
+        QString name = line.mid(pos + 1);
+        if (line.startsWith(QLatin1Char('l'))) name = name.section(QStringLiteral(" -> "), 0, 0);
+        addEntry(listing, name, line.startsWith(QLatin1Char('d')));
+    }
+    return listing;
+}
+
+} // namespace lw::sharing

@@ -1,0 +1,160 @@
+// Kit upload from the sharing window: the local zip list and its selection rules, the pause
+// between upload runs, and the run itself (log on, PUT every ticked file, log off).
+#include "sharing/sharing_window.h"
+
+#include "frame/dialogs.h"
+#include "core/settingsstore.h"
+#include "sharing/sharing_rules.h"
+#include "workshop/form_controls.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace lw {
+
+namespace {
+
+QString lastUpload() {
+    return settings().GetSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"));
+}
+
+// The ticked entries of the list, in list order.
+QStringList tickedNames(const QListWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->checkState() == Qt::Checked) names << list->item(i)->text();
+    }
+    return names;
+}
+
+} // namespace
+
+void frmFTP::dirLocalDir_Change(const QString& folder) {
+    localFolder_ = folder;
+    dirLocalDir->setText(QDir::toNativeSeparators(folder));
+    filLocalFile->clear();
+    // QDir matches name filters without regard to case: "KIT.ZIP" is listed too.
+    const QStringList zips = QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : zips) {
+        auto* item = new QListWidgetItem(name, filLocalFile);
+        // Ticks follow clicks on the entry (filLocalFile_Click), not the box alone.
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    SelectedCount = 0;
+    settings().SaveSetting(QLatin1String(sharingkeys::demoApp), QStringLiteral("FTP"), QStringLiteral("DIRPATH"), folder);
+}
+
+void frmFTP::drvLocalDrive_Change() {
+    const QString folder = dialogs().FolderName(this, localFolder_, QStringLiteral("Local Directory"));
+    if (folder.isEmpty()) return;
+    if (!QFileInfo(folder).isDir() || !QDir(folder).isReadable()) {
+        dialogs().MsgBox(this, QStringLiteral("Error accessing selected drive."), MsgButtons::Ok, MsgIcon::Critical,
+                         QStringLiteral("Error"));
+        return;
+    }
+    dirLocalDir_Change(folder);
+}
+
+void frmFTP::filLocalFile_Click() {
+    QListWidgetItem* item = filLocalFile->currentItem();
+    if (!item) return;
+    if (item->checkState() == Qt::Checked) {
+        item->setCheckState(Qt::Unchecked);
+        --SelectedCount;
+        return;
+    }
+    item->setCheckState(Qt::Checked);
+    ++SelectedCount;
+    switch (sharing::judgeTick(SelectedCount, QFileInfo(localPath(item->text())).size())) {
+    case sharing::TickVerdict::Accept: return;
+    case sharing::TickVerdict::TooMany: dialogs().MsgBox(this, QStringLiteral("No more than 4 files!")); break;
+    case sharing::TickVerdict::TooLarge:
+        dialogs().MsgBox(this, QStringLiteral("This file has more than 1.5 mb and it can not be uploaded to our FTP"));
+        break;
+    }
+    item->setCheckState(Qt::Unchecked);
+    --SelectedCount;
+}
+
+void frmFTP::Command1_Click() {
+    if (sharing::uploadPaused(lastUpload(), now())) {
+        dialogs().MsgBox(this, QStringLiteral("You have to wait 10 minutes since your last upload \r\nThen you can "
+                                              "upload more zip files"));
+        return;
+    }
+    imgSendFile_Click();
+}
+
+bool frmFTP::uploadChecks() {
+    const QListWidgetItem* current = filLocalFile->currentItem();
+    if (!current || current->text().trimmed().isEmpty() || tickedNames(filLocalFile).isEmpty()) {
+        dialogs().MsgBox(this, QStringLiteral("Please first select a file to upload."), MsgButtons::Ok, MsgIcon::Critical,
+                         QStringLiteral("Error"));
+        return false;
+    }
+    return true;
+}
+
+void frmFTP::imgSendFile_Click() {
+    if (!uploadChecks()) return;
+    // One run at a time: the button comes back when the run has logged off.
+    Command1->setEnabled(false);
+    imgSendFile->setEnabled(false);
+    const bool sent = uploadRun();
+    if (sent) {
+        settings().SaveSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"),
+                               sharing::uploadTimeText(now()));
+    }
+    if (!closing_) cmdLogOff_Click();
+    Command1->setEnabled(true);
+}
+
+// Gives whether any file was sent.
+bool frmFTP::uploadRun() {
+    cmdLogOn_Click();
+    if (!loggedOn_ || closing_) return false;
+    if (!FtpReady(true)) return false;
+
+    // Nobody's kit is overwritten: every file to send is looked for in the server's listing.
+    QStringList remote;
+    for (int i = 0; i < lstRemoteFile->count(); ++i) remote << lstRemoteFile->item(i)->text();
+    QStringList toSend = tickedNames(filLocalFile);
+    const QString current = filLocalFile->currentItem()->text();
+    for (const QString& name : QStringList{current} + toSend) {
+        if (remote.contains(name)) {
+            dialogs().MsgBox(this, QStringLiteral("File ") + name + QStringLiteral(" already exists."));
+            return false;
+        }
+    }
+
+    QStringList failed;
+    int sent = 0;
+    for (const QString& name : toSend) {
+        const QString path = localPath(name);
+        if (!loggedOn_ || closing_ || !sharing::withinSizeLimit(QFileInfo(path).size()) || !QFileInfo(path).isFile()) {
+            failed << name;
+            continue;
+        }
+        lastCommandFailed_ = false;
+        ITC->Execute(sharing::ftpCommandText(QStringLiteral("PUT"), {path, name}));
+        waitForTransport();
+        if (lastCommandFailed_) failed << name;
+        else ++sent;
+    }
+    if (closing_) return sent > 0;
+    if (loggedOn_) relist();
+    if (failed.isEmpty()) {
+        dialogs().MsgBox(this, QStringLiteral("Files Uploaded"));
+    } else {
+        dialogs().MsgBox(this, QStringLiteral("These files were not uploaded: ") + failed.join(QStringLiteral(", ")),
+                         MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error"));
+    }
+    return sent > 0;
+}
+
+} // namespace lw

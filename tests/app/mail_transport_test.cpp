@@ -1,0 +1,101 @@
+// Sending a kit by e-mail through a real SMTP sink on 127.0.0.1: recipients, subject, body,
+// attachment bytes and name, a refusing server, and header values that cannot be sent.
+#include "apptesthelpers.h"
+#include "localservers.h"
+#include "sharing/mail_transport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lw;
+using lwtest::LocalServer;
+
+namespace {
+
+class MailTransportTest : public ::testing::Test {
+protected:
+    void start(bool reject = false) {
+        QStringList arguments{QStringLiteral("--out"), inbox_.path()};
+        if (reject) arguments << QStringLiteral("--reject");
+        server_ = std::make_unique<LocalServer>(QStringLiteral("smtp_sink.py"), arguments);
+        ASSERT_GT(server_->port(), 0);
+        settings_.smtpHost = QStringLiteral("127.0.0.1");
+        settings_.smtpPort = server_->port();
+        settings_.smtpTls = TlsMode::Off;
+        settings_.mailFrom = QStringLiteral("player@example.org");
+    }
+    // The messages the sink received, decoded.
+    QList<QJsonObject> received() const {
+        QList<QJsonObject> messages;
+        for (const QString& name : QDir(inbox_.path()).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+            messages << QJsonDocument::fromJson(lwtest::readAll(inbox_.filePath(name))).object();
+        return messages;
+    }
+
+    QTemporaryDir inbox_;
+    QTemporaryDir local_;
+    std::unique_ptr<LocalServer> server_;
+    SharingSettings settings_;
+};
+
+} // namespace
+
+TEST_F(MailTransportTest, SendsTheKitToEveryRecipient) {
+    start();
+    QByteArray zip;
+    for (int i = 0; i < 70000; ++i) zip.append(char(i * 7));
+    const QString path = local_.filePath(QStringLiteral("My Kit.zip"));
+    ASSERT_TRUE(lwtest::writeAll(path, zip));
+    const QString body = QStringLiteral("Home kit of my club\n.\n.hidden line\nend");
+
+    const MailResult result = MailTransport(settings_).send(
+        {{QStringLiteral("kits@turfhall.example"), QStringLiteral("editor@kitfans.example")},
+         QStringLiteral("Kit for turfhall.example"), body, path});
+    ASSERT_TRUE(result.sent) << result.error.toStdString();
+
+    const QList<QJsonObject> messages = received();
+    ASSERT_EQ(messages.size(), 1);
+    const QJsonObject& m = messages[0];
+    EXPECT_EQ(m[QStringLiteral("rcpt")].toArray(),
+              (QJsonArray{QStringLiteral("kits@turfhall.example"), QStringLiteral("editor@kitfans.example")}));
+    EXPECT_EQ(m[QStringLiteral("from")].toString(), QStringLiteral("player@example.org"));
+    EXPECT_EQ(m[QStringLiteral("subject")].toString(), QStringLiteral("Kit for turfhall.example"));
+    EXPECT_EQ(m[QStringLiteral("body")].toString().trimmed(), body);
+    const QJsonArray attachments = m[QStringLiteral("attachments")].toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    // Named by its base name alone: the user's folders stay private.
+    EXPECT_EQ(attachments[0][QStringLiteral("name")].toString(), QStringLiteral("My Kit.zip"));
+    EXPECT_EQ(attachments[0][QStringLiteral("sha256")].toString(),
+              QString::fromLatin1(QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex()));
+}
+
+TEST_F(MailTransportTest, FailuresAreReported) {
+    start(true);
+    const QString path = local_.filePath(QStringLiteral("kit.zip"));
+    ASSERT_TRUE(lwtest::writeAll(path, "zip"));
+    const QStringList to{QStringLiteral("kits@turfhall.example")};
+
+    const MailResult refused = MailTransport(settings_).send({to, QStringLiteral("Kit for x"), QString(), path});
+    EXPECT_FALSE(refused.sent);
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("550"))) << refused.error.toStdString();
+
+    struct Case {
+        MailMessage message;
+    } cases[] = {
+        {{to, QStringLiteral("Kit\r\nBcc: someone@else"), QString(), path}},
+        {{{QStringLiteral("a@b\r\nRCPT TO:<c@d>")}, QStringLiteral("Kit"), QString(), path}},
+        {{to, QStringLiteral("Kit"), QString(), local_.filePath(QStringLiteral("missing.zip"))}},
+        {{{}, QStringLiteral("Kit"), QString(), path}},
+    };
+    for (const Case& c : cases) {
+        const MailResult result = MailTransport(settings_).send(c.message);
+        EXPECT_FALSE(result.sent) << c.message.subject.toStdString();
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+    EXPECT_TRUE(received().isEmpty());
+}

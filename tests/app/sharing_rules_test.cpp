@@ -1,0 +1,130 @@
+// The plain rules of "Send Your Kits": listing reader, upload pause, tick rules, recipients,
+// command texts, remote paths and server listings.
+#include "apptesthelpers.h"
+#include "sharing/sharing_rules.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace lw::sharing;
+
+TEST(SharingListing, ReadsEntriesEndedByCarriageReturns) {
+    struct Case {
+        const char* reply;
+        QStringList entries;
+    } cases[] = {
+        {"a.zip\r\nkits/\r\n", {"a.zip", "kits/"}},
+        {"a.zip\r\nlast", {"a.zip"}},                   // a last line without CR is dropped
+        {"  \r\nb.zip\r\n", {"  b.zip"}},               // blanks only: kept in front of the next line
+        {"\r\n\r\nc.zip\r", {"c.zip"}},
+        {" d e.zip \r\n", {" d e.zip "}},               // entries untrimmed
+        {"a\nb\r\n", {"ab"}},                           // line feeds skipped
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readListing(QString::fromLatin1(c.reply)), c.entries) << c.reply;
+}
+
+TEST(SharingPause, RefusesOnlyWithinTenMinutesAfterTheStoredTime) {
+    const QDateTime last(QDate(2026, 3, 1), QTime(10, 0, 0), Qt::UTC);
+    const QString stored = uploadTimeText(last);
+    struct Case {
+        QString stored;
+        QDateTime now;
+        bool paused;
+    } cases[] = {
+        {stored, last, true},
+        {stored, last.addSecs(599), true},
+        {stored, last.addSecs(600), false},
+        {stored, last.addSecs(-1), false},                               // a clock set back
+        {stored, last.addDays(1).addSecs(300), false},                   // next day, 5 minutes later by the clock
+        {uploadTimeText(QDateTime(QDate(2026, 3, 1), QTime(23, 55), Qt::UTC)),
+         QDateTime(QDate(2026, 3, 2), QTime(0, 2), Qt::UTC), true},  // across midnight, 7 minutes
+        {uploadTimeText(QDateTime(QDate(2026, 3, 1), QTime(23, 50), Qt::UTC)),
+         QDateTime(QDate(2026, 3, 2), QTime(0, 2), Qt::UTC), false}, // across midnight, 12 minutes
+        {QString(), last, false},                                        // first use
+        {QStringLiteral("10:00:00"), last.addSecs(60), false},           // a time of day alone
+        {QStringLiteral("garbage"), last, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(uploadPaused(c.stored, c.now), c.paused) << c.stored.toStdString() << " " << c.now.toString(Qt::ISODate).toStdString();
+}
+
+TEST(SharingTicks, CountRuleBeforeSizeRule) {
+    struct Case {
+        int tickedAfter;
+        qint64 bytes;
+        TickVerdict verdict;
+    } cases[] = {
+        {1, 1500000, TickVerdict::Accept},
+        {1, 1500001, TickVerdict::TooLarge},
+        {4, 0, TickVerdict::Accept},
+        {5, 10, TickVerdict::TooMany},
+        {5, 1500001, TickVerdict::TooMany},
+    };
+    for (const Case& c : cases) EXPECT_EQ(judgeTick(c.tickedAfter, c.bytes), c.verdict) << c.tickedAfter << " " << c.bytes;
+    EXPECT_TRUE(withinSizeLimit(1500000));
+    EXPECT_FALSE(withinSizeLimit(1500001));
+}
+
+TEST(SharingRecipients, FromTheTwoBoxes) {
+    const MailAddresses a{QStringLiteral("kits@site"), QStringLiteral("fans@zeb"), QStringLiteral("editor@zeb")};
+    EXPECT_EQ(recipientList(true, false, a), QStringLiteral("kits@site"));
+    EXPECT_EQ(recipientList(false, true, a), QStringLiteral("fans@zeb"));
+    EXPECT_EQ(recipientList(true, true, a), QStringLiteral("kits@site;editor@zeb"));
+    EXPECT_EQ(recipientList(false, false, a), QString());
+    EXPECT_EQ(splitRecipients(QStringLiteral(" kits@site ; editor@zeb;;")),
+              (QStringList{QStringLiteral("kits@site"), QStringLiteral("editor@zeb")}));
+}
+
+TEST(SharingCommands, ParsesTheWindowsCommandTexts) {
+    struct Case {
+        const char* text;
+        const char* verb;
+        QStringList words;
+    } cases[] = {
+        {"DIR", "DIR", {}},
+        {"CD \"/public_html\"", "CD", {"/public_html"}},
+        {"MKDIR \"\"", "MKDIR", {""}},
+        {"RMDIR \"old/\"", "RMDIR", {"old/"}},
+        {"RENAME \"a b.zip\" \" c.zip \"", "RENAME", {"a b.zip", " c.zip "}},
+        {"PUT \"/home/u/my kits/a.zip\" \"a.zip\"", "PUT", {"/home/u/my kits/a.zip", "a.zip"}},
+        {"DELETE \"say \"hi\".zip\"", "DELETE", {"say \"hi\".zip"}},
+    };
+    for (const Case& c : cases) {
+        const auto command = parseFtpCommand(QString::fromLatin1(c.text));
+        ASSERT_TRUE(command) << c.text;
+        EXPECT_EQ(command->verb, QLatin1String(c.verb));
+        EXPECT_EQ(command->words, c.words) << c.text;
+    }
+    EXPECT_FALSE(parseFtpCommand(QStringLiteral("MKDIR \"open")));
+    EXPECT_FALSE(parseFtpCommand(QStringLiteral("MKDIR bare")));
+    EXPECT_EQ(ftpCommandText(QStringLiteral("RENAME"), {QStringLiteral("a"), QStringLiteral("b")}),
+              QStringLiteral("RENAME \"a\" \"b\""));
+    EXPECT_FALSE(safeLine(QStringLiteral("a\r\nDELE x")));
+    EXPECT_FALSE(safeLine(QStringLiteral("a") + QChar(0)));
+    EXPECT_TRUE(safeLine(QStringLiteral("a b")));
+}
+
+TEST(SharingPaths, ResolvedUnderTheRoot) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"/", "kits", "/kits"},       {"/a", "b", "/a/b"},           {"/a/b", "..", "/a"},
+        {"/", "..", "/"},             {"/a", "/public_html", "/public_html"},
+        {"/a", "../../x", "/x"},      {"/a", "./b/", "/a/b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(remotePath(QLatin1String(c.folder), QLatin1String(c.name)), QLatin1String(c.path)) << c.folder << " " << c.name;
+    EXPECT_EQ(remoteParent(QStringLiteral("/a/b")), QStringLiteral("/a"));
+}
+
+TEST(SharingServerListings, BecomeTheWindowsListingForm) {
+    EXPECT_EQ(listingFromMlsd("type=cdir;perm=el; .\r\ntype=pdir; ..\r\ntype=dir;modify=1; kits\r\n"
+                              "type=file;size=3; my kit.zip\r\ntype=file; bad/name\r\n"),
+              QStringLiteral("kits/\r\nmy kit.zip\r\n"));
+    EXPECT_EQ(listingFromList("total 8\r\ndrwxr-xr-x 2 u g 4096 Jan 01 10:00 kits\r\n"
+                              "-rw-r--r-- 1 u g 3 Jan 01 10:00 my  kit.zip\r\n"
+                              "lrwxrwxrwx 1 u g 3 Jan 01 10:00 link -> kits\r\n"),
+              QStringLiteral("kits/\r\nmy  kit.zip\r\nlink\r\n"));
+}

@@ -1,0 +1,554 @@
+// The "Send Your Kits" window driven as the user drives it: a scripted FTP transport for the
+// remote commands and their refusals, real local FTP and SMTP servers for upload and e-mail,
+// and a local web server for the page tab.
+#include "frame/dialogs.h"
+#include "core/folders.h"
+#include "core/settingsstore.h"
+#include "localservers.h"
+#include "sharing/sharing_rules.h"
+#include "sharing/sharing_settings.h"
+#include "sharing/sharing_window.h"
+#include "workshop/form_controls.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <memory>
+
+using namespace lw;
+using lwtest::LocalServer;
+
+namespace {
+
+// Answers every command from a table after an event-loop turn, or holds it until released.
+class ScriptedFtp : public FtpTransport {
+public:
+    QStringList commands;
+    QMap<QString, QString> replies;              // by verb
+    QMap<QString, QPair<int, QString>> failures; // by verb, each used once
+    bool hold = false;
+
+    void Execute(const QString& command) override {
+        if (StillExecuting()) return;
+        commands << command;
+        pending_ = command;
+        setBusy();
+        if (!hold) QTimer::singleShot(0, this, [this, g = generation_] { if (g == generation_) release(); });
+    }
+    void Cancel() override {
+        ++generation_;
+        if (StillExecuting()) endQuietly();
+    }
+    void release() {
+        if (!StillExecuting()) return;
+        const QString verb = pending_.section(QLatin1Char(' '), 0, 0);
+        if (failures.contains(verb)) {
+            const auto failure = failures.take(verb);
+            fail(failure.first, failure.second);
+        } else {
+            complete(replies.value(verb));
+        }
+    }
+
+private:
+    QString pending_;
+    quint64 generation_ = 0;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A file of `size` bytes that takes no room on disk.
+void sparseFile(const QString& path, qint64 size) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.resize(size));
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void clickItem(QListWidget* list, const QString& text) {
+    const QList<QListWidgetItem*> items = list->findItems(text, Qt::MatchExactly);
+    QVERIFY2(!items.isEmpty(), qPrintable(text));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items[0]).center());
+}
+
+const QString demoApp = QStringLiteral("Loomwright DEMO 2004");
+const QString sharingApp = QStringLiteral("Loomwright Sharing");
+const QDateTime testNow(QDate(2026, 5, 1), QTime(12, 0, 0), Qt::UTC);
+
+} // namespace
+
+class SharingWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<SettingsStore> store_;
+    ScriptedDialogs dialogs_;
+    QPointer<frmFTP> window_;
+    ScriptedFtp* ftp_ = nullptr;
+
+    QString path(const QString& relative) const { return root_->filePath(relative); }
+    void setSharing(const char* section, const char* key, const QString& value) {
+        store_->SaveSetting(sharingApp, QLatin1String(section), QLatin1String(key), value);
+    }
+    // The window on a scripted transport (or the real one when `scripted` is false).
+    void open(bool scripted = true) {
+        std::unique_ptr<FtpTransport> transport;
+        if (scripted) {
+            auto fake = std::make_unique<ScriptedFtp>();
+            ftp_ = fake.get();
+            transport = std::move(fake);
+        }
+        window_ = new frmFTP(nullptr, std::move(transport), [] { return testNow; });
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+    }
+    void waitIdle() { QTRY_VERIFY(!window_->ITC->StillExecuting()); }
+    void logOn() {
+        QTest::mouseClick(window_->cmdLogOn, Qt::LeftButton);
+        waitIdle();
+        QVERIFY(window_->loggedOn());
+    }
+    QString lastMessage() const { return dialogs_.messages().isEmpty() ? QString() : dialogs_.messages().last(); }
+
+private slots:
+    void init() {
+        root_ = std::make_unique<QTemporaryDir>();
+        QDir(root_->path()).mkpath(QStringLiteral("game/data"));
+        QDir(root_->path()).mkpath(QStringLiteral("kits"));
+        setProgramFolder(path(QStringLiteral("game/data")));
+        store_ = std::make_unique<SettingsStore>(path(QStringLiteral("config")));
+        setSettingsStore(store_.get());
+        dialogs_.clear();
+        setDialogs(&dialogs_);
+        setSharing("FTP", "Server", QStringLiteral("127.0.0.1:1"));
+        setSharing("FTP", "Password", QStringLiteral("secret"));
+        setSharing("FTP", "TLS", QStringLiteral("off"));
+        setSharing("FTP", "RequestTimeout", QStringLiteral("10"));
+        store_->SaveSetting(demoApp, QStringLiteral("FTP"), QStringLiteral("DIRPATH"), path(QStringLiteral("kits")));
+    }
+    void cleanup() {
+        delete window_;
+        ftp_ = nullptr;
+        setDialogs(nullptr);
+        setSettingsStore(nullptr);
+        root_.reset();
+    }
+
+    void opensLoggedOffWithItsSettings() {
+        QFile::setPermissions(store_->fileFor(sharingApp), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        store_->SaveSetting(demoApp, QStringLiteral("MAIL"), QStringLiteral("NAME"), QStringLiteral("Ana"));
+        open();
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Send Your Kits"));
+        QCOMPARE(window_->lblStatus->text(), QStringLiteral("Not Connected"));
+        QVERIFY(window_->cmdLogOn->isEnabled());
+        QVERIFY(!window_->cmdLogOff->isEnabled());
+        QVERIFY(!window_->cmdDelete->isEnabled());
+        QVERIFY(!window_->lstRemoteFile->isEnabled());
+        QVERIFY(window_->Check1->isChecked());
+        QVERIFY(!window_->Check2->isChecked());
+        QCOMPARE(window_->Text1->text(), QStringLiteral("Ana"));
+        QCOMPARE(window_->txtServer->text(), QStringLiteral("127.0.0.1:1"));
+        QCOMPARE(window_->txtUserName->text(), QStringLiteral("loomwright"));
+        QCOMPARE(window_->txtPassword->echoMode(), QLineEdit::Password);
+        // The file holding the password is its owner's alone.
+        QCOMPARE(QFile::permissions(store_->fileFor(sharingApp)) & (QFile::ReadOther | QFile::ReadGroup),
+                 QFileDevice::Permissions());
+        QVERIFY(ftp_->commands.isEmpty());
+    }
+
+    void logOnChecksAndAnonymous() {
+        setSharing("FTP", "Password", QString());
+        open();
+        QTest::mouseClick(window_->cmdLogOn, Qt::LeftButton);
+        QCOMPARE(lastMessage(), QStringLiteral("You must specify a server and password."));
+        QVERIFY(ftp_->commands.isEmpty());
+
+        window_->txtPassword->setText(QStringLiteral("guest"));
+        window_->txtUserName->clear();
+        ftp_->replies[QStringLiteral("DIR")] = QStringLiteral("a.zip\r\nkits/\r\n  \r\nb.zip\r\nlast");
+        logOn();
+        QCOMPARE(ftp_->UserName, QStringLiteral("anonymous"));
+        QCOMPARE(ftp_->Password, QStringLiteral("guest"));
+        QCOMPARE(window_->lblStatus->text(), QStringLiteral("Connected"));
+        QStringList listed;
+        for (int i = 0; i < window_->lstRemoteFile->count(); ++i) listed << window_->lstRemoteFile->item(i)->text();
+        QCOMPARE(listed, (QStringList{QStringLiteral("a.zip"), QStringLiteral("kits/"), QStringLiteral("  b.zip")}));
+        QVERIFY(window_->cmdLogOff->isEnabled());
+        QVERIFY(!window_->cmdLogOn->isEnabled());
+    }
+
+    void aRefusedLogOnStaysLoggedOff() {
+        open();
+        ftp_->failures[QStringLiteral("DIR")] = {ftperror::loginRefused, QStringLiteral("530 Authentication failed.")};
+        QTest::mouseClick(window_->cmdLogOn, Qt::LeftButton);
+        waitIdle();
+        QCOMPARE(lastMessage(), QStringLiteral("12014 530 Authentication failed."));
+        QCOMPARE(window_->lblStatus->text(), QStringLiteral("Not Connected"));
+        QVERIFY(!window_->loggedOn());
+        QVERIFY(window_->cmdLogOn->isEnabled());
+    }
+
+    void remoteCommandsSendTheirTexts() {
+        open();
+        ftp_->replies[QStringLiteral("DIR")] = QStringLiteral("a.zip\r\nkits/\r\n");
+        ftp_->replies[QStringLiteral("SIZE")] = QStringLiteral("5");
+        logOn();
+        struct Step {
+            QPushButton* button;
+            QString item;
+            QString input;
+            MsgAnswer answer;
+            QString sent;    // the command expected, empty: none
+            QString message; // the message expected, empty: none
+        };
+        const QString q = QStringLiteral("\"");
+        const Step steps[] = {
+            {window_->cmdDelete, QStringLiteral("kits/"), {}, MsgAnswer::Ok, QStringLiteral("RMDIR \"kits/\""), {}},
+            {window_->cmdDelete, QStringLiteral("a.zip"), {}, MsgAnswer::Ok, QStringLiteral("DELETE \"a.zip\""), {}},
+            {window_->cmdDelete, QStringLiteral("a.zip"), {}, MsgAnswer::Cancel, {}, {}},
+            {window_->cmdNewFolder, {}, QStringLiteral("kits"), MsgAnswer::Ok, {}, QStringLiteral("Folder kits already exists.")},
+            {window_->cmdNewFolder, {}, QStringLiteral("new"), MsgAnswer::Ok, QStringLiteral("MKDIR \"new\""), {}},
+            {window_->cmdNewFolder, {}, QString(), MsgAnswer::Ok, QStringLiteral("MKDIR \"\""), {}},
+            {window_->cmdRename, QStringLiteral("a.zip"), QStringLiteral("   "), MsgAnswer::Ok, {}, QStringLiteral("Invalid Name")},
+            {window_->cmdRename, QStringLiteral("a.zip"), QStringLiteral(" b.zip "), MsgAnswer::Ok,
+             QStringLiteral("RENAME \"a.zip\" \" b.zip \""), {}},
+            {window_->cmdUpFolder, {}, {}, MsgAnswer::Ok, QStringLiteral("CDUP"), {}},
+        };
+        for (const Step& step : steps) {
+            ftp_->commands.clear();
+            dialogs_.clear();
+            if (!step.item.isEmpty()) clickItem(window_->lstRemoteFile, step.item);
+            dialogs_.nextAnswer(step.answer);
+            if (!step.input.isNull()) dialogs_.nextInput(step.input);
+            QTest::mouseClick(step.button, Qt::LeftButton);
+            waitIdle();
+            const QStringList expected = step.sent.isEmpty() ? QStringList() : QStringList{step.sent, QStringLiteral("DIR")};
+            QCOMPARE(ftp_->commands, expected);
+            if (!step.message.isEmpty()) QCOMPARE(lastMessage(), step.message);
+        }
+        Q_UNUSED(q);
+
+        // The size: a message, no new listing.
+        ftp_->commands.clear();
+        dialogs_.clear();
+        clickItem(window_->lstRemoteFile, QStringLiteral("a.zip"));
+        QTest::mouseClick(window_->cmdSize, Qt::LeftButton);
+        waitIdle();
+        QCOMPARE(ftp_->commands, QStringList{QStringLiteral("SIZE \"a.zip\"")});
+        QCOMPARE(lastMessage(), QStringLiteral("The size of file a.zip is 5 bytes"));
+        QVERIFY(!window_->SizeMode);
+
+        // A double click on any entry goes to /public_html.
+        ftp_->commands.clear();
+        const QList<QListWidgetItem*> items = window_->lstRemoteFile->findItems(QStringLiteral("a.zip"), Qt::MatchExactly);
+        QTest::mouseDClick(window_->lstRemoteFile->viewport(), Qt::LeftButton, {},
+                           window_->lstRemoteFile->visualItemRect(items[0]).center());
+        waitIdle();
+        QCOMPARE(ftp_->commands.first(), QStringLiteral("CD \"/public_html\""));
+    }
+
+    void aBusyTransportRefusesCommands() {
+        open();
+        logOn();
+        ftp_->hold = true;
+        QStringList sentMeanwhile;
+        // While CDUP runs (its handler waits), the user presses another remote button.
+        QTimer::singleShot(0, this, [this, &sentMeanwhile] {
+            ftp_->commands.clear();
+            dialogs_.clear();
+            QTest::mouseClick(window_->cmdNewFolder, Qt::LeftButton);
+            sentMeanwhile = ftp_->commands;
+            ftp_->hold = false;
+            ftp_->release();
+        });
+        QTest::mouseClick(window_->cmdUpFolder, Qt::LeftButton);
+        waitIdle();
+        QCOMPARE(dialogs_.messages().first(), QStringLiteral("Please wait.  FTP is still executing"));
+        QCOMPARE(dialogs_.shown().first().title, QStringLiteral("Busy"));
+        QVERIFY(sentMeanwhile.isEmpty());
+    }
+
+    void aDroppedConnectionLogsOff() {
+        open();
+        logOn();
+        ftp_->failures[QStringLiteral("CDUP")] = {ftperror::connectionLost, QStringLiteral("Connection lost")};
+        QTest::mouseClick(window_->cmdUpFolder, Qt::LeftButton);
+        waitIdle();
+        QCOMPARE(window_->lblStatus->text(), QStringLiteral("Not Connected"));
+        QVERIFY(window_->cmdLogOn->isEnabled());
+        QVERIFY(!window_->cmdUpFolder->isEnabled());
+        QCOMPARE(lastMessage(), QStringLiteral("12030 Connection lost"));
+        // Nothing more goes to the server: not even the listing after the command.
+        QCOMPARE(ftp_->commands, (QStringList{QStringLiteral("DIR"), QStringLiteral("CDUP")}));
+
+        // Code 87 is reported without a message.
+        logOn();
+        dialogs_.clear();
+        ftp_->failures[QStringLiteral("CDUP")] = {ftperror::quiet, QStringLiteral("quiet")};
+        QTest::mouseClick(window_->cmdUpFolder, Qt::LeftButton);
+        waitIdle();
+        QVERIFY(dialogs_.messages().isEmpty());
+    }
+
+    void selectionRules() {
+        const QString kits = path(QStringLiteral("kits"));
+        for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip", "e.zip"}) writeFile(kits + QLatin1Char('/') + QLatin1String(name), "zip");
+        sparseFile(kits + QStringLiteral("/LIMIT.ZIP"), sharing::maxKitBytes);
+        sparseFile(kits + QStringLiteral("/over.zip"), sharing::maxKitBytes + 1);
+        writeFile(kits + QStringLiteral("/notes.txt"), "text");
+        open();
+        QCOMPARE(window_->filLocalFile->count(), 7); // "*.zip" in any case; no other files
+
+        clickItem(window_->filLocalFile, QStringLiteral("over.zip"));
+        QCOMPARE(lastMessage(), QStringLiteral("This file has more than 1.5 mb and it can not be uploaded to our FTP"));
+        QCOMPARE(window_->SelectedCount, qint16(0));
+        for (const char* name : {"LIMIT.ZIP", "a.zip", "b.zip", "c.zip"}) clickItem(window_->filLocalFile, QLatin1String(name));
+        QCOMPARE(window_->SelectedCount, qint16(4));
+        dialogs_.clear();
+        clickItem(window_->filLocalFile, QStringLiteral("d.zip"));
+        QCOMPARE(lastMessage(), QStringLiteral("No more than 4 files!"));
+        QCOMPARE(window_->SelectedCount, qint16(4));
+        QCOMPARE(window_->filLocalFile->findItems(QStringLiteral("d.zip"), Qt::MatchExactly)[0]->checkState(), Qt::Unchecked);
+        clickItem(window_->filLocalFile, QStringLiteral("a.zip")); // untick
+        clickItem(window_->filLocalFile, QStringLiteral("d.zip"));
+        QCOMPARE(window_->SelectedCount, qint16(4));
+        QCOMPARE(window_->filLocalFile->findItems(QStringLiteral("d.zip"), Qt::MatchExactly)[0]->checkState(), Qt::Checked);
+
+        // Another folder clears the ticks and is remembered.
+        QDir(root_->path()).mkpath(QStringLiteral("other"));
+        dialogs_.nextFolder(path(QStringLiteral("other")));
+        QTest::mouseClick(window_->drvLocalDrive, Qt::LeftButton);
+        QCOMPARE(window_->SelectedCount, qint16(0));
+        QCOMPARE(window_->filLocalFile->count(), 0);
+        QCOMPARE(store_->GetSetting(demoApp, QStringLiteral("FTP"), QStringLiteral("DIRPATH")), path(QStringLiteral("other")));
+        dialogs_.nextFolder(path(QStringLiteral("missing")));
+        QTest::mouseClick(window_->drvLocalDrive, Qt::LeftButton);
+        QCOMPARE(lastMessage(), QStringLiteral("Error accessing selected drive."));
+        QCOMPARE(window_->localFolder(), path(QStringLiteral("other")));
+    }
+
+    void uploadRefusals() {
+        writeFile(path(QStringLiteral("kits/a.zip")), "zip");
+        writeFile(path(QStringLiteral("kits/b.zip")), "zip");
+        // Within ten minutes of the last run: refused before anything is sent.
+        store_->SaveSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE"),
+                            sharing::uploadTimeText(testNow.addSecs(-599)));
+        open();
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QCOMPARE(lastMessage(), QStringLiteral("You have to wait 10 minutes since your last upload \r\nThen you can upload more zip files"));
+        QVERIFY(ftp_->commands.isEmpty());
+
+        // Nothing chosen: refused before the log-on.
+        store_->SaveSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE"),
+                            sharing::uploadTimeText(testNow.addSecs(-600)));
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QCOMPARE(lastMessage(), QStringLiteral("Please first select a file to upload."));
+        QVERIFY(ftp_->commands.isEmpty());
+
+        // A ticked file already on the server: nothing is sent, the run logs off.
+        ftp_->replies[QStringLiteral("DIR")] = QStringLiteral("b.zip\r\n");
+        clickItem(window_->filLocalFile, QStringLiteral("b.zip"));
+        clickItem(window_->filLocalFile, QStringLiteral("a.zip"));
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        waitIdle();
+        QCOMPARE(lastMessage(), QStringLiteral("File b.zip already exists."));
+        QCOMPARE(ftp_->commands, (QStringList{QStringLiteral("DIR"), QStringLiteral("CLOSE")}));
+        QVERIFY(!window_->loggedOn());
+        QCOMPARE(store_->GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")),
+                 sharing::uploadTimeText(testNow.addSecs(-600)));
+    }
+
+    void uploadToARealServer() {
+        QTemporaryDir remote;
+        LocalServer server(QStringLiteral("ftp_server.py"), {QStringLiteral("--root"), remote.path()});
+        QVERIFY(server.port() > 0);
+        setSharing("FTP", "Server", server.host());
+        QByteArray first, second;
+        for (int i = 0; i < 200000; ++i) first.append(char(i % 251));
+        for (int i = 0; i < 1000; ++i) second.append("\r\n\x1a\0", 4);
+        writeFile(path(QStringLiteral("kits/first.zip")), first);
+        writeFile(path(QStringLiteral("kits/second.zip")), second);
+        writeFile(path(QStringLiteral("kits/third.zip")), "not ticked");
+        open(false);
+        clickItem(window_->filLocalFile, QStringLiteral("first.zip"));
+        clickItem(window_->filLocalFile, QStringLiteral("second.zip"));
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->loggedOn() && window_->Command1->isEnabled(), 20000);
+        QCOMPARE(lastMessage(), QStringLiteral("Files Uploaded"));
+        QCOMPARE(readFile(remote.filePath(QStringLiteral("first.zip"))), first);
+        QCOMPARE(readFile(remote.filePath(QStringLiteral("second.zip"))), second);
+        QVERIFY(!QFile::exists(remote.filePath(QStringLiteral("third.zip"))));
+        QCOMPARE(store_->GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")),
+                 sharing::uploadTimeText(testNow));
+        QCOMPARE(window_->lblStatus->text(), QStringLiteral("Not Connected"));
+    }
+
+    void uploadToAReadOnlyAccount() {
+        QTemporaryDir remote;
+        LocalServer server(QStringLiteral("ftp_server.py"), {QStringLiteral("--root"), remote.path(), QStringLiteral("--readonly")});
+        QVERIFY(server.port() > 0);
+        setSharing("FTP", "Server", server.host());
+        writeFile(path(QStringLiteral("kits/a.zip")), "a");
+        writeFile(path(QStringLiteral("kits/b.zip")), "b");
+        open(false);
+        clickItem(window_->filLocalFile, QStringLiteral("a.zip"));
+        clickItem(window_->filLocalFile, QStringLiteral("b.zip"));
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->loggedOn() && window_->Command1->isEnabled(), 20000);
+        QCOMPARE(lastMessage(), QStringLiteral("These files were not uploaded: a.zip, b.zip"));
+        QVERIFY(dialogs_.messages().first().startsWith(QStringLiteral("12003 550")));
+        QVERIFY(QDir(remote.path()).isEmpty());
+        QCOMPARE(store_->GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")), QString());
+    }
+
+    void emailThroughARealServer() {
+        QTemporaryDir inbox;
+        LocalServer sink(QStringLiteral("smtp_sink.py"), {QStringLiteral("--out"), inbox.path()});
+        QVERIFY(sink.port() > 0);
+        setSharing("SMTP", "Host", QStringLiteral("127.0.0.1"));
+        setSharing("SMTP", "Port", QString::number(sink.port()));
+        setSharing("SMTP", "TLS", QStringLiteral("off"));
+        setSharing("MAIL", "KitAddress", QStringLiteral("kits@site.example"));
+        setSharing("MAIL", "FanAddress", QStringLiteral("fans@zeb.example"));
+        setSharing("MAIL", "FanSecondAddress", QStringLiteral("editor@zeb.example"));
+        setSharing("SITE", "Domain", QStringLiteral("site.example"));
+        const QString zip = path(QStringLiteral("kits/My Kit.zip"));
+        writeFile(zip, "zipbytes");
+        open();
+        window_->SSTab1->setCurrentIndex(1);
+
+        // No file chosen yet.
+        QTest::mouseClick(window_->Command2, Qt::LeftButton);
+        QCOMPARE(lastMessage(), QStringLiteral("Select the zip file"));
+        dialogs_.nextFile(zip);
+        QTest::mouseClick(window_->Image1, Qt::LeftButton);
+        QCOMPARE(window_->Text2->text(), zip);
+        QTest::keyClicks(window_->Text3, QStringLiteral("My kit"));
+
+        struct Case {
+            bool kit, fan;
+            QStringList recipients; // empty: refused
+        } cases[] = {
+            {true, false, {QStringLiteral("kits@site.example")}},
+            {false, true, {QStringLiteral("fans@zeb.example")}},
+            {true, true, {QStringLiteral("kits@site.example"), QStringLiteral("editor@zeb.example")}},
+            {false, false, {}},
+        };
+        int sent = 0;
+        for (const Case& c : cases) {
+            if (window_->Check1->isChecked() != c.kit) QTest::mouseClick(window_->Check1, Qt::LeftButton);
+            if (window_->Check2->isChecked() != c.fan) QTest::mouseClick(window_->Check2, Qt::LeftButton);
+            dialogs_.clear();
+            QTest::mouseClick(window_->Command2, Qt::LeftButton);
+            if (c.recipients.isEmpty()) {
+                QCOMPARE(lastMessage(), QStringLiteral("Select at least one adress"));
+                continue;
+            }
+            ++sent;
+            QCOMPARE(dialogs_.shown().last().icon, MsgIcon::Information);
+            const QString file = inbox.filePath(QStringLiteral("message%1.json").arg(sent));
+            QTRY_VERIFY(QFile::exists(file));
+            const QJsonObject m = QJsonDocument::fromJson(readFile(file)).object();
+            QStringList rcpt;
+            for (const QJsonValue& v : m[QStringLiteral("rcpt")].toArray()) rcpt << v.toString();
+            QCOMPARE(rcpt, c.recipients);
+            QCOMPARE(m[QStringLiteral("subject")].toString(), QStringLiteral("Kit for site.example"));
+            QCOMPARE(m[QStringLiteral("body")].toString().trimmed(), QStringLiteral("My kit"));
+            QCOMPARE(m[QStringLiteral("attachments")].toArray()[0][QStringLiteral("name")].toString(), QStringLiteral("My Kit.zip"));
+        }
+
+        // Texts come back when the window opens again.
+        delete window_;
+        open();
+        QCOMPARE(window_->Text3->toPlainText(), QStringLiteral("My kit"));
+    }
+
+    void aRefusedEmailIsReported() {
+        QTemporaryDir inbox;
+        LocalServer sink(QStringLiteral("smtp_sink.py"), {QStringLiteral("--out"), inbox.path(), QStringLiteral("--reject")});
+        QVERIFY(sink.port() > 0);
+        setSharing("SMTP", "Host", QStringLiteral("127.0.0.1"));
+        setSharing("SMTP", "Port", QString::number(sink.port()));
+        setSharing("SMTP", "TLS", QStringLiteral("off"));
+        writeFile(path(QStringLiteral("kits/k.zip")), "zip");
+        open();
+        window_->Text2->setText(path(QStringLiteral("kits/k.zip")));
+        QTest::mouseClick(window_->Command2, Qt::LeftButton);
+        QVERIFY(lastMessage().startsWith(QStringLiteral("The email could not be sent: ")));
+        QVERIFY(lastMessage().contains(QStringLiteral("550")));
+        QCOMPARE(dialogs_.shown().last().title, QStringLiteral("Error"));
+    }
+
+    void thePageLoadsWhenAskedFor() {
+        QTemporaryDir site;
+        writeFile(site.filePath(QStringLiteral("index.html")), "<html><head><title>Kit page</title></head><body>kits</body></html>");
+        QProcess web;
+        web.setProcessChannelMode(QProcess::MergedChannels);
+        // Port 0: the server names the port it took in its first line.
+        web.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                                       QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                                       QStringLiteral("--directory"), site.path()});
+        QVERIFY(web.waitForStarted());
+        QTRY_VERIFY(web.canReadLine());
+        const QString line = QString::fromUtf8(web.readLine());
+        const QString port = line.section(QStringLiteral(" port "), 1).section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(port.toInt() > 0, qPrintable(line));
+        setSharing("SITE", "ProductPage", QStringLiteral("http://127.0.0.1:%1/index.html").arg(port));
+        open();
+        window_->SSTab1->setCurrentIndex(2);
+        QVERIFY(!window_->web1);
+        QTest::mouseClick(window_->Command3, Qt::LeftButton);
+        QVERIFY(window_->web1);
+        QTRY_COMPARE_WITH_TIMEOUT(window_->web1->title(), QStringLiteral("Kit page"), 30000);
+        delete window_;
+        web.kill();
+        web.waitForFinished();
+    }
+
+    void closingDuringAWaitWaitsForIt() {
+        open();
+        logOn();
+        ftp_->hold = true;
+        // End Program while CDUP's handler waits: the window goes once the handler has returned.
+        QTimer::singleShot(0, this, [this] { QTest::mouseClick(window_->Command26, Qt::LeftButton); });
+        QTest::mouseClick(window_->cmdUpFolder, Qt::LeftButton);
+        QVERIFY(window_);
+        QVERIFY(!window_->isVisible());
+        QTRY_VERIFY(window_.isNull());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    SharingWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "sharing_window_qtest.moc"

@@ -3,7 +3,7 @@
 #include "sharing/curl_ftp_transport.h"
 
 #include "sharing/curl_session.h"
-#include "sharing/sharing_rules.h"
+#include "core/sharingrules.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 #include "sharing/mail_transport.h"
 
 #include "sharing/curl_session.h"
-#include "sharing/sharing_rules.h"
+#include "core/sharingrules.h"
 
 #include <QDateTime>
 #include <QFile>

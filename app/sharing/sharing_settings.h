@@ -3,7 +3,7 @@
 // kept under application "Loomwright Sharing" in a file only its user may read.
 #pragma once
 
-#include "sharing/sharing_rules.h"
+#include "core/sharingrules.h"
 
 #include <QString>
 

@@ -4,11 +4,12 @@
 
 #include "frame/dialogs.h"
 #include "core/folders.h"
-#include "core/weblinks.h"
 #include "core/settingsstore.h"
+#include "core/weblinks.h"
+#include "frame/launcher.h"
 #include "sharing/curl_ftp_transport.h"
 #include "sharing/mail_transport.h"
-#include "sharing/sharing_rules.h"
+#include "core/sharingrules.h"
 #include "workshop/form_controls.h"
 
 #include <QCheckBox>
@@ -210,9 +211,8 @@ void frmFTP::buildControls() {
 
 void frmFTP::run(const std::function<void()>& procedure) {
     if (closing_) return;
-    ++depth_;
+    ProcedureGuard guard(this);
     procedure();
-    if (--depth_ == 0 && closing_) deleteLater();
 }
 
 QDateTime frmFTP::now() const {
@@ -251,11 +251,11 @@ void frmFTP::Form_Unload() {
 
 void frmFTP::closeEvent(QCloseEvent* event) {
     Form_Unload();
-    if (depth_ > 0) {
-        // A procedure still waits: the window goes when it has returned.
+    if (ProcedureGuard::deferClose(this, event)) {
+        // A procedure still waits (its transfer now cancelled): it takes no further step, and
+        // the window goes when it has returned.
         closing_ = true;
         hide();
-        event->ignore();
         return;
     }
     event->accept();

@@ -1,6 +1,6 @@
 // frmFTP, the "Send Your Kits" window: upload zipped kits to the sharing site's FTP server,
 // send one by e-mail, or show the product's page. It holds its controls and event procedures;
-// the rules live in sharing_rules, the transfers in FtpTransport and MailTransport.
+// the rules live in core/sharingrules, the transfers in FtpTransport and MailTransport.
 #pragma once
 
 #include "frame/transform.h"
@@ -167,8 +167,7 @@ private:
     QString localFolder_;
     bool loggedOn_ = false;
     bool lastCommandFailed_ = false;
-    int depth_ = 0;
-    bool closing_ = false;
+    bool closing_ = false; // closed while a procedure waits
 };
 
 } // namespace lw

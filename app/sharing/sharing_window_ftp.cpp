@@ -3,7 +3,7 @@
 #include "sharing/sharing_window.h"
 
 #include "frame/dialogs.h"
-#include "sharing/sharing_rules.h"
+#include "core/sharingrules.h"
 #include "workshop/form_controls.h"
 
 #include <QApplication>

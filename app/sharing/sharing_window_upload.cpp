@@ -2,9 +2,11 @@
 // between upload runs, and the run itself (log on, PUT every ticked file, log off).
 #include "sharing/sharing_window.h"
 
-#include "frame/dialogs.h"
 #include "core/settingsstore.h"
-#include "sharing/sharing_rules.h"
+#include "core/sharingrules.h"
+#include "frame/dialogs.h"
+#include "frame/joblock.h"
+#include "frame/launcher.h"
 #include "workshop/form_controls.h"
 
 #include <QDir>
@@ -102,6 +104,13 @@ bool frmFTP::uploadChecks() {
 
 void frmFTP::imgSendFile_Click() {
     if (!uploadChecks()) return;
+    JobLock lock(QStringLiteral("The upload"));
+    if (!lock.held()) {
+        if (!quitPending())
+            dialogs().MsgBox(this, QStringLiteral("%1 is still running: wait until it has ended.").arg(JobLock::runningJob()),
+                             MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
     // One run at a time: the button comes back when the run has logged off.
     Command1->setEnabled(false);
     imgSendFile->setEnabled(false);
@@ -136,7 +145,7 @@ bool frmFTP::uploadRun() {
     int sent = 0;
     for (const QString& name : toSend) {
         const QString path = localPath(name);
-        if (!loggedOn_ || closing_ || !sharing::withinSizeLimit(QFileInfo(path).size()) || !QFileInfo(path).isFile()) {
+        if (!loggedOn_ || closing_ || quitPending() || !sharing::withinSizeLimit(QFileInfo(path).size()) || !QFileInfo(path).isFile()) {
             failed << name;
             continue;
         }

@@ -1,7 +1,7 @@
 // The plain rules of "Send Your Kits": listing reader, upload pause, tick rules, recipients,
 // command texts, remote paths and server listings.
 #include "apptesthelpers.h"
-#include "sharing/sharing_rules.h"
+#include "core/sharingrules.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

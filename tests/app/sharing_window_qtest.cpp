@@ -5,7 +5,7 @@
 #include "core/folders.h"
 #include "core/settingsstore.h"
 #include "localservers.h"
-#include "sharing/sharing_rules.h"
+#include "core/sharingrules.h"
 #include "sharing/sharing_settings.h"
 #include "sharing/sharing_window.h"
 #include "workshop/form_controls.h"

@@ -1,6 +1,6 @@
 // The plain rules of "Send Your Kits": listing reader, upload pause, selection limits,
 // recipients, command texts and remote paths.
-#include "sharing/sharing_rules.h"
+#include "core/sharingrules.h"
 
 #include <QTimeZone>
 

@@ -545,6 +545,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    // Tests run as root, where the page view's sandbox cannot start; the program never does this.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     SharingWindow test;

@@ -41,7 +41,7 @@ public:
                     std::function<QDateTime()> clock = {});
     ~frmFTP() override;
 
-    // Controls, by their design names.
+    // Controls, by their Windows form names.
     QTabWidget* SSTab1 = nullptr;
     QPushButton* Command26 = nullptr; // End Program
     // "Send by FTP"

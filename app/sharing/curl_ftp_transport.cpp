@@ -2,8 +2,8 @@
 // a folder) or a list of raw commands, on a handle that keeps its connection until cancelled.
 #include "sharing/curl_ftp_transport.h"
 
-#include "sharing/curl_session.h"
 #include "core/sharingrules.h"
+#include "sharing/curl_session.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // SMTP through libcurl's MIME builder: a text part in quoted-printable and the zip in base64.
 #include "sharing/mail_transport.h"
 
-#include "sharing/curl_session.h"
 #include "core/sharingrules.h"
+#include "sharing/curl_session.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -2,14 +2,14 @@
 // page tab and the small handlers. The FTP client and the upload have files of their own.
 #include "sharing/sharing_window.h"
 
-#include "frame/dialogs.h"
 #include "core/folders.h"
 #include "core/settingsstore.h"
+#include "core/sharingrules.h"
 #include "core/weblinks.h"
+#include "frame/dialogs.h"
 #include "frame/launcher.h"
 #include "sharing/curl_ftp_transport.h"
 #include "sharing/mail_transport.h"
-#include "core/sharingrules.h"
 #include "workshop/form_controls.h"
 
 #include <QCheckBox>

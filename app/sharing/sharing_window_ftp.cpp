@@ -2,8 +2,8 @@
 // remote buttons, log on and log off, and the transport's state reports.
 #include "sharing/sharing_window.h"
 
-#include "frame/dialogs.h"
 #include "core/sharingrules.h"
+#include "frame/dialogs.h"
 #include "workshop/form_controls.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The "Send Your Kits" window driven as the user drives it: a scripted FTP transport for the
 // remote commands and their refusals, real local FTP and SMTP servers for upload and e-mail,
 // and a local web server for the page tab.
-#include "frame/dialogs.h"
 #include "core/folders.h"
 #include "core/settingsstore.h"
-#include "localservers.h"
 #include "core/sharingrules.h"
+#include "frame/dialogs.h"
+#include "localservers.h"
 #include "sharing/sharing_settings.h"
 #include "sharing/sharing_window.h"
 #include "workshop/form_controls.h"

@@ -93,7 +93,7 @@ void BM_ExtractFshToPng(benchmark::State& state) {
     std::filesystem::current_path(out);
     QuietConsole console;
     ScopedHost host(nullptr, &console);
-    for (auto _ : state) extractentries(fsh.file, {}, true, 5);
+    for (auto _ : state) extractentries(fsh.file, {}, true, imageformat::png);
     std::filesystem::current_path(saved);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * records * side * side * 4);
 }

@@ -135,7 +135,7 @@ Outcome dispatch(const Words& words, CommandOptions& options) {
         const ExtractOption& opt = extractopts[i];
         if (!opt.longform || !(same(cmd, opt.longform) || same(cmd, opt.shortform))) continue;
         int index = i == 1 ? 7 : i;
-        return ran(extractentries(words[2], tail(words, 3), index != 0, index - 2));
+        return ran(extractentries(words[2], tail(words, 3), index != 0, static_cast<imageformat>(index - 2)));
     }
     return Outcome::unknown;
 }

@@ -8,7 +8,7 @@
 
 namespace nardex {
 
-void extractimage(ImageContext& context, listentry& entry, int imageformat) {
+void extractimage(ImageContext& context, listentry& entry, imageformat format) {
     imagebuf image;
     if (!loadimage(context, entry, image))
         fatalerror("'%s' is corrupt or not an image or has unknown format", entry.name.c_str());
@@ -17,7 +17,7 @@ void extractimage(ImageContext& context, listentry& entry, int imageformat) {
     if (path.empty()) fatalerror("image '%s' write failed", entry.name.c_str());
     const std::size_t folder = path.find_last_of('/');
     if (folder != std::string::npos) systable().files->makedirs(path.substr(0, folder));
-    if (!writeimage(imageformat, path, image)) fatalerror("image '%s' write failed", entry.name.c_str());
+    if (!writeimage(format, path, image)) fatalerror("image '%s' write failed", entry.name.c_str());
 }
 
 } // namespace nardex

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/files.h"
+#include "images/imageformat.h"
 
 #include <string>
 #include <vector>
@@ -25,17 +26,17 @@ struct CommandOptions {
 // built); failures that end the run are fatal errors.
 bool listpack(const std::string& path);
 // False also when no entry was written (no name matched, or no matched entry was an image).
-bool extractentries(const std::string& path, const Words& names, bool images, int imageformat);
+bool extractentries(const std::string& path, const Words& names, bool images, imageformat format);
 bool compressfile(const std::string& source, const std::string& destination);
 bool decompressfile(const std::string& source, const std::string& destination);
 // One extracted entry: an image entry under an image command goes to extractimage, anything
 // else is written raw as a file named like the entry (subfolders created, names that are
 // absolute or climb out with ".." refused).
-void extractentry(ImageContext& context, listentry& entry, const Buffer& data, bool images, int imageformat);
+void extractentry(ImageContext& context, listentry& entry, const Buffer& data, bool images, imageformat format);
 // Image extraction of one image entry (kind not plain) in the given image format code: loads the
 // picture (loadimage) and writes it with the entry's name (writeimage); owned by the image side.
 // The context carries the run's first palette from one entry to the next.
-void extractimage(ImageContext& context, listentry& entry, int imageformat);
+void extractimage(ImageContext& context, listentry& entry, imageformat format);
 // The relative file path for an entry name ("\" and "/" both separate folders), or empty when
 // the name is absolute or has a ".." part, or a symbolic link already lies at the path or at a
 // folder on the way to it (extraction never writes through one).

@@ -12,7 +12,7 @@ namespace nardex {
 namespace {
 
 void printentry(const listentry& e, std::uint64_t size) {
-    if (e.kind != kindplain)
+    if (e.kind != entrykind::plain)
         printmsg("%8d %s %d*%d (%s)\n", static_cast<int>(size), e.name.c_str(), e.width, e.height, e.type.c_str());
     else
         printmsg("%8d %s\n", static_cast<int>(size), e.name.c_str());
@@ -44,9 +44,9 @@ std::string extractionpath(const std::string& name) {
     return refused ? std::string() : path;
 }
 
-void extractentry(ImageContext& context, listentry& entry, const Buffer& data, bool images, int imageformat) {
-    if (entry.kind != kindplain && images) {
-        extractimage(context, entry, imageformat);
+void extractentry(ImageContext& context, listentry& entry, const Buffer& data, bool images, imageformat format) {
+    if (entry.kind != entrykind::plain && images) {
+        extractimage(context, entry, format);
         return;
     }
     std::string path = extractionpath(entry.name);
@@ -80,7 +80,7 @@ bool listpack(const std::string& path) {
     return true;
 }
 
-bool extractentries(const std::string& path, const Words& names, bool images, int imageformat) {
+bool extractentries(const std::string& path, const Words& names, bool images, imageformat format) {
     auto pack = openpack(path, 0);
     if (!pack) {
         printmsg("Couldn't load directory '%s'\n", path.c_str());
@@ -93,10 +93,10 @@ bool extractentries(const std::string& path, const Words& names, bool images, in
         auto data = loadlist(e);
         if (!data) fatalerror("couldn't open '%s' for reading", e.path.c_str());
         printentry(e, data->size());
-        if (e.kind == kindplain && images) {
+        if (e.kind == entrykind::plain && images) {
             printmsg("Not an image file!\n");
         } else {
-            extractentry(context, e, *data, images, imageformat);
+            extractentry(context, e, *data, images, format);
             ++written;
         }
         closelist(e, false);

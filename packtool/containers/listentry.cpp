@@ -136,13 +136,13 @@ std::size_t readlist(listentry& entry, void* buffer, std::size_t length) {
     return got;
 }
 
-void seeklist(listentry& entry, std::int64_t offset, int mode) {
+void seeklist(listentry& entry, std::int64_t offset, seekmode mode) {
     if (!entry.state) fatalerror("openlist() zero list");
     liststate& s = *entry.state;
-    if (mode == 0) {
+    if (mode == seekmode::set) {
         if (offset < 0) fatalerror("seeklist SEEK_SET<0");
         s.position = static_cast<std::uint64_t>(offset);
-    } else if (mode == 1) {
+    } else if (mode == seekmode::move) {
         if (offset < 0 && static_cast<std::uint64_t>(-offset) > s.position)
             s.position = 0;
         else

@@ -22,18 +22,25 @@ namespace nardex {
 struct listentry;
 struct listdir;
 
-// Kind of an entry's content (the listing prints width, height and type name for any kind but
-// plain data).
-enum entrykind : unsigned {
-    kindplain = 0,
-    kindimage = 1,      // an SHPI image record, a QPP picture
-    kindrawpicture = 2, // tested by image loading, never set by the scanners
-    kindimagefile = 4,  // always together with kindimage (an image file inside a pack)
-    kindwhole = 8,      // a whole ORIP object
+// Kind of an entry's content, a set of bits (the listing prints width, height and type name for
+// any kind but plain data).
+enum class entrykind : unsigned {
+    plain = 0,
+    image = 1,      // an SHPI image record, a QPP picture
+    rawpicture = 2, // tested by image loading, never set by the scanners
+    imagefile = 4,  // always together with image (an image file inside a pack)
+    whole = 8,      // a whole ORIP object
 };
+constexpr entrykind operator|(entrykind a, entrykind b) {
+    return static_cast<entrykind>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+// True when `kind` holds the bit `bit`.
+constexpr bool hasbit(entrykind kind, entrykind bit) {
+    return (static_cast<unsigned>(kind) & static_cast<unsigned>(bit)) != 0;
+}
 
 // Pixel class of an SHPI image record.
-enum pixelclass : int { pixelunknown = 0, pixelindexed = 1, pixeltruecolour = 2 };
+enum class pixelclass : int { unknown = 0, indexed = 1, truecolour = 2 };
 
 // The open state of one level. An uncompressed file on disk is read on demand through its file;
 // every other level holds its whole (decompressed) content in memory.
@@ -54,9 +61,9 @@ struct listentry {
     std::string path;               // the file on disk holding the whole chain
     std::string name;               // name in the container's directory (root: the path given)
     std::string type;               // short text of listings: "----", an SHPI directory id, "ORIP", ...
-    unsigned kind = kindplain;      // entrykind bits
+    entrykind kind = entrykind::plain;
     bool container = false;         // recognised as a container by entry identification
-    int pixels = pixelunknown;      // pixel class of an SHPI image
+    pixelclass pixels = pixelclass::unknown; // of an SHPI image
     bool decompressed = false;      // the data were decompressed when the entry was opened
     listentry* parent = nullptr;    // container whose directory holds this entry; none for a root
     std::unique_ptr<listdir> children; // directory scanned from this entry
@@ -89,8 +96,10 @@ bool openlistlevel(listentry& entry);
 // Reads `length` bytes at the entry's position (the entry must be open) and advances it; bytes
 // beyond the content read as 0. Gives the number of bytes that came from the content.
 std::size_t readlist(listentry& entry, void* buffer, std::size_t length);
-// Mode 0 sets the position (negative: fatal), mode 1 moves it (not below 0); others do nothing.
-void seeklist(listentry& entry, std::int64_t offset, int mode);
+// How seeklist moves the read position; values of other codes change nothing.
+enum class seekmode : int { set = 0, move = 1 };
+// seekmode::set sets the position (negative: fatal), seekmode::move moves it (not below 0).
+void seeklist(listentry& entry, std::int64_t offset, seekmode mode);
 // Reads the open level's content at a position without moving its read position; gives the
 // number of bytes that exist there.
 std::size_t readlistat(listentry& level, std::uint64_t at, void* buffer, std::size_t length);

@@ -20,10 +20,10 @@ bool imagedirectory(std::string_view id) {
 }
 
 // The pixel class of an SHPI record type byte, or none when it is no pixel type.
-int pixelclassof(std::uint8_t type) {
+pixelclass pixelclassof(std::uint8_t type) {
     const pixelformatinfo* format = pixelformat(type);
-    if (!format) return pixelunknown;
-    return format->indexed ? pixelindexed : pixeltruecolour;
+    if (!format) return pixelclass::unknown;
+    return format->indexed ? pixelclass::indexed : pixelclass::truecolour;
 }
 
 // An entry's size reaches the next higher offset of any entry (when that is closer than
@@ -64,13 +64,13 @@ std::unique_ptr<listdir> scanshpi(listentry& container) {
         if (i == 0 && entry.offset > directoryend) addentry(*dir, "----", directoryend, 0).type.clear();
         listentry& e = addentry(*dir, entry.name, entry.offset, 0);
         e.type = id;
-        if (images && (e.name.empty() || e.name[0] != '!')) e.kind = kindimage;
+        if (images && (e.name.empty() || e.name[0] != '!')) e.kind = entrykind::image;
     }
     for (listentry& e : dir->entries) {
         if (!in.has(e.offset, shpirec::headersize)) continue;
         const shpiheader record = *readshpiheader(in.view(e.offset, shpirec::headersize));
         e.pixels = pixelclassof(record.type);
-        if (e.pixels != pixelunknown) {
+        if (e.pixels != pixelclass::unknown) {
             e.width = record.width;
             e.height = record.height;
         }
@@ -86,7 +86,7 @@ std::unique_ptr<listdir> scanorip(listentry& container) {
     std::uint64_t end = 0;
     listentry& object = addentry(*dir, in.cstring(in.le32(12), end), 0, in.size());
     object.type = "ORIP";
-    object.kind = kindwhole;
+    object.kind = entrykind::whole;
     object.width = object.height = 0;
     const std::uint64_t rows = in.le32(48), table = in.le32(52);
     if (rows > in.size() / 24 || !in.has(table, rows * 24)) throw corruptdirectory{};

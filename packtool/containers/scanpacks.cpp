@@ -100,7 +100,7 @@ std::unique_ptr<listdir> scanqpp(listentry& container) {
         in.checkextent(offset, end - offset);
         listentry& e = addentry(*dir, name, offset, end - offset);
         e.type = name;
-        if (name.empty() || name[0] != '!') e.kind = kindimage;
+        if (name.empty() || name[0] != '!') e.kind = entrykind::image;
         e.width = e.height = 0;
     }
     return dir;

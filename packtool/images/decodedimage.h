@@ -11,7 +11,8 @@
 
 namespace nardex {
 
-enum ImageKind { kindnone = 0, kindindexed = 1, kindtruecolour = 2 };
+// What a decoded picture holds: palette indices or truecolour pixels.
+enum class ImageKind { none = 0, indexed = 1, truecolour = 2 };
 
 // One picture read from an image file (or, for SHPI building, one data file's bytes).
 // Planes run top to bottom without padding; an empty plane is absent.
@@ -23,7 +24,7 @@ struct Decodedimage {
     Buffer indices; // width × height palette indices
     Buffer rgb;     // width × height × 3: red, green, blue
     Buffer alpha;   // width × height, 255 opaque
-    int kind = kindnone;
+    ImageKind kind = ImageKind::none;
     Palette palette{};
     std::string shpiname;     // SHPI building: the entry name the input gets
     std::string origshpiname; // SHPI building: the entry it replaces or is modelled on

@@ -68,10 +68,10 @@ bool decodeimage(Decodedimage& image, const std::uint8_t* data, std::size_t size
         image.indices.clear();
         image.rgb.clear();
         image.alpha.clear();
-        image.kind = kindnone;
+        image.kind = ImageKind::none;
         return false;
     }
-    image.kind = image.indices.empty() ? kindtruecolour : kindindexed;
+    image.kind = image.indices.empty() ? ImageKind::truecolour : ImageKind::indexed;
     if (image.rgb.empty()) makergb(image);
     return true;
 }

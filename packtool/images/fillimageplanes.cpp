@@ -10,7 +10,7 @@ namespace nardex {
 
 bool fillimageplanes(Decodedimage& image) {
     const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
-    if (image.kind == kindindexed) {
+    if (image.kind == ImageKind::indexed) {
         image.rgb.resize(pixels * 3);
         for (std::size_t i = 0; i < pixels; ++i)
             for (int c = 0; c < 3; ++c) image.rgb[3 * i + c] = image.palette[4 * image.indices[i] + c];
@@ -21,7 +21,7 @@ bool fillimageplanes(Decodedimage& image) {
             for (std::size_t i = 0; i < pixels; ++i) image.alpha[i] = image.palette[4 * image.indices[i] + 3];
         return true;
     }
-    if (image.kind != kindtruecolour) return false;
+    if (image.kind != ImageKind::truecolour) return false;
     if (!image.indices.empty()) return true;
     if (image.alpha.empty()) image.alpha.assign(pixels, 255);
     image.indices.assign(pixels, 0);

@@ -8,19 +8,20 @@
 
 namespace nardex {
 
-int imageformatbyname(const std::string& name) {
+imageformat imageformatbyname(const std::string& name) {
     const std::size_t n = name.size();
-    if (n < 4) return formatunknown;
-    if (n >= 5 && strcasecmp(name.c_str() + n - 4, "jpeg") == 0) return formatjpeg;
-    if (name[n - 4] != '.') return formatunknown;
+    if (n < 4) return imageformat::unknown;
+    if (n >= 5 && strcasecmp(name.c_str() + n - 4, "jpeg") == 0) return imageformat::jpeg;
+    if (name[n - 4] != '.') return imageformat::unknown;
     static constexpr struct {
         const char* ext;
-        int format;
-    } table[] = {{"png", formatpng}, {"pcx", formatpcx}, {"bmp", formatbmp}, {"gif", formatgif},
-                 {"jpg", formatjpeg}, {"iff", formatiff}, {"lbm", formatiff}};
+        imageformat format;
+    } table[] = {{"png", imageformat::png},  {"pcx", imageformat::pcx}, {"bmp", imageformat::bmp},
+                 {"gif", imageformat::gif},  {"jpg", imageformat::jpeg}, {"iff", imageformat::iff},
+                 {"lbm", imageformat::iff}};
     for (const auto& row : table)
         if (strcasecmp(name.c_str() + n - 3, row.ext) == 0) return row.format;
-    return formatunknown;
+    return imageformat::unknown;
 }
 
 namespace {
@@ -61,7 +62,7 @@ void jpegsize(const ByteReader& in, int& width, int& height) {
 
 } // namespace
 
-int probeimage(const std::uint8_t* data, std::size_t count, int& width, int& height, std::uint64_t filesize) {
+imageformat probeimage(const std::uint8_t* data, std::size_t count, int& width, int& height, std::uint64_t filesize) {
     const ByteReader in{data, count < probelimit ? count : probelimit};
     width = height = 65535;
     if (in.matches(0, "\x89PNG\r\n")) {
@@ -74,46 +75,46 @@ int probeimage(const std::uint8_t* data, std::size_t count, int& width, int& hei
                 break;
             }
         }
-        return formatpng;
+        return imageformat::png;
     }
     if (in.matches(0, "BM")) {
         if (in.has(18, 6)) {
             width = static_cast<int>(in.le16(18));
             height = static_cast<int>(in.le16(22));
         }
-        return formatbmp;
+        return imageformat::bmp;
     }
     if (in.matches(0, "\x0a\x05")) {
         if (in.has(8, 4)) {
             width = static_cast<int>(in.le16(8)) + 1;
             height = static_cast<int>(in.le16(10)) + 1;
         }
-        return formatpcx;
+        return imageformat::pcx;
     }
     if (in.matches(0, "GIF87a") || in.matches(0, "GIF89a")) {
         if (in.has(6, 4)) {
             width = static_cast<int>(in.le16(6));
             height = static_cast<int>(in.le16(8));
         }
-        return formatgif;
+        return imageformat::gif;
     }
     if (in.matches(0, "\xff\xd8")) {
         jpegsize(in, width, height);
-        return formatjpeg;
+        return imageformat::jpeg;
     }
     if (in.matches(0, "FORM") && in.matches(8, "ILBM")) {
         findbmhd(in, width, height);
-        return formatiff;
+        return imageformat::iff;
     }
     if (in.matches(0, "PL") && in.has(2, 4)) {
-        if ((in.le32(2) & ~0xFFu) != (filesize & ~std::uint64_t{0xFF})) return formatunknown;
+        if ((in.le32(2) & ~0xFFu) != (filesize & ~std::uint64_t{0xFF})) return imageformat::unknown;
         if (in.has(18, 6)) {
             width = static_cast<int>(in.le16(18));
             height = static_cast<int>(in.le16(22));
         }
-        return formatpl;
+        return imageformat::pl;
     }
-    return formatunknown;
+    return imageformat::unknown;
 }
 
 } // namespace nardex

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/files.h"
+#include "images/imageformat.h"
 #include "shpi/imagebuf.h"
 
 #include <optional>
@@ -10,15 +11,11 @@
 
 namespace nardex {
 
-// Image format codes, shared with extraction and the image readers.
-namespace imageformat {
-constexpr int bmp = 0, gif = 1, iff = 2, jpeg = 3, pcx = 4, png = 5, pl = 6, unknown = -1;
-}
 
 // Writes the picture under `name` plus the format's extension. Gives false when the file could
 // not be written (the caller reports "image '%s' write failed"); formats that cannot be written
 // are fatal: "No JPEG write support", "unknown format %d".
-bool writeimage(int format, const std::string& name, const imagebuf& image);
+bool writeimage(imageformat format, const std::string& name, const imagebuf& image);
 
 // `name` when it already ends in `extension` (ignoring case and longer than 3 characters),
 // otherwise name + extension.

@@ -36,14 +36,14 @@ std::string addextension(const std::string& name, const std::string& extension) 
     return name + extension;
 }
 
-bool writeimage(int format, const std::string& name, const imagebuf& image) {
+bool writeimage(imageformat format, const std::string& name, const imagebuf& image) {
     switch (format) {
     case imageformat::bmp: return writebmp(addextension(name, ".bmp"), image);
     case imageformat::gif: return writegif(name + ".gif", image);
     case imageformat::jpeg: fatalerror("No JPEG write support");
     case imageformat::pcx: return writepcx(addextension(name, ".pcx"), image);
     case imageformat::png: return writepng(addextension(name, ".png"), image);
-    default: fatalerror("unknown format %d", format);
+    default: fatalerror("unknown format %d", static_cast<int>(format));
     }
 }
 

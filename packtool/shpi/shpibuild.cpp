@@ -207,7 +207,7 @@ std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::s
         Decodedimage item;
         item.path = args[i];
         item.shpiname = args[i + 1];
-        const bool image = imageformatbyname(item.path) != formatunknown;
+        const bool image = imageformatbyname(item.path) != imageformat::unknown;
         if (item.shpiname.size() > 4) fatalerror("SHPI-name '%s' too long (>4)", item.shpiname.c_str());
         Buffer bytes;
         if (!loadfile(item.path, bytes)) fatalerror("couldn't open %s '%s'\n", image ? "image" : "data", item.path.c_str());
@@ -234,7 +234,7 @@ std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::s
         if (image)
             printlog("Image:'%s' Size:%ld W:%ld H:%ld BPP:%ld SHPI:'%s' OSHPI:'%s'\n", item.path.c_str(),
                      static_cast<long>(filesize), static_cast<long>(item.width), static_cast<long>(item.height),
-                     item.kind == kindindexed ? 8L : 24L, item.shpiname.c_str(), item.origshpiname.c_str());
+                     item.kind == ImageKind::indexed ? 8L : 24L, item.shpiname.c_str(), item.origshpiname.c_str());
         else
             printlog("Data:'%s' Size:%ld SHPI:'%s' OSHPI:'%s'\n", item.path.c_str(), static_cast<long>(filesize),
                      item.shpiname.c_str(), item.origshpiname.c_str());

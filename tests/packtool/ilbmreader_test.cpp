@@ -77,7 +77,7 @@ TEST(IlbmReader, PlainPlanesAndPalette) {
     Decodedimage im;
     ASSERT_TRUE(decode(im, form(bmhd(6, 1, 4, 0) + cmap(16) + chunk("BODY", planerows(values, 4)))));
     EXPECT_EQ(im.formattag, "IFF");
-    EXPECT_EQ(im.kind, kindindexed);
+    EXPECT_EQ(im.kind, ImageKind::indexed);
     EXPECT_EQ(im.indices, values);
     EXPECT_EQ(Bytes(im.palette.begin() + 60, im.palette.begin() + 64), (Bytes{120, 115, 224, 255}));
     for (int i = 16; i < 256; ++i) EXPECT_EQ(im.palette[4 * i + 3], 0);
@@ -108,7 +108,7 @@ TEST(IlbmReader, HamIsTruecolour) {
     Decodedimage ham6;
     // 0x25: red = 5 × 17; 0x1A: blue = 10 × 17; 0x02: palette entry 2.
     ASSERT_TRUE(decode(ham6, form(bmhd(3, 1, 6, 0) + cmap(16) + camg(0x800) + chunk("BODY", planerows({0x25, 0x1A, 0x02}, 6)))));
-    EXPECT_EQ(ham6.kind, kindtruecolour);
+    EXPECT_EQ(ham6.kind, ImageKind::truecolour);
     EXPECT_EQ(ham6.rgb, (Bytes{85, 0, 0, 85, 0, 170, 16, 102, 250}));
     Decodedimage ham8;
     // 0xC5: green = 5 × 4; 0x41: blue = 4.
@@ -133,7 +133,7 @@ TEST(IlbmReader, LinePaletteChanges) {
     const std::string small = "\x40\x00\x00\x00" "\x01\x00" "\x1A\xBC"s;
     Decodedimage im;
     ASSERT_TRUE(decode(im, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 2, small) + chunk("BODY", body))));
-    EXPECT_EQ(im.kind, kindtruecolour);
+    EXPECT_EQ(im.kind, ImageKind::truecolour);
     EXPECT_EQ(im.rgb, (Bytes{8, 101, 252, 160, 176, 192, 160, 176, 192}));
     // The big form: register 1 on line 2 (start 2, one line).
     const std::string big = "\x80\x00\x00\x00" "\x00\x01" "\x00\x01\x00\x0A\x0B\x0C"s;
@@ -151,13 +151,13 @@ TEST(IlbmReader, LinePaletteChanges) {
     // One line with its mask bit set but no change data after the unpacked mask: the chunk is
     // refused and the picture stays indexed with its plain palette.
     ASSERT_TRUE(decode(im3, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 1, header + tree + packed, 1) + chunk("BODY", body))));
-    EXPECT_EQ(im3.kind, kindindexed);
+    EXPECT_EQ(im3.kind, ImageKind::indexed);
     // With line 0 not marked (mask 00 ...) the unpacked data are complete.
     const std::string tree2 = "\x01\x00\x00\x80"s; // '0' gives 0x00, '1' gives 0x80
     const std::string packed2(1, '\0');              // bits 0 0 0 0: 00 00 00 00
     Decodedimage im4;
     ASSERT_TRUE(decode(im4, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 1, header + tree2 + packed2, 1) + chunk("BODY", body))));
-    EXPECT_EQ(im4.kind, kindtruecolour);
+    EXPECT_EQ(im4.kind, ImageKind::truecolour);
     EXPECT_EQ(im4.rgb, (Bytes{8, 101, 252, 8, 101, 252, 8, 101, 252}));
 }
 
@@ -199,7 +199,7 @@ TEST(ImageProbe, FormatByName) {
     } cases[] = {{"photo.JPEG", 3}, {"photo.jpe", -1}, {"x.LBM", 2}, {"abc", -1}, {"a.png", 5}, {"a.Pcx", 4},
                  {"a.bmp", 0}, {"a.gif", 1}, {"a.jpg", 3}, {"a.iff", 2}, {"jpeg", -1}, {"xjpeg", 3},
                  {"a.pl", -1}, {"abmp", -1}, {"kit.fsh", -1}};
-    for (const auto& c : cases) EXPECT_EQ(imageformatbyname(c.name), c.format) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(static_cast<int>(imageformatbyname(c.name)), c.format) << c.name;
 }
 
 TEST(ImageProbe, SignaturesAndSizes) {
@@ -209,25 +209,25 @@ TEST(ImageProbe, SignaturesAndSizes) {
     pl.resize(1024, '\0');
     pl[18] = 7;
     pl[22] = 9;
-    EXPECT_EQ(probeimage(filedata(pl), pl.size(), w, h, 1024), formatpl);
+    EXPECT_EQ(probeimage(filedata(pl), pl.size(), w, h, 1024), imageformat::pl);
     EXPECT_EQ(w, 7);
     EXPECT_EQ(h, 9);
     pl[2] = static_cast<char>(1300 & 0xFF);
     pl[3] = static_cast<char>(1300 >> 8);
-    EXPECT_EQ(probeimage(filedata(pl), pl.size(), w, h, 1024), formatunknown);
+    EXPECT_EQ(probeimage(filedata(pl), pl.size(), w, h, 1024), imageformat::unknown);
     // A progressive frame after an APP0 segment.
     const std::string jpeg = "\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xC2\x00\x11\x08\x01\x20\x02\x40"s;
-    EXPECT_EQ(probeimage(filedata(jpeg), jpeg.size(), w, h, jpeg.size()), formatjpeg);
+    EXPECT_EQ(probeimage(filedata(jpeg), jpeg.size(), w, h, jpeg.size()), imageformat::jpeg);
     EXPECT_EQ(w, 0x240);
     EXPECT_EQ(h, 0x120);
     const std::string ilbm = form(bmhd(320, 200, 5, 1));
-    EXPECT_EQ(probeimage(filedata(ilbm), ilbm.size(), w, h, ilbm.size()), formatiff);
+    EXPECT_EQ(probeimage(filedata(ilbm), ilbm.size(), w, h, ilbm.size()), imageformat::iff);
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 200);
     const std::string cut = "\x89PNG\r\n"s;
-    EXPECT_EQ(probeimage(filedata(cut), cut.size(), w, h, cut.size()), formatpng);
+    EXPECT_EQ(probeimage(filedata(cut), cut.size(), w, h, cut.size()), imageformat::png);
     EXPECT_EQ(w, 65535);
-    EXPECT_EQ(probeimage(filedata(cut), 3, w, h, 3), formatunknown);
+    EXPECT_EQ(probeimage(filedata(cut), 3, w, h, 3), imageformat::unknown);
 }
 
 } // namespace

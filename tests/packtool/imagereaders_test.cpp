@@ -37,10 +37,10 @@ TEST(BmpReader, HeadersAndDepths) {
             EXPECT_EQ(im.width, 3);
             EXPECT_EQ(im.height, 2);
             if (bits == 24) {
-                EXPECT_EQ(im.kind, kindtruecolour);
+                EXPECT_EQ(im.kind, ImageKind::truecolour);
                 EXPECT_EQ(im.rgb, rgb);
             } else {
-                EXPECT_EQ(im.kind, kindindexed);
+                EXPECT_EQ(im.kind, ImageKind::indexed);
                 EXPECT_EQ(im.indices, idx);
                 EXPECT_EQ(rgbof(im, 2, 1), (Bytes{5, 250, 7}));
                 EXPECT_EQ(im.palette[4 * 5 + 3], 255);

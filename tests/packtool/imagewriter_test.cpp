@@ -318,7 +318,7 @@ TEST(PngWriter, LibpngRefusalIsAFailureNotAnException) {
 
 TEST(WriteImage, FileNamesByFormat) {
     struct Case {
-        int format;
+        imageformat format;
         std::string name, file;
     };
     const Case cases[] = {
@@ -342,13 +342,13 @@ TEST(WriteImage, FileNamesByFormat) {
 
 TEST(WriteImage, UnwritableFormatsAreFatal) {
     const imagebuf image = picture(1, 1, true);
-    const std::map<int, std::string> cases = {
+    const std::map<imageformat, std::string> cases = {
         {imageformat::jpeg, "No JPEG write support"}, {imageformat::iff, "unknown format 2"},
-        {imageformat::pl, "unknown format 6"}, {-1, "unknown format -1"}};
+        {imageformat::pl, "unknown format 6"}, {imageformat::unknown, "unknown format -1"}};
     for (const auto& [format, message] : cases) {
         try {
             writeimage(format, "never", image);
-            ADD_FAILURE() << format;
+            ADD_FAILURE() << static_cast<int>(format);
         } catch (const FatalError& e) {
             EXPECT_EQ(e.what(), message);
         }
@@ -359,10 +359,10 @@ TEST(WriteImage, FullDiskFailsAndKeepsTheOldFile) {
     ScratchDir dir;
     CapturingConsole console;
     writebytes(dir.file("old.png"), "previous");
-    for (int format : {imageformat::bmp, imageformat::gif, imageformat::pcx, imageformat::png}) {
+    for (imageformat format : {imageformat::bmp, imageformat::gif, imageformat::pcx, imageformat::png}) {
         FailingFileSystem disk(100);
         ScopedHost host(&disk, &console);
-        SCOPED_TRACE(format);
+        SCOPED_TRACE(static_cast<int>(format));
         EXPECT_FALSE(writeimage(format, dir.file("old"), picture(40, 40, format != imageformat::png)));
     }
     EXPECT_EQ(readbytes(dir.file("old.png")), "previous");

@@ -75,7 +75,7 @@ TEST(PngReader, PaletteWithBackgroundAndTransparency) {
     Decodedimage im;
     ASSERT_TRUE(decode(im, pngfile(p)));
     EXPECT_EQ(im.formattag, "PNG");
-    EXPECT_EQ(im.kind, kindindexed);
+    EXPECT_EQ(im.kind, ImageKind::indexed);
     EXPECT_EQ(im.indices, (Bytes{0, 1, 2, 3}));
     EXPECT_EQ(Bytes(im.palette.begin(), im.palette.begin() + 16),
               (Bytes{10, 11, 12, 5, 20, 21, 22, 6, 30, 31, 32, 255, 40, 41, 42, 0}));
@@ -96,7 +96,7 @@ TEST(PngReader, SixteenBitKeepsHighBytesAndKeyColour) {
     Decodedimage im;
     im.blend = true; // the key colour blends fully into the background (black)
     ASSERT_TRUE(decode(im, pngfile(p)));
-    EXPECT_EQ(im.kind, kindtruecolour);
+    EXPECT_EQ(im.kind, ImageKind::truecolour);
     EXPECT_EQ(im.rgb, (Bytes{0x12 * 255 / 256, 0x56 * 255 / 256, 0x9A * 255 / 256, 0, 0, 0}));
     Decodedimage plain;
     ASSERT_TRUE(decode(plain, pngfile(p)));
@@ -186,7 +186,7 @@ TEST(JpegReader, GreyRampIsIndexed) {
     Decodedimage im;
     ASSERT_TRUE(decode(im, jpegfile(64, 8, 1, ramp)));
     EXPECT_EQ(im.formattag, "JPG");
-    EXPECT_EQ(im.kind, kindindexed);
+    EXPECT_EQ(im.kind, ImageKind::indexed);
     for (std::size_t i = 0; i < ramp.size(); ++i) EXPECT_NEAR(im.indices[i], ramp[i], 3);
     EXPECT_EQ(im.palette[4 * 200], 200);
     EXPECT_EQ(im.palette[4 * 200 + 2], 200);
@@ -198,7 +198,7 @@ TEST(JpegReader, FlatColourIsTruecolour) {
     for (int i = 0; i < 24 * 16; ++i) flat.insert(flat.end(), {200, 40, 90});
     Decodedimage im;
     ASSERT_TRUE(decode(im, jpegfile(24, 16, 3, flat)));
-    EXPECT_EQ(im.kind, kindtruecolour);
+    EXPECT_EQ(im.kind, ImageKind::truecolour);
     EXPECT_EQ(im.width, 24);
     EXPECT_EQ(im.height, 16);
     for (std::size_t i = 0; i < flat.size(); ++i) EXPECT_NEAR(im.rgb[i], flat[i], 3);

@@ -90,6 +90,14 @@ bool quitPending() {
     return quitAsked;
 }
 
+WaitScope::WaitScope() {
+    ++waitDepth;
+}
+
+WaitScope::~WaitScope() {
+    if (--waitDepth == 0 && quitAsked) quitSoon();
+}
+
 ProcedureGuard::ProcedureGuard(QWidget* window) : window_(window) {
     if (window_) window_->setProperty(busyProperty, window_->property(busyProperty).toInt() + 1);
 }

@@ -41,6 +41,16 @@ int waitingRuns();
 void quitWhenIdle();
 bool quitPending();
 
+// Held by a procedure for as long as it waits in a nested loop on something other than a tool
+// (a transfer), so that "End Program" meanwhile also waits for it to return.
+class WaitScope {
+public:
+    WaitScope();
+    ~WaitScope();
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+};
+
 // Held by a window's procedure for as long as it may wait on a launcher, so the window is not
 // destroyed under it:
 //

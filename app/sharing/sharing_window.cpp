@@ -311,6 +311,7 @@ void frmFTP::Command2_Click() {
     Command2->setEnabled(false);
     MailResult result;
     {
+        const WaitScope wait;
         QEventLoop loop;
         std::thread sender([&] {
             result = MailTransport(settings_).send(message);

@@ -4,6 +4,7 @@
 
 #include "core/sharingrules.h"
 #include "frame/dialogs.h"
+#include "frame/launcher.h"
 #include "workshop/form_controls.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ void frmFTP::setLoggedOn(bool on) {
 
 void frmFTP::waitForTransport() {
     if (!ITC->StillExecuting()) return;
+    const WaitScope wait;
     QEventLoop loop;
     connect(ITC, &FtpTransport::idle, &loop, &QEventLoop::quit);
     loop.exec();

@@ -105,12 +105,7 @@ bool frmFTP::uploadChecks() {
 void frmFTP::imgSendFile_Click() {
     if (!uploadChecks()) return;
     JobLock lock(QStringLiteral("The upload"));
-    if (!lock.held()) {
-        if (!quitPending())
-            dialogs().MsgBox(this, QStringLiteral("%1 is still running: wait until it has ended.").arg(JobLock::runningJob()),
-                             MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
-    }
+    if (refuseJob(lock, this)) return;
     // One run at a time: the button comes back when the run has logged off.
     Command1->setEnabled(false);
     imgSendFile->setEnabled(false);
@@ -119,7 +114,8 @@ void frmFTP::imgSendFile_Click() {
         settings().SaveSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"),
                                sharing::uploadTimeText(now()));
     }
-    if (!closing_) cmdLogOff_Click();
+    if (closing_ || quitPending()) ITC->Cancel();
+    else cmdLogOff_Click();
     Command1->setEnabled(true);
 }
 
@@ -144,8 +140,10 @@ bool frmFTP::uploadRun() {
     QStringList failed;
     int sent = 0;
     for (const QString& name : toSend) {
+        // A closed window or "End Program" lets the file being sent finish, and no other start.
+        if (closing_ || quitPending()) break;
         const QString path = localPath(name);
-        if (!loggedOn_ || closing_ || quitPending() || !sharing::withinSizeLimit(QFileInfo(path).size()) || !QFileInfo(path).isFile()) {
+        if (!loggedOn_ || !sharing::withinSizeLimit(QFileInfo(path).size()) || !QFileInfo(path).isFile()) {
             failed << name;
             continue;
         }
@@ -155,7 +153,7 @@ bool frmFTP::uploadRun() {
         if (lastCommandFailed_) failed << name;
         else ++sent;
     }
-    if (closing_) return sent > 0;
+    if (closing_ || quitPending()) return sent > 0;
     if (loggedOn_) relist();
     if (failed.isEmpty()) {
         dialogs().MsgBox(this, QStringLiteral("Files Uploaded"));

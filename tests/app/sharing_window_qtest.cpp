@@ -6,6 +6,7 @@
 #include "core/sharingrules.h"
 #include "frame/dialogs.h"
 #include "localservers.h"
+#include "scriptedftp.h"
 #include "sharing/sharing_settings.h"
 #include "sharing/sharing_window.h"
 #include "workshop/form_controls.h"
@@ -33,43 +34,9 @@
 
 using namespace lw;
 using lwtest::LocalServer;
+using lwtest::ScriptedFtp;
 
 namespace {
-
-// Answers every command from a table after an event-loop turn, or holds it until released.
-class ScriptedFtp : public FtpTransport {
-public:
-    QStringList commands;
-    QMap<QString, QString> replies;              // by verb
-    QMap<QString, QPair<int, QString>> failures; // by verb, each used once
-    bool hold = false;
-
-    void Execute(const QString& command) override {
-        if (StillExecuting()) return;
-        commands << command;
-        pending_ = command;
-        setBusy();
-        if (!hold) QTimer::singleShot(0, this, [this, g = generation_] { if (g == generation_) release(); });
-    }
-    void Cancel() override {
-        ++generation_;
-        if (StillExecuting()) endQuietly();
-    }
-    void release() {
-        if (!StillExecuting()) return;
-        const QString verb = pending_.section(QLatin1Char(' '), 0, 0);
-        if (failures.contains(verb)) {
-            const auto failure = failures.take(verb);
-            fail(failure.first, failure.second);
-        } else {
-            complete(replies.value(verb));
-        }
-    }
-
-private:
-    QString pending_;
-    quint64 generation_ = 0;
-};
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -158,6 +158,9 @@ public:
     void ShowBanner();
     // Puts the minikit importer at the window's right edge, loading it (hidden) when not loaded.
     void DockMinikitImporter();
+    // Unloads the minikit importer and shows it again, so its load reads the team list anew (it
+    // keeps its list while an import runs).
+    void ReloadMinikitImporter();
     // Shows the kit of the current choice in the renderer; returns when the renderer has ended.
     void PreviewKit();
 

@@ -74,6 +74,14 @@ void Form5::DockMinikitImporter() {
     form1_->move(frame.left() + frame.width(), frame.top());
 }
 
+void Form5::ReloadMinikitImporter() {
+    if (form1_) {
+        if (ProcedureGuard::busy(form1_)) return;
+        delete form1_.data();
+    }
+    Command1_Click();
+}
+
 // "Send Your Kits", modeless; a window already open is brought to the front as it is.
 void Form5::Command8_Click() {
     if (!sharing_) sharing_ = new frmFTP(this);
@@ -180,6 +188,7 @@ void Form5::LoadPictureStore() {
     auto* store = new Form4(this);
     form4_ = store;
     connect(store, &Form4::rendererEnded, Timer1, &QTimer::stop);
+    connect(store, &Form4::teamsChanged, this, &Form5::ReloadMinikitImporter);
     connect(store, &Form4::unloadRequested, this, [this, store] {
         if (form4_ == store) form4_.clear();
         store->hide();

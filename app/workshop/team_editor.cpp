@@ -102,6 +102,7 @@ void Form4::finishRewrite(const QString& error) {
     }
     LoadTeams();
     if (Combo1->count() > 0) Combo1->setCurrentIndex(0);
+    emit teamsChanged();
     emit unloadRequested();
 }
 

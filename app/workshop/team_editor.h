@@ -51,6 +51,8 @@ signals:
     void rendererEnded();
     // The window unloads itself; its owner destroys it.
     void unloadRequested();
+    // teams.ini was rewritten: windows that read it at their load read it anew.
+    void teamsChanged();
 
 private:
     // After an add or a delete: the error's message, or the list read anew and the unload.

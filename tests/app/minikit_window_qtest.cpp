@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -198,6 +199,34 @@ private slots:
         QTest::mouseClick(main.Command1, Qt::LeftButton);
         QVERIFY(main.form1() && main.form1()->isVisible());
         QCOMPARE(main.form1()->pos(), QPoint(frame.left() + frame.width(), frame.top()));
+    }
+
+    // A team added in the team list editor shows in the importer: it is unloaded and shown
+    // again, and its load reads teams.ini anew.
+    void teamEditorReloadsTheImporter() {
+        Form5 main;
+        main.Timer1->stop();
+        main.Timer2->stop();
+        main.LoadPictureStore();
+        Form4* editor = main.form4();
+        QVERIFY(editor);
+        editor->show(); // no window of the program shows it; the test does, to click it
+        QTest::mouseClick(main.Command1, Qt::LeftButton);
+        QPointer<Form1> before = main.form1();
+        QCOMPARE(before->Combo2->findText(QStringLiteral("New Side")), -1);
+
+        editor->Text1->clear();
+        QTest::keyClicks(editor->Text1, QStringLiteral("New Side"));
+        editor->Text2->clear();
+        QTest::keyClicks(editor->Text2, QStringLiteral("77"));
+        QTest::mouseClick(editor->Command1, Qt::LeftButton);
+        QVERIFY(!before);
+        Form1* after = main.form1();
+        QVERIFY(after && after->isVisible());
+        const int added = after->Combo2->findText(QStringLiteral("New Side"));
+        QVERIFY(added >= 0);
+        QCOMPARE(after->Combo2->itemData(added).toInt(), 77);
+        QTRY_VERIFY(!main.form4());
     }
 
     void importThroughTheWindow() {

@@ -122,8 +122,12 @@ private:
     }
 
     void dropHandle() {
-        // Cleaning up an idle connection says QUIT to the server.
-        if (curl_) curl_easy_cleanup(curl_);
+        // Cleaning up an idle connection says QUIT to the server; a server slow to answer it
+        // does not hold up the window closing.
+        if (curl_) {
+            curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, 2L);
+            curl_easy_cleanup(curl_);
+        }
         curl_ = nullptr;
         folder_.clear();
     }

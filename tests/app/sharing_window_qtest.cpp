@@ -152,9 +152,17 @@ private slots:
     void logOnChecksAndAnonymous() {
         setSharing("FTP", "Password", QString());
         open();
-        QTest::mouseClick(window_->cmdLogOn, Qt::LeftButton);
-        QCOMPARE(lastMessage(), QStringLiteral("You must specify a server and password."));
-        QVERIFY(ftp_->commands.isEmpty());
+        // No password, then no server: refused before anything is sent.
+        for (QLineEdit* emptied : {window_->txtPassword, window_->txtServer}) {
+            window_->txtPassword->setText(emptied == window_->txtPassword ? QString() : QStringLiteral("guest"));
+            window_->txtServer->setText(emptied == window_->txtServer ? QString() : QStringLiteral("127.0.0.1:1"));
+            dialogs_.clear();
+            QTest::mouseClick(window_->cmdLogOn, Qt::LeftButton);
+            QCOMPARE(lastMessage(), QStringLiteral("You must specify a server and password."));
+            QCOMPARE(dialogs_.shown().last().title, QStringLiteral("LogOn Failure"));
+            QVERIFY(ftp_->commands.isEmpty());
+        }
+        window_->txtServer->setText(QStringLiteral("127.0.0.1:1"));
 
         window_->txtPassword->setText(QStringLiteral("guest"));
         window_->txtUserName->clear();

@@ -2,7 +2,7 @@
 // properties tell the last load's header and size (in pixels or twips).
 #pragma once
 
-#include "frame/tgadecode.h"
+#include "core/tgadecode.h"
 
 #include <QImage>
 #include <QString>

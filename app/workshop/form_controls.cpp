@@ -2,12 +2,12 @@
 #include "workshop/form_controls.h"
 
 #include "core/folders.h"
+#include "core/settingnumber.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
-#include <cmath>
 
 namespace lw {
 
@@ -91,15 +91,6 @@ void paintWindowPicture(QPainter& painter, const QRect& area, const QPixmap& pic
         painter.fillRect(area, QColor(0x1f, 0x6b, 0x33));
     else
         painter.drawPixmap(0, 0, picture);
-}
-
-std::optional<int> settingNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    const double rounded = std::nearbyint(value); // the default rounding mode: halves to even
-    if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
-    return static_cast<int>(rounded);
 }
 
 bool setListIndex(QComboBox* combo, const QString& value) {

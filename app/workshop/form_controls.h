@@ -90,13 +90,8 @@ void setTextLook(QWidget* widget, const QColor& colour, bool underline = false);
 // Paints a window's picture at its top left, or plain turf when the picture is missing.
 void paintWindowPicture(QPainter& painter, const QRect& area, const QPixmap& picture);
 
-// A list index as a setting gives it: the number in the text (blanks around it allowed, a
-// fraction rounded to the even neighbour), none when the text is no number or does not fit a
-// 16-bit integer.
-std::optional<int> settingNumber(const QString& text);
-
-// "ListIndex = value" of a Windows list: selects the item when the value is one of the list's
-// indexes and gives true (the caller then runs the list's click procedure); otherwise leaves
+// "ListIndex = value" of a Windows list: selects the item when the value (a settingNumber) is one
+// of the list's indexes and gives true (the caller then runs the list's click procedure); otherwise leaves
 // the list as it is and gives false.
 bool setListIndex(QComboBox* combo, const QString& value);
 

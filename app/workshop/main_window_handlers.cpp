@@ -3,15 +3,15 @@
 // and "End Program".
 #include "workshop/main_window.h"
 
-#include "core/folders.h"
+#include "core/kitbitmap.h"
 #include "core/settingsstore.h"
 #include "core/teamlist.h"
+#include "core/tempwork.h"
 #include "core/weblinks.h"
 #include "frame/dialogs.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
 #include "frame/openurl.h"
-#include "host/durablesave.h"
 #include "sharing/sharing_window.h"
 #include "workshop/banner_pictures.h"
 #include "workshop/form_controls.h"
@@ -21,8 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
@@ -38,11 +36,6 @@ void saveOption(const char* key, int value) {
 }
 
 int boxValue(const QCheckBox* check) { return check->isChecked() ? 1 : 0; }
-
-// Copies the bytes of `from` over `to` through the durable save; false when anything failed.
-bool copyOver(const QString& from, const QString& to) {
-    return durable::copyFile(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()).empty();
-}
 
 } // namespace
 
@@ -109,12 +102,7 @@ void Form5::Command4_Click() {
 
 void Form5::Command26_Click() {
     Command4_Click();
-    QDir tempwork(programPath(QStringLiteral("\\tempwork")));
-    const QStringList files = tempwork.entryList({QStringLiteral("*.fsh")}, QDir::Files);
-    for (const QString& name : files) {
-        TempworkFile = name;
-        QFile::remove(tempwork.filePath(name));
-    }
+    if (const QString last = clearTempwork(); !last.isEmpty()) TempworkFile = last;
     // A running tool is left to finish; the job it belongs to takes no further step.
     quitWhenIdle();
 }
@@ -129,7 +117,7 @@ void Form5::Command32_Click() {
                          MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    if (!copyOver(file, programPath(QStringLiteral("\\camiseta.bmp")))) {
+    if (!copyKitBitmap(file).isEmpty()) {
         dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp."), MsgButtons::Ok,
                          MsgIcon::Exclamation);
         return;

@@ -8,6 +8,7 @@
 
 #include "core/archivetool.h"
 #include "core/folders.h"
+#include "core/kitbitmap.h"
 #include "core/kitfsh.h"
 #include "core/kitrecordfiles.h"
 #include "core/kittarget.h"
@@ -110,7 +111,7 @@ void Form5::Command30_Click() {
     const qint64 originalKitSize = inArchive ? QFileInfo(extracted.file).size() : -1;
 
     // The bitmap: the one picked last, else the working copy already here.
-    const QString workingPath = programPath(workingBitmap);
+    const QString workingPath = kitBitmapFile();
     if (!QFileInfo(workingPath).isFile()) {
         dialogs().MsgBox(this, QStringLiteral("First load a kit bitmap"), MsgButtons::Ok, MsgIcon::Critical);
         return;
@@ -140,10 +141,8 @@ void Form5::Command30_Click() {
     busy->show();
     const QString untouched = QStringLiteral(" The game's files were left as they were.");
 
-    if (picked && QFileInfo(bitmapPath) != QFileInfo(workingPath)) {
-        const std::optional<QByteArray> bytes = readWhole(bitmapPath);
-        const QString error = bytes ? saveWhole(workingPath, *bytes) : QStringLiteral("it cannot be read");
-        if (!error.isEmpty()) {
+    if (picked) {
+        if (const QString error = copyKitBitmap(bitmapPath); !error.isEmpty()) {
             fail(QStringLiteral("Copying the kit bitmap to camiseta.bmp failed: %1.").arg(error) + untouched);
             return;
         }

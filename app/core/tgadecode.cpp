@@ -1,6 +1,6 @@
 // TGA decoding: header, image ID, colour map, then raw or run-length pixel data, laid out for
 // the bitmap module. Every offset is checked against the file.
-#include "frame/tgadecode.h"
+#include "core/tgadecode.h"
 
 #include <algorithm>
 #include <cstring>

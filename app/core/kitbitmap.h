@@ -1,0 +1,15 @@
+// The working copy of the user's kit bitmap: camiseta.bmp in the program folder, the picture
+// MAKE A KIT hands to the texture tool.
+#pragma once
+
+#include <QString>
+
+namespace lw {
+
+// ProgramFolder\camiseta.bmp, found without regard to case.
+QString kitBitmapFile();
+// Replaces the working copy by the bitmap at `picked` through the durable save; a pick of the
+// working copy itself leaves it as it is. Empty on success, else the reason.
+QString copyKitBitmap(const QString& picked);
+
+} // namespace lw

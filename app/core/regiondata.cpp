@@ -2,11 +2,33 @@
 // shape scan that produces their rectangles.
 #include "core/regiondata.h"
 
+#include "host/bytes.h"
+
 #include <algorithm>
 
 namespace lw {
 
 namespace {
+
+// The first 16 bytes of a region data block: header size, type, rectangle count and the size of
+// the rectangle part, little-endian 32-bit; the bounding rectangle follows at 16, then the
+// rectangles.
+struct RegionHeader {
+    static constexpr std::size_t headerSizeAt = 0;
+    static constexpr std::size_t typeAt = 4;
+    static constexpr std::size_t countAt = 8;
+    static constexpr std::size_t rectBytesAt = 12;
+
+    std::uint32_t headerSize = 0;
+    std::uint32_t type = 0;
+    std::uint32_t count = 0;
+    std::uint32_t rectBytes = 0;
+
+    static RegionHeader read(nardex::ByteReader in) {
+        return {in.le32(headerSizeAt), in.le32(typeAt), in.le32(countAt), in.le32(rectBytesAt)};
+    }
+    void write(nardex::ByteWriter& out) const { out.le32(headerSize).le32(type).le32(count).le32(rectBytes); }
+};
 
 void putRect(nardex::ByteWriter& out, const RegionRect& r) {
     out.le32(static_cast<std::uint32_t>(r.left))

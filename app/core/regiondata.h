@@ -2,8 +2,6 @@
 // 32-byte header, then the rectangles, little-endian 32-bit). Plain C++ so it can be fuzzed.
 #pragma once
 
-#include "host/bytes.h"
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,26 +20,6 @@ constexpr std::uint32_t headerSize = 32;
 constexpr std::uint32_t typeRectangles = 1;
 constexpr std::uint32_t rectSize = 16;
 } // namespace regionfile
-
-// The first 16 bytes of a region data block: header size, type, rectangle count and the size of
-// the rectangle part, little-endian 32-bit; the bounding rectangle follows, then the rectangles.
-struct RegionHeader {
-    static constexpr std::size_t headerSizeAt = 0;
-    static constexpr std::size_t typeAt = 4;
-    static constexpr std::size_t countAt = 8;
-    static constexpr std::size_t rectBytesAt = 12;
-    static constexpr std::size_t boundAt = 16;
-
-    std::uint32_t headerSize = 0;
-    std::uint32_t type = 0;
-    std::uint32_t count = 0;
-    std::uint32_t rectBytes = 0;
-
-    static RegionHeader read(nardex::ByteReader in) {
-        return {in.le32(headerSizeAt), in.le32(typeAt), in.le32(countAt), in.le32(rectBytesAt)};
-    }
-    void write(nardex::ByteWriter& out) const { out.le32(headerSize).le32(type).le32(count).le32(rectBytes); }
-};
 
 // The block for banded rectangles (header, bounding rectangle, rectangles).
 std::vector<std::uint8_t> encodeRegionData(const std::vector<RegionRect>& rects);

@@ -1,0 +1,22 @@
+# Builds each probe of the app core's settings (BUILD folder; PROBES: target=expectation pairs,
+# "builds" or "refused") and fails when one builds that must not, or the other way round.
+set(failures "")
+foreach(pair ${PROBES})
+  string(REPLACE "=" ";" parts ${pair})
+  list(GET parts 0 target)
+  list(GET parts 1 expected)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target ${target}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(status EQUAL 0)
+    set(outcome builds)
+  else()
+    set(outcome refused)
+  endif()
+  message(STATUS "${target}: ${outcome}")
+  if(NOT outcome STREQUAL expected)
+    string(APPEND failures "${target} ${outcome}, expected ${expected}:\n${output}\n")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()

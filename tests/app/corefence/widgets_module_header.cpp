@@ -1,0 +1,2 @@
+// Must not build with the app core's settings: a widget header through the common Qt folder.
+#include <QtWidgets/QWidget>

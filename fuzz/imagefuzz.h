@@ -20,8 +20,8 @@ inline int fuzzreader(bool (*reader)(Decodedimage&, const std::uint8_t*, std::si
     }
     if (!ok) return 0;
     const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
-    if (pixels == 0 || (image.indices.empty() && image.rgb.empty())) std::abort();
-    if (!image.indices.empty() && image.indices.size() != pixels) std::abort();
+    if (pixels == 0 || (image.index.empty() && image.rgb.empty())) std::abort();
+    if (!image.index.empty() && image.index.size() != pixels) std::abort();
     if (!image.rgb.empty() && image.rgb.size() != 3 * pixels) std::abort();
     if (!image.alpha.empty() && image.alpha.size() != pixels) std::abort();
     return 0;

@@ -64,7 +64,7 @@ bool decodebmp(Decodedimage& image, const std::uint8_t* data, std::size_t size) 
     for (long y = 0; y < height; ++y) {
         const std::uint8_t* src = data + offset + stride * static_cast<std::size_t>(height - 1 - y);
         if (bits == 8) {
-            std::copy(src, src + rowbytes, image.indices.begin() + y * width);
+            std::copy(src, src + rowbytes, image.index.begin() + y * width);
         } else {
             std::uint8_t* dst = image.rgb.data() + static_cast<std::size_t>(y) * rowbytes;
             for (long x = 0; x < width; ++x, src += 3, dst += 3) {

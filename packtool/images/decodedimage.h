@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/files.h"
-#include "shpi/palette.h"
+#include "shpi/imagebuf.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,16 +16,10 @@ enum class ImageKind { none = 0, indexed = 1, truecolour = 2 };
 
 // One picture read from an image file (or, for SHPI building, one data file's bytes).
 // Planes run top to bottom without padding; an empty plane is absent.
-struct Decodedimage {
-    int width = 0;
-    int height = 0;
+struct Decodedimage : imagebuf {
     bool datafile = false; // holds a data file's bytes in `data` instead of a picture
     Buffer data;
-    Buffer indices; // width × height palette indices
-    Buffer rgb;     // width × height × 3: red, green, blue
-    Buffer alpha;   // width × height, 255 opaque
     ImageKind kind = ImageKind::none;
-    Palette palette{};
     std::string shpiname;     // SHPI building: the entry name the input gets
     std::string origshpiname; // SHPI building: the entry it replaces or is modelled on
     std::string path;         // the input file as named on the command line

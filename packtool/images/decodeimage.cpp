@@ -12,7 +12,7 @@ bool allocimage(Decodedimage& image, int planes, long width, long height) {
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     const std::size_t count = static_cast<std::size_t>(width * height);
-    if (planes & planeindex) image.indices.assign(count, 0);
+    if (planes & planeindex) image.index.assign(count, 0);
     if (planes & planergb) image.rgb.assign(count * 3, 0);
     return true;
 }
@@ -50,29 +50,22 @@ Reader choosereader(const ByteReader& in) {
     return nullptr;
 }
 
-// The colours of an indexed picture, from its indices and palette.
-void makergb(Decodedimage& image) {
-    image.rgb.resize(image.indices.size() * 3);
-    for (std::size_t i = 0; i < image.indices.size(); ++i)
-        for (int c = 0; c < 3; ++c) image.rgb[3 * i + c] = image.palette[4 * image.indices[i] + c];
-}
-
 } // namespace
 
 bool decodeimage(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
-    image.indices.clear();
+    image.index.clear();
     image.rgb.clear();
     image.alpha.clear();
     Reader reader = choosereader(ByteReader{data, size});
     if (!reader || !reader(image, data, size)) {
-        image.indices.clear();
+        image.index.clear();
         image.rgb.clear();
         image.alpha.clear();
         image.kind = ImageKind::none;
         return false;
     }
-    image.kind = image.indices.empty() ? ImageKind::truecolour : ImageKind::indexed;
-    if (image.rgb.empty()) makergb(image);
+    image.kind = image.index.empty() ? ImageKind::truecolour : ImageKind::indexed;
+    if (image.rgb.empty()) image.rgb = palettergb(image.index, image.palette);
     return true;
 }
 

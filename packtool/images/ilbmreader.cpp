@@ -191,7 +191,7 @@ bool decodebody(Decodedimage& image, const IlbmHeader& hdr, std::uint32_t camg, 
         }
         const std::uint8_t* pal = table.empty() ? image.palette.data() : table.data() + static_cast<std::size_t>(y) * 1024;
         if (!truecolour) {
-            std::copy(indices.begin(), indices.end(), image.indices.begin() + static_cast<long>(y * width));
+            std::copy(indices.begin(), indices.end(), image.index.begin() + static_cast<long>(y * width));
             continue;
         }
         std::uint8_t* out = image.rgb.data() + y * width * 3;

@@ -77,7 +77,7 @@ bool decodejpeg(Decodedimage& image, const std::uint8_t* data, std::size_t size)
         ok = (grey || job.cinfo.output_components == 3) &&
              allocimage(image, grey ? planeindex : planergb, job.cinfo.output_width, job.cinfo.output_height);
         if (ok) {
-            std::uint8_t* out = grey ? image.indices.data() : image.rgb.data();
+            std::uint8_t* out = grey ? image.index.data() : image.rgb.data();
             ok = jpegrows(job, out, static_cast<std::size_t>(image.width) * (grey ? 1 : 3));
         }
     }

@@ -38,7 +38,7 @@ bool decodepcx(Decodedimage& image, const std::uint8_t* data, std::size_t size) 
     // continues into the next row.
     std::size_t pos = pcxheader;
     for (long y = 0; y < height; ++y) {
-        std::uint8_t* row = image.indices.data() + y * width;
+        std::uint8_t* row = image.index.data() + y * width;
         std::size_t x = 0;
         while (x < bytesperline) {
             if (pos >= palettepos) return false;

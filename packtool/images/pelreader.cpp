@@ -30,7 +30,7 @@ bool decodepel(Decodedimage& image, const std::uint8_t* data, std::size_t size) 
     }
     for (long y = 0; y < height; ++y) {
         const std::uint8_t* src = data + offset + static_cast<std::size_t>(height - 1 - y) * width;
-        std::copy(src, src + width, image.indices.begin() + y * width);
+        std::copy(src, src + width, image.index.begin() + y * width);
     }
     return true;
 }

@@ -110,7 +110,7 @@ void pngstore(Decodedimage& image, const PngJob& job, const Buffer& pixels) {
         for (int x = 0; x < image.width; ++x) {
             const std::size_t at = static_cast<std::size_t>(y) * image.width + x;
             if (job.colourtype == PNG_COLOR_TYPE_PALETTE) {
-                image.indices[at] = row[x];
+                image.index[at] = row[x];
             } else if (job.colourtype == PNG_COLOR_TYPE_RGB_ALPHA) {
                 const std::uint8_t* p = row + 4 * x;
                 setpixelalpha(image, x, y, p[0], p[1], p[2], p[3]);

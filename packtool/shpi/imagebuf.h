@@ -10,13 +10,17 @@
 
 namespace nardex {
 
-// One picture: RGB plane (3 bytes a pixel: red, green, blue), index plane and alpha plane (1 byte
-// a pixel, alpha 255 opaque), rows top to bottom without padding. An empty plane does not exist:
-// a truecolour picture has no index plane, an opaque one usually no alpha plane.
-struct imagebuf {
+// The planes of one picture: RGB (3 bytes a pixel: red, green, blue), index and alpha (1 byte a
+// pixel, alpha 255 opaque), rows top to bottom without padding. An empty plane does not exist: a
+// truecolour picture has no index plane, an opaque one usually no alpha plane.
+struct pixelplanes {
     Buffer rgb;
     Buffer index;
     Buffer alpha;
+};
+
+// One picture: its planes, its size and its palette.
+struct imagebuf : pixelplanes {
     std::int32_t width = 0;
     std::int32_t height = 0;
     Palette palette{};
@@ -24,6 +28,11 @@ struct imagebuf {
 
 // Releases the planes (width, height and palette stay).
 void freeimage(imagebuf& image);
+
+// The colours of an indexed picture's pixels: each index's palette entry as red, green, blue.
+Buffer palettergb(const Buffer& index, const Palette& palette);
+// Each index's palette alpha; `translucent` tells whether any of them is below 255.
+Buffer palettealpha(const Buffer& index, const Palette& palette, bool& translucent);
 
 // What the image routines carry from one image to the next within one command. Each command
 // run makes one; tests make a fresh one per case.

@@ -34,11 +34,7 @@ bool loadimagefile(const Buffer& data, imagebuf& image) {
     Decodedimage picture;
     if (!decodeimage(picture, data.data(), data.size())) return false;
     if (picture.rgb.empty()) fatalerror("no truecolor data found");
-    image.width = picture.width;
-    image.height = picture.height;
-    image.rgb = std::move(picture.rgb);
-    image.index = std::move(picture.indices);
-    image.palette = picture.palette;
+    image = std::move(static_cast<imagebuf&>(picture));
     image.alpha.clear(); // an image file keeps no alpha plane here
     return true;
 }

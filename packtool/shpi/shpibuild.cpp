@@ -166,12 +166,12 @@ Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, in
         const std::uint8_t bs = oldindices.size() >= static_cast<std::size_t>(header->width) * header->height && header->width > 0 && header->height > 0
                                     ? guessbackground(oldindices.data(), header->width, header->height)
                                     : 0;
-        const std::uint8_t bn = guessbackground(input.indices.data(), input.width, input.height);
+        const std::uint8_t bn = guessbackground(input.index.data(), input.width, input.height);
         const bool transparency = flags & shpitransparency;
         if (flags & shpinewpalette) {
             printlog("creating new palette\n");
             if (transparency && bs != bn) {
-                for (auto& p : input.indices) p = p == bs ? bn : p == bn ? bs : p;
+                for (auto& p : input.index) p = p == bs ? bn : p == bn ? bs : p;
                 for (int c = 0; c < 4; ++c) std::swap(input.palette[4 * bs + c], input.palette[4 * bn + c]);
             }
             writepalette(palrecord, palrecordsize, input.palette);
@@ -185,7 +185,7 @@ Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, in
                 std::uint8_t remap[256];
                 for (int i = 0; i < 256; ++i)
                     remap[i] = static_cast<std::uint8_t>(map.palmapcolor(input.palette[4 * i], input.palette[4 * i + 1], input.palette[4 * i + 2]));
-                for (auto& p : input.indices) p = transparency && p == bn ? bs : remap[p];
+                for (auto& p : input.index) p = transparency && p == bn ? bs : remap[p];
             }
             for (int i = 0; i < 256; ++i) {
                 std::uint8_t& a = sourcepal[4 * i + 3];
@@ -194,7 +194,7 @@ Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, in
             writepalette(palrecord, palrecordsize, sourcepal);
         }
     }
-    const Buffer pixels = encodepixels(header->type, input.width, input.height, input.indices, input.rgb, input.alpha);
+    const Buffer pixels = encodepixels(header->type, input.width, input.height, input.index, input.rgb, input.alpha);
     std::copy_n(pixels.begin(), std::min(pixels.size(), pixelsize), out.begin() + shpirec::headersize);
     return out;
 }

@@ -29,18 +29,10 @@ int attachedpalette(const shpiheader& header, const std::uint8_t* data, std::siz
 } // namespace
 
 void expandindexed(imagebuf& image) {
-    const std::size_t count = image.index.size();
-    image.rgb.assign(count * 3, 0);
+    image.rgb = palettergb(image.index, image.palette);
     bool translucent = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* slot = &image.palette[std::size_t(image.index[i]) * 4];
-        image.rgb[i * 3] = slot[0], image.rgb[i * 3 + 1] = slot[1], image.rgb[i * 3 + 2] = slot[2];
-        translucent = translucent || slot[3] < 255;
-    }
-    image.alpha.clear();
-    if (!translucent) return;
-    image.alpha.resize(count);
-    for (std::size_t i = 0; i < count; ++i) image.alpha[i] = image.palette[std::size_t(image.index[i]) * 4 + 3];
+    image.alpha = palettealpha(image.index, image.palette, translucent);
+    if (!translucent) image.alpha.clear();
 }
 
 bool loadshpirecord(ImageContext& context, const std::uint8_t* data, std::size_t size, imagebuf& image,

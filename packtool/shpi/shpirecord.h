@@ -4,6 +4,7 @@
 
 #include "host/bytes.h"
 #include "host/files.h"
+#include "shpi/imagebuf.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,14 +56,6 @@ const pixelformatinfo* pixelformat(std::uint8_t typebyte);
 
 // Bytes of pixel data a w×h picture of this pixel type takes (4-bit rounds up).
 std::size_t pixelbytes(const pixelformatinfo& format, std::int32_t width, std::int32_t height);
-
-// Decoded planes of one picture: RGB (3 bytes a pixel), index and alpha (1 byte a pixel), rows
-// top to bottom without padding. An empty Buffer means the plane does not exist.
-struct pixelplanes {
-    Buffer rgb;
-    Buffer index;
-    Buffer alpha;
-};
 
 // Decodes w×h pixels of `type` from pixels[0 .. length) into planes: indexed types fill the index
 // plane, the others the RGB plane, and 0x6D, 0x7D, 0x7E also the alpha plane. Pixels the data do

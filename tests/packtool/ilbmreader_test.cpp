@@ -78,7 +78,7 @@ TEST(IlbmReader, PlainPlanesAndPalette) {
     ASSERT_TRUE(decode(im, form(bmhd(6, 1, 4, 0) + cmap(16) + chunk("BODY", planerows(values, 4)))));
     EXPECT_EQ(im.formattag, "IFF");
     EXPECT_EQ(im.kind, ImageKind::indexed);
-    EXPECT_EQ(im.indices, values);
+    EXPECT_EQ(im.index, values);
     EXPECT_EQ(Bytes(im.palette.begin() + 60, im.palette.begin() + 64), (Bytes{120, 115, 224, 255}));
     for (int i = 16; i < 256; ++i) EXPECT_EQ(im.palette[4 * i + 3], 0);
 }
@@ -92,7 +92,7 @@ TEST(IlbmReader, ByteRun1Runs) {
     Bytes expected(32, 0);
     for (int x = 0; x < 16; ++x) expected[x] = (x % 2) == 0 ? 1 : 0;
     for (int x = 4; x < 12; ++x) expected[16 + x] = 1;
-    EXPECT_EQ(im.indices, expected);
+    EXPECT_EQ(im.index, expected);
 }
 
 TEST(IlbmReader, ExtraHalfBright) {
@@ -100,7 +100,7 @@ TEST(IlbmReader, ExtraHalfBright) {
     ASSERT_TRUE(decode(im, form(bmhd(1, 1, 6, 0) + cmap(64) + chunk("BODY", planerows({33}, 6)))));
     for (int i = 0; i < 32; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(im.palette[4 * (32 + i) + c], im.palette[4 * i + c] / 2);
-    EXPECT_EQ(im.indices, Bytes{33});
+    EXPECT_EQ(im.index, Bytes{33});
     EXPECT_EQ(im.rgb, (Bytes{4, 50, 126}));
 }
 

@@ -41,7 +41,7 @@ TEST(BmpReader, HeadersAndDepths) {
                 EXPECT_EQ(im.rgb, rgb);
             } else {
                 EXPECT_EQ(im.kind, ImageKind::indexed);
-                EXPECT_EQ(im.indices, idx);
+                EXPECT_EQ(im.index, idx);
                 EXPECT_EQ(rgbof(im, 2, 1), (Bytes{5, 250, 7}));
                 EXPECT_EQ(im.palette[4 * 5 + 3], 255);
             }
@@ -99,7 +99,7 @@ TEST(BmpReader, Refusals) {
     for (const auto& c : cases) {
         Decodedimage im;
         EXPECT_FALSE(decode(im, c.file)) << c.name;
-        EXPECT_TRUE(im.rgb.empty() && im.indices.empty()) << c.name;
+        EXPECT_TRUE(im.rgb.empty() && im.index.empty()) << c.name;
     }
 }
 
@@ -141,12 +141,12 @@ TEST(PcxReader, RunsEscapesAndRowEnds) {
         Decodedimage im;
         ASSERT_TRUE(decode(im, pcxfile(5, 2, 6, c.stream))) << c.name;
         EXPECT_EQ(im.formattag, "PCX");
-        EXPECT_EQ(im.indices, c.indices) << c.name;
-        EXPECT_EQ(rgbof(im, 0, 1), (Bytes{im.indices[5], 0, static_cast<std::uint8_t>(255 - im.indices[5])})) << c.name;
+        EXPECT_EQ(im.index, c.indices) << c.name;
+        EXPECT_EQ(rgbof(im, 0, 1), (Bytes{im.index[5], 0, static_cast<std::uint8_t>(255 - im.index[5])})) << c.name;
     }
     Decodedimage raw;
     ASSERT_TRUE(decode(raw, pcxfile(3, 1, 4, std::string("\xC1\xC2\xC3\x00", 4), false)));
-    EXPECT_EQ(raw.indices, (Bytes{0xC1, 0xC2, 0xC3}));
+    EXPECT_EQ(raw.index, (Bytes{0xC1, 0xC2, 0xC3}));
 }
 
 TEST(PcxReader, Refusals) {
@@ -190,7 +190,7 @@ TEST(PelReader, BottomUpRowsAndPalette) {
     Decodedimage im;
     ASSERT_TRUE(decode(im, pelfile(2, 2, 4, "\x01\x02\x03\x00"s)));
     EXPECT_EQ(im.formattag, "PEL");
-    EXPECT_EQ(im.indices, (Bytes{3, 0, 1, 2}));
+    EXPECT_EQ(im.index, (Bytes{3, 0, 1, 2}));
     EXPECT_EQ(rgbof(im, 1, 1), (Bytes{100, 4, 2}));
     Decodedimage cut;
     EXPECT_FALSE(decode(cut, pelfile(2, 2, 4, "\x01\x02\x03")));
@@ -313,9 +313,9 @@ TEST(GifReader, DecodesWhatTheEncoderWrote) {
         Decodedimage im;
         ASSERT_TRUE(decode(im, giffile(c.spec))) << c.name;
         EXPECT_EQ(im.formattag, "GIF");
-        EXPECT_EQ(im.indices, c.spec.pixels) << c.name;
-        EXPECT_EQ(rgbof(im, 1, 0), (Bytes{im.indices[1], static_cast<std::uint8_t>(255 - im.indices[1]),
-                                         static_cast<std::uint8_t>(im.indices[1] / 2)}));
+        EXPECT_EQ(im.index, c.spec.pixels) << c.name;
+        EXPECT_EQ(rgbof(im, 1, 0), (Bytes{im.index[1], static_cast<std::uint8_t>(255 - im.index[1]),
+                                         static_cast<std::uint8_t>(im.index[1] / 2)}));
     }
 }
 
@@ -324,7 +324,7 @@ TEST(GifReader, InterlacedRowsGoToTheirPlaces) {
     GifSpec spec{2, 5, {0, 0, 4, 4, 2, 2, 1, 1, 3, 3}, 3, true, -1, true, 2};
     Decodedimage im;
     ASSERT_TRUE(decode(im, giffile(spec)));
-    EXPECT_EQ(im.indices, (Bytes{0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
+    EXPECT_EQ(im.index, (Bytes{0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
     // Taller than one pass of 8.
     Bytes stored, expected(2 * 20);
     for (int start : {0, 4, 2, 1})
@@ -333,7 +333,7 @@ TEST(GifReader, InterlacedRowsGoToTheirPlaces) {
     GifSpec tall{2, 20, stored, 5, true, -1, true, 4};
     Decodedimage im2;
     ASSERT_TRUE(decode(im2, giffile(tall)));
-    EXPECT_EQ(im2.indices, expected);
+    EXPECT_EQ(im2.index, expected);
 }
 
 TEST(GifReader, GraphicControlTransparency) {
@@ -357,7 +357,7 @@ TEST(GifReader, EarlyEndOfDataGivesIndexZero) {
     early += static_cast<char>(codes.size()) + codes + '\0' + ';';
     Decodedimage im;
     ASSERT_TRUE(decode(im, early));
-    EXPECT_EQ(im.indices, (Bytes{5, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(im.index, (Bytes{5, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(rgbof(im, 3, 1), (Bytes{0, 255, 0}));
 }
 
@@ -379,7 +379,7 @@ TEST(GifReader, Refusals) {
     for (const auto& c : cases) {
         Decodedimage im;
         EXPECT_FALSE(decode(im, c.file)) << c.name;
-        EXPECT_TRUE(im.indices.empty() && im.rgb.empty()) << c.name;
+        EXPECT_TRUE(im.index.empty() && im.rgb.empty()) << c.name;
     }
 }
 

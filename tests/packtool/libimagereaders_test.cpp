@@ -76,7 +76,7 @@ TEST(PngReader, PaletteWithBackgroundAndTransparency) {
     ASSERT_TRUE(decode(im, pngfile(p)));
     EXPECT_EQ(im.formattag, "PNG");
     EXPECT_EQ(im.kind, ImageKind::indexed);
-    EXPECT_EQ(im.indices, (Bytes{0, 1, 2, 3}));
+    EXPECT_EQ(im.index, (Bytes{0, 1, 2, 3}));
     EXPECT_EQ(Bytes(im.palette.begin(), im.palette.begin() + 16),
               (Bytes{10, 11, 12, 5, 20, 21, 22, 6, 30, 31, 32, 255, 40, 41, 42, 0}));
     EXPECT_EQ(im.palette[4 * 4 + 3], 255);
@@ -187,10 +187,10 @@ TEST(JpegReader, GreyRampIsIndexed) {
     ASSERT_TRUE(decode(im, jpegfile(64, 8, 1, ramp)));
     EXPECT_EQ(im.formattag, "JPG");
     EXPECT_EQ(im.kind, ImageKind::indexed);
-    for (std::size_t i = 0; i < ramp.size(); ++i) EXPECT_NEAR(im.indices[i], ramp[i], 3);
+    for (std::size_t i = 0; i < ramp.size(); ++i) EXPECT_NEAR(im.index[i], ramp[i], 3);
     EXPECT_EQ(im.palette[4 * 200], 200);
     EXPECT_EQ(im.palette[4 * 200 + 2], 200);
-    EXPECT_EQ(im.rgb[3 * 10 + 1], im.indices[10]);
+    EXPECT_EQ(im.rgb[3 * 10 + 1], im.index[10]);
 }
 
 TEST(JpegReader, FlatColourIsTruecolour) {
@@ -213,7 +213,7 @@ TEST(JpegReader, TruncatedCmykAndGarbageAreRefused) {
                                     jpegfile(8, 8, 4, Bytes(8 * 8 * 4, 100))}) {
         Decodedimage im;
         EXPECT_FALSE(decode(im, file));
-        EXPECT_TRUE(im.rgb.empty() && im.indices.empty());
+        EXPECT_TRUE(im.rgb.empty() && im.index.empty());
     }
 }
 

@@ -204,8 +204,9 @@ bool decodegif(Decodedimage& image, const std::uint8_t* data, std::size_t size) 
     const int mincodesize = static_cast<int>(in.byte());
     // Pixel values are palette indices: a code size above 8 names no palette.
     if (in.end || mincodesize < 2 || mincodesize > 8) return false;
-    const long width = descriptor[4] | descriptor[5] << 8;
-    const long height = descriptor[6] | descriptor[7] << 8;
+    const ByteReader fields(descriptor, sizeof descriptor);
+    const long width = fields.le16(4);
+    const long height = fields.le16(6);
     if (!allocimage(image, planeindex, width, height)) return false;
     image.palette = table;
     const bool interlaced = descriptor[8] & 0x40;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::uint32_t camgham = 0x800;
 
-unsigned peekbe16(const std::uint8_t* p) { return static_cast<unsigned>(p[0] << 8 | p[1]); }
+unsigned peekbe16(const std::uint8_t* p) { return ByteReader(p, 2).be16(0); }
 
 struct IlbmHeader {
     long width = 0;

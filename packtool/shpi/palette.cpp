@@ -37,7 +37,7 @@ std::size_t entrybytes(layout l) {
 
 // One entry of the record as red, green, blue, alpha.
 void readentry(layout l, const std::uint8_t* p, std::uint8_t* slot) {
-    const unsigned v = unsigned(p[0]) | unsigned(p[1]) << 8;
+    const unsigned v = ByteReader(p, 2).le16(0);
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
     switch (l) {
     case layout::rgb6: r = std::uint8_t(p[0] * 4), g = std::uint8_t(p[1] * 4), b = std::uint8_t(p[2] * 4); break;

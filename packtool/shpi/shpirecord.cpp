@@ -24,7 +24,7 @@ struct rgba {
 };
 
 rgba readpixel(std::uint8_t type, const std::uint8_t* p) {
-    const unsigned v = unsigned(p[0]) | unsigned(p[1]) << 8;
+    const unsigned v = ByteReader(p, 2).le16(0);
     switch (type) {
     case 0x6D:
         return {std::uint8_t((v >> 8 & 15) * 16), std::uint8_t((v >> 4 & 15) * 16), std::uint8_t((v & 15) * 16),

@@ -16,20 +16,6 @@ bool blanksOnly(const QString& text) {
     return true;
 }
 
-// Adds `name` (a folder when `folder`) to a listing text unless it is no name a window may show.
-void addEntry(QString& listing, const QString& name, bool folder) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return;
-    if (!safeLine(name) || name.contains(QLatin1Char('/'))) return;
-    listing += name + (folder ? QStringLiteral("/\r\n") : QStringLiteral("\r\n"));
-}
-
-QList<QByteArray> replyLines(const QByteArray& data) {
-    QList<QByteArray> lines = data.split('\n');
-    for (QByteArray& line : lines) {
-        if (line.endsWith('\r')) line.chop(1);
-    }
-    return lines;
-}
 } // namespace
 
 QStringList readListing(const QString& reply) {
@@ -138,41 +124,6 @@ QString remotePath(const QString& folder, const QString& name) {
 
 QString remoteParent(const QString& folder) {
     return remotePath(folder, QStringLiteral(".."));
-}
-
-QString listingFromMlsd(const QByteArray& data) {
-    QString listing;
-    for (const QByteArray& raw : replyLines(data)) {
-        const QString line = QString::fromUtf8(raw);
-        const qsizetype blank = line.indexOf(QLatin1Char(' '));
-        if (blank < 0) continue;
-        QString type;
-        for (const QString& fact : line.left(blank).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            if (fact.startsWith(QLatin1String("type="), Qt::CaseInsensitive)) type = fact.mid(5).toLower();
-        }
-        if (type == QLatin1String("cdir") || type == QLatin1String("pdir")) continue;
-        addEntry(listing, line.mid(blank + 1), type == QLatin1String("dir"));
-    }
-    return listing;
-}
-
-QString listingFromList(const QByteArray& data) {
-    QString listing;
-    for (const QByteArray& raw : replyLines(data)) {
-        const QString line = QString::fromUtf8(raw);
-        if (line.isEmpty() || line.startsWith(QLatin1String("total "))) continue;
-        // Mode, links, owner, group, size, month, day, time or year, then the name.
-        qsizetype pos = 0;
-        for (int field = 0; field < 8 && pos >= 0; ++field) {
-            while (pos < line.size() && line[pos] == QLatin1Char(' ')) ++pos;
-            pos = line.indexOf(QLatin1Char(' '), pos);
-        }
-        if (pos < 0) continue;
-        QString name = line.mid(pos + 1);
-        if (line.startsWith(QLatin1Char('l'))) name = name.section(QStringLiteral(" -> "), 0, 0);
-        addEntry(listing, name, line.startsWith(QLatin1Char('d')));
-    }
-    return listing;
 }
 
 } // namespace lw::sharing

@@ -59,9 +59,4 @@ QString ftpCommandText(const QString& verb, const QStringList& words);
 QString remotePath(const QString& folder, const QString& name);
 QString remoteParent(const QString& folder);
 
-// Listing texts in the window's form ("name\r\n", "folder/\r\n") from an MLSD reply or a Unix
-// style LIST reply; "." and "..", and names holding CR, LF, NUL or '/', are left out.
-QString listingFromMlsd(const QByteArray& data);
-QString listingFromList(const QByteArray& data);
-
 } // namespace lw::sharing

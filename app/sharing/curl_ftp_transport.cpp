@@ -2,6 +2,7 @@
 // a folder) or a list of raw commands, on a handle that keeps its connection until cancelled.
 #include "sharing/curl_ftp_transport.h"
 
+#include "core/ftplisting.h"
 #include "core/sharingrules.h"
 #include "sharing/curl_session.h"
 
@@ -180,6 +181,9 @@ private:
         return name.isEmpty() ? QString() : sharing::remotePath(folder(), name);
     }
 
+    static std::string_view view(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
+    static QString serverListing(const std::string& listing) { return QString::fromUtf8(listing.data(), qsizetype(listing.size())); }
+
     static QByteArray escaped(const QString& part) {
         return QUrl::toPercentEncoding(part);
     }
@@ -261,7 +265,7 @@ private:
             prepare(job, folderUrl(dir));
             curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
             const CURLcode result = curl_easy_perform(curl_);
-            if (result == CURLE_OK) return finish(job, result, sharing::listingFromMlsd(body_));
+            if (result == CURLE_OK) return finish(job, result, serverListing(ftplisting::fromMlsd(view(body_))));
             const QString refusal = lastRefusal();
             if (!refusal.startsWith(QLatin1String("500")) && !refusal.startsWith(QLatin1String("502")))
                 return finish(job, result);
@@ -269,7 +273,7 @@ private:
         }
         prepare(job, folderUrl(dir));
         const CURLcode result = curl_easy_perform(curl_);
-        return finish(job, result, sharing::listingFromList(body_));
+        return finish(job, result, serverListing(ftplisting::fromList(view(body_))));
     }
 
     Outcome changeFolder(const Job& job, const QString& dir) {

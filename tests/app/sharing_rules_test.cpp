@@ -1,6 +1,7 @@
 // The plain rules of "Send Your Kits": listing reader, upload pause, tick rules, recipients,
 // command texts, remote paths and server listings.
 #include "apptesthelpers.h"
+#include "core/ftplisting.h"
 #include "core/sharingrules.h"
 
 #include <QTimeZone>
@@ -120,11 +121,15 @@ TEST(SharingPaths, ResolvedUnderTheRoot) {
 }
 
 TEST(SharingServerListings, BecomeTheWindowsListingForm) {
-    EXPECT_EQ(listingFromMlsd("type=cdir;perm=el; .\r\ntype=pdir; ..\r\ntype=dir;modify=1; kits\r\n"
-                              "type=file;size=3; my kit.zip\r\ntype=file; bad/name\r\n"),
-              QStringLiteral("kits/\r\nmy kit.zip\r\n"));
-    EXPECT_EQ(listingFromList("total 8\r\ndrwxr-xr-x 2 u g 4096 Jan 01 10:00 kits\r\n"
-                              "-rw-r--r-- 1 u g 3 Jan 01 10:00 my  kit.zip\r\n"
-                              "lrwxrwxrwx 1 u g 3 Jan 01 10:00 link -> kits\r\n"),
-              QStringLiteral("kits/\r\nmy  kit.zip\r\nlink\r\n"));
+    using namespace lw::ftplisting;
+    EXPECT_EQ(fromMlsd("type=cdir;perm=el; .\r\ntype=pdir; ..\r\ntype=dir;modify=1; kits\r\n"
+                       "type=file;size=3; my kit.zip\r\ntype=file; bad/name\r\nType=DIR; Upper\nno-blank\r\n"),
+              "kits/\r\nmy kit.zip\r\nUpper/\r\n");
+    static const char withNul[] = "type=file; a\0b\r\ntype=file; ok";
+    EXPECT_EQ(fromMlsd(std::string_view(withNul, sizeof withNul - 1)), "ok\r\n");
+    EXPECT_EQ(fromList("total 8\r\ndrwxr-xr-x 2 u g 4096 Jan 01 10:00 kits\r\n"
+                       "-rw-r--r-- 1 u g 3 Jan 01 10:00 my  kit.zip\r\n"
+                       "lrwxrwxrwx 1 u g 3 Jan 01 10:00 link -> kits\r\n"
+                       "-rw-r--r-- 1 u g 3 Jan 01\r\n"),
+              "kits/\r\nmy  kit.zip\r\nlink\r\n");
 }

@@ -1,0 +1,93 @@
+// Reading MLSD and LIST replies line by line.
+#include "core/ftplisting.h"
+
+#include <vector>
+
+namespace lw::ftplisting {
+
+namespace {
+
+std::vector<std::string_view> lines(std::string_view reply) {
+    std::vector<std::string_view> out;
+    while (!reply.empty()) {
+        const std::size_t end = reply.find('\n');
+        std::string_view line = reply.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out.push_back(line);
+        if (end == std::string_view::npos) break;
+        reply.remove_prefix(end + 1);
+    }
+    return out;
+}
+
+void addEntry(std::string& listing, std::string_view name, bool folder) {
+    if (name.empty() || name == "." || name == "..") return;
+    if (name.find_first_of(std::string_view("\r\n\0/", 4)) != std::string_view::npos) return;
+    listing.append(name);
+    listing.append(folder ? "/\r\n" : "\r\n");
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] - 'A' + 'a') : text[i];
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return out;
+}
+
+} // namespace
+
+std::string fromMlsd(std::string_view reply) {
+    std::string listing;
+    for (std::string_view line : lines(reply)) {
+        // "fact=value;fact=value; name": the name follows the first blank.
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string_view::npos) continue;
+        std::string type;
+        std::string_view facts = line.substr(0, blank);
+        while (!facts.empty()) {
+            const std::size_t end = facts.find(';');
+            const std::string_view fact = facts.substr(0, end);
+            if (startsWithNoCase(fact, "type=")) type = lower(fact.substr(5));
+            if (end == std::string_view::npos) break;
+            facts.remove_prefix(end + 1);
+        }
+        if (type == "cdir" || type == "pdir") continue;
+        addEntry(listing, line.substr(blank + 1), type == "dir");
+    }
+    return listing;
+}
+
+std::string fromList(std::string_view reply) {
+    std::string listing;
+    for (std::string_view line : lines(reply)) {
+        if (line.empty() || line.substr(0, 6) == "total ") continue;
+        // Mode, links, owner, group, size, month, day, time or year, then the name.
+        std::size_t pos = 0;
+        bool complete = true;
+        for (int field = 0; field < 8; ++field) {
+            while (pos < line.size() && line[pos] == ' ') ++pos;
+            pos = line.find(' ', pos);
+            if (pos == std::string_view::npos) {
+                complete = false;
+                break;
+            }
+        }
+        if (!complete) continue;
+        std::string_view name = line.substr(pos + 1);
+        if (line.front() == 'l') name = name.substr(0, name.find(" -> "));
+        addEntry(listing, name, line.front() == 'd');
+    }
+    return listing;
+}
+
+} // namespace lw::ftplisting

@@ -42,7 +42,7 @@ struct RefpackThreading {
     std::size_t lead = 0;     // positions at a chunk's start that are all searched
     unsigned threads = 0;     // 0: one per hardware thread
     std::size_t serialbelow = 16 * 1024;
-    std::size_t segment = 64 * 1024; // positions one thread links at least
+    std::size_t segment = 16 * 1024; // positions one thread links at least
     int hashbits = 0;                // 2^hashbits chain heads (1 to 16); 0: sized to the input
 };
 Buffer refpackencode(const std::uint8_t* data, std::size_t length, const RefpackThreading& threading);

@@ -41,8 +41,10 @@ RefpackChains::RefpackChains(const std::uint8_t* data, std::int64_t size, int se
     tablesize_ = std::size_t(1) << bits;
     low_.reset(new std::uint16_t[std::size_t(std::max<std::int64_t>(1, positions_))]);
     high_.assign(std::size_t(positions_ + 3) / 4, 0);
+    // Everything is taken here, so that the threads that build allocate nothing.
     tables_.resize(std::size_t(segments_));
-    deferred_.resize(std::size_t(segments_));
+    for (auto& t : tables_) t.reset(new std::int32_t[tablesize_]);
+    deferred_.assign(std::size_t(segments_), 0);
 }
 
 // The start of the slot that holds q: q itself unless q lies in a run of one byte, whose slots
@@ -57,7 +59,6 @@ std::int64_t RefpackChains::slotstart(std::int64_t q) const {
 
 void RefpackChains::build(int k) {
     const std::int64_t from = segmentstart(k), to = segmentstart(k + 1);
-    tables_[std::size_t(k)].reset(new std::int32_t[tablesize_]);
     std::int32_t* heads = tables_[std::size_t(k)].get();
     std::fill(heads, heads + tablesize_, -1);
     // Links whose candidates lie in earlier segments wait for resolve(); the first segment has none.
@@ -125,26 +126,33 @@ bool RefpackChains::resolve(int k) {
             std::int64_t c = tables_[std::size_t(k - 1)][hash(p)];
             if (p - c > window) c = -1;
             if (c >= 0 && c == own)
-                deferred_[std::size_t(k)].push_back(p); // needs the own slot's link, resolved elsewhere
+                ++deferred_[std::size_t(k)]; // needs the own slot's link, resolved elsewhere: stays open
             else
                 setlink(p, distance(p, c));
         }
     }
-    return deferred_[std::size_t(k)].empty();
+    return deferred_[std::size_t(k)] == 0;
 }
 
 void RefpackChains::settle() {
-    for (auto& positions : deferred_) {
-        for (std::int64_t p : positions) {
-            const std::int64_t own = p - (link(p) - unresolved);
-            setlink(p, distance(p, older(own)));
+    for (int k = 0; k < segments_; ++k) {
+        if (!deferred_[std::size_t(k)]) continue;
+        for (std::int64_t p = segmentstart(k); p < segmentstart(k + 1); ++p) {
+            const std::uint32_t v = link(p);
+            if (v >= unresolved) setlink(p, distance(p, older(p - (v - unresolved))));
         }
-        positions.clear();
+        deferred_[std::size_t(k)] = 0;
     }
 }
 
 void RefpackChains::dropbuildtables() {
     for (auto& t : tables_) t.reset();
+}
+
+void RefpackChains::release() {
+    dropbuildtables();
+    low_.reset();
+    high_ = {};
 }
 
 RefpackChains::Match RefpackChains::find(std::int64_t pos) const {

@@ -45,6 +45,8 @@ public:
     void settle();
     // The tables of the build are no longer needed once every segment is resolved.
     void dropbuildtables();
+    // Lets every link go; no search may follow.
+    void release();
 
     // The longest match at `pos` among its candidates in the window, the newest on a tie, at
     // most `longest` long and never reaching the last byte; none when no candidate matches
@@ -93,8 +95,8 @@ private:
     // The newest slot start of each hash within each segment, while building.
     std::vector<std::unique_ptr<std::int32_t[]>> tables_;
     std::size_t tablesize_ = 0;
-    // Per segment: positions whose candidates follow those of an own slot in an earlier segment.
-    std::vector<std::vector<std::int64_t>> deferred_;
+    // Per segment: how many links follow those of an own slot in an earlier segment.
+    std::vector<std::int64_t> deferred_;
 };
 
 } // namespace nardex

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -45,49 +45,102 @@ private:
     RefpackChains chains_;
 };
 
+// Work of one phase, in numbered parts that any thread may take; every thread that runs takes
+// its share, and none goes on to the next phase before every part is done. Threads that start
+// late find the parts taken and only wait.
+class Phase {
+public:
+    explicit Phase(int parts) : parts_(parts) {}
+    template <class Part>
+    void share(Part part) {
+        for (int k; (k = next_++) < parts_;) {
+            part(k);
+            if (++done_ == parts_) done_.notify_all();
+        }
+        for (int d; (d = done_.load()) < parts_;) done_.wait(d);
+    }
+
+private:
+    const int parts_;
+    std::atomic<int> next_{0}, done_{0};
+};
+
 // Worker threads build the links with the pass's thread, then search chunks of positions
 // ahead of the pass: each follows the path the pass takes when it enters the chunk at its
-// start, and searches every position of the chunk's lead. Where the pass enters elsewhere it
-// searches for itself until it lands on a searched position. A bounded ring of chunk results
-// keeps the memory small: workers wait while the pass has not used the oldest.
-class ThreadedMatches {
+// start, and searches every position of the chunk's lead. The pass never waits for a worker:
+// it takes the results a worker has made so far and searches for itself where there are none
+// (off the worker's path, ahead of a slow worker, or in a chunk no worker has taken, which it
+// keeps for itself); a worker gives up a chunk the pass has left behind. A bounded ring of
+// chunk results keeps the memory small: workers wait while the pass has not reached the
+// oldest. The first worker starts the others, so the pass's thread begins building at once,
+// and the encoder waits at its end only for workers still inside a chunk.
+class ThreadedSearch {
 public:
-    ThreadedMatches(const std::uint8_t* data, std::int64_t size, const RefpackThreading& how, unsigned threads)
+    ThreadedSearch(const std::uint8_t* data, std::int64_t size, const RefpackThreading& how, unsigned threads)
         : size_(size), chunk_(chunksize(size, how, threads)), lead_(std::int64_t(how.lead)),
           chunks_((size - 3 + chunk_ - 1) / chunk_),
-          chains_(data, size, int(std::min<std::int64_t>(threads, std::max<std::int64_t>(1, size / std::max<std::int64_t>(4, std::int64_t(how.segment))))),
-                  how.hashbits) {
-        inflight_ = std::min<std::int64_t>(chunks_, threads + 2);
-        done_.assign(std::size_t(inflight_), -1);
+          chains_(data, size, segmentcount(size, how, threads), how.hashbits),
+          build_(chains_.segments()), merge_(mergeslices), resolve_(chains_.segments()),
+          inflight_(std::min<std::int64_t>(chunks_, threads + 2)),
+          workers_(unsigned(std::min<std::int64_t>(threads - 1, std::max(chunks_, std::int64_t(chains_.segments()))))) {
+        owner_.assign(std::size_t(inflight_), -1);
+        busy_.assign(std::size_t(inflight_), false);
+        progress_ = std::make_unique<std::atomic<std::int64_t>[]>(std::size_t(inflight_));
         results_.reserve(std::size_t(inflight_));
         for (std::int64_t i = 0; i < inflight_; ++i) results_.emplace_back(std::size_t(chunk_));
-        const unsigned workers = unsigned(std::min<std::int64_t>(threads - 1, std::max(chunks_, std::int64_t(chains_.segments()))));
-        try {
-            for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
-        } catch (...) {
-            started_.count_down(); // without phase counts the threads that did start end at once
-            stopall();
-            throw;
-        }
-        begin();
-        joinbuild();
     }
-    ~ThreadedMatches() { stopall(); }
-    ThreadedMatches(const ThreadedMatches&) = delete;
-    ThreadedMatches& operator=(const ThreadedMatches&) = delete;
+
+    unsigned workers() const { return workers_; }
+
+    // The pass's thread: its share of the building, then the links finished alone.
+    void build() {
+        buildshare();
+        if (unsettled_) chains_.settle();
+        chains_.dropbuildtables();
+        settled_ = true;
+        settled_.notify_all();
+    }
+
+    // The first worker: starts the others (as many as the system gives) and works.
+    static void spawnandwork(const std::shared_ptr<ThreadedSearch>& self, unsigned others) {
+        try {
+            for (unsigned i = 0; i < others; ++i) std::thread([self] { self->work(); }).detach();
+        } catch (const std::system_error&) {
+            // fewer threads: the work is the same
+        }
+        self->work();
+    }
+
+    // The pass is done: no chunk is taken any more, and no worker is inside one at return.
+    // The links and results are let go here, not by the last worker to leave, so that the next
+    // encode does not find them still taken.
+    void stop() {
+        std::unique_lock lock(mutex_);
+        stop_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return active_ == 0; });
+        chains_.release();
+        results_ = {};
+    }
 
     Match at(std::int64_t pos) {
         if (pos >= currentend_) {
             const std::int64_t c = pos / chunk_;
-            std::unique_lock lock(mutex_);
-            consumed_ = c; // chunks before this one are never read again
+            const std::size_t slot = std::size_t(c % inflight_);
+            {
+                std::lock_guard lock(mutex_);
+                consumed_ = c; // chunks before this one are never read again
+                if (claimed_ <= c) claimed_ = c + 1; // untaken chunks up to here are the pass's
+                current_ = owner_[slot] == c ? results_[slot].data() : nullptr;
+            }
             changed_.notify_all();
-            changed_.wait(lock, [&] { return done_[std::size_t(c % inflight_)] == c; });
             currentstart_ = c * chunk_;
             currentend_ = currentstart_ + chunk_;
-            current_ = results_[std::size_t(c % inflight_)].data();
+            currentprogress_ = &progress_[slot];
         }
-        const std::uint32_t r = current_[pos - currentstart_];
+        const std::int64_t i = pos - currentstart_;
+        if (!current_ || i >= currentprogress_->load(std::memory_order_acquire)) return chains_.find(pos);
+        const std::uint32_t r = current_[i];
         if (r == unknown) return chains_.find(pos);
         if (!r) return {};
         return {pos - std::int64_t(r & distancemask), std::int64_t(r >> distancebits)};
@@ -100,62 +153,58 @@ private:
     static constexpr std::uint32_t unknown = ~0u; // not searched
     static constexpr int mergeslices = 64;
 
+    // Two segments a thread, so that a thread the system holds back delays the others little.
+    static int segmentcount(std::int64_t size, const RefpackThreading& how, unsigned threads) {
+        const std::int64_t bysize = size / std::max<std::int64_t>(4, std::int64_t(how.segment));
+        return int(std::clamp<std::int64_t>(bysize, 1, 2 * std::int64_t(threads)));
+    }
+
     // Chunks sized to the input so that every thread has several, within a few MiB of results.
     static std::int64_t chunksize(std::int64_t size, const RefpackThreading& how, unsigned threads) {
         if (how.chunk) return std::max<std::int64_t>(16, std::int64_t(how.chunk));
         return std::clamp<std::int64_t>(size / (std::int64_t(threads) * 8), 4096, 65536);
     }
 
-    // Sizes the phase counts to the threads that run and lets them go.
-    void begin() {
-        const std::ptrdiff_t n = std::ptrdiff_t(threads_.size()) + 1;
-        built_.emplace(n);
-        merged_.emplace(n);
-        resolved_.emplace(n);
-        started_.count_down();
-    }
-
     void buildshare() {
-        for (int k; (k = nextbuild_++) < chains_.segments();) chains_.build(k);
-        built_->arrive_and_wait();
-        for (int k; (k = nextmerge_++) < mergeslices;) chains_.merge(k, mergeslices);
-        merged_->arrive_and_wait();
-        for (int k; (k = nextresolve_++) < chains_.segments();)
+        build_.share([this](int k) { chains_.build(k); });
+        merge_.share([this](int k) { chains_.merge(k, mergeslices); });
+        resolve_.share([this](int k) {
             if (!chains_.resolve(k)) unsettled_ = true;
-        resolved_->arrive_and_wait();
-    }
-
-    // The pass's thread takes its share of the building, then finishes the links alone.
-    void joinbuild() {
-        buildshare();
-        if (unsettled_) chains_.settle();
-        chains_.dropbuildtables();
-        settled_.count_down();
+        });
     }
 
     void work() {
-        started_.wait();
-        if (!built_) return;
         buildshare();
-        settled_.wait();
+        settled_.wait(false);
         for (;;) {
             std::int64_t c;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || claimed_ >= chunks_ || claimed_ < consumed_ + inflight_; });
+                // A slot is taken again only once the worker that had it has left it: one that
+                // gives up a chunk may still be writing its last results.
+                changed_.wait(lock, [&] {
+                    return stop_ || claimed_ >= chunks_ ||
+                           (claimed_ < consumed_ + inflight_ && !busy_[std::size_t(claimed_ % inflight_)]);
+                });
                 if (stop_ || claimed_ >= chunks_) return;
                 c = claimed_++;
+                owner_[std::size_t(c % inflight_)] = c;
+                busy_[std::size_t(c % inflight_)] = true;
+                progress_[std::size_t(c % inflight_)].store(0, std::memory_order_relaxed);
+                ++active_;
             }
-            search(c, results_[std::size_t(c % inflight_)].data());
+            search(c, results_[std::size_t(c % inflight_)].data(), progress_[std::size_t(c % inflight_)]);
             {
                 std::lock_guard lock(mutex_);
-                done_[std::size_t(c % inflight_)] = c;
+                busy_[std::size_t(c % inflight_)] = false;
+                --active_;
             }
             changed_.notify_all();
         }
     }
 
-    void search(std::int64_t c, std::uint32_t* out) const {
+    // Results for the positions before `progress` are final; it moves every 64 positions.
+    void search(std::int64_t c, std::uint32_t* out, std::atomic<std::int64_t>& progress) {
         const std::int64_t start = c * chunk_, end = std::min(start + chunk_, size_ - 3);
         std::int64_t next = std::max<std::int64_t>(1, start); // where the pass entering at the chunk's start lands next
         for (std::int64_t p = start; p < end; ++p) {
@@ -168,36 +217,54 @@ private:
             }
             if (p == next) next += r ? std::int64_t(r >> distancebits) : 1;
             out[p - start] = r;
+            if ((p & 63) == 63) {
+                progress.store(p + 1 - start, std::memory_order_release);
+                if (stop_.load(std::memory_order_relaxed) || consumed_.load(std::memory_order_relaxed) > c) return;
+            }
         }
+        progress.store(chunk_, std::memory_order_release);
     }
 
-    void stopall() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& t : threads_) t.join();
-        threads_.clear();
-    }
-
-    std::int64_t size_, chunk_, lead_, chunks_, inflight_ = 0;
+    const std::int64_t size_, chunk_, lead_, chunks_;
     RefpackChains chains_;
+    // Phases: build, merge and resolve on every thread; the search once the links are whole.
+    Phase build_, merge_, resolve_;
+    std::atomic<bool> unsettled_{false}, settled_{false};
+    const std::int64_t inflight_;
+    const unsigned workers_;
     std::vector<std::vector<std::uint32_t>> results_;
-    std::vector<std::thread> threads_;
-    // Phases: the threads start together, build, resolve, and search once the links are whole.
-    std::latch started_{1}, settled_{1};
-    std::optional<std::latch> built_, merged_, resolved_;
-    std::atomic<int> nextbuild_{0}, nextmerge_{0}, nextresolve_{0};
-    std::atomic<bool> unsettled_{false};
+    std::vector<std::int64_t> owner_;                       // the chunk each result slot holds, -1 for none
+    std::vector<bool> busy_;                                // a worker is inside the slot's chunk
+    std::unique_ptr<std::atomic<std::int64_t>[]> progress_; // how far each slot's results are final
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::int64_t> done_; // the chunk each result slot holds, -1 for none
-    std::int64_t claimed_ = 0, consumed_ = 0;
-    // The results of the chunk the pass is in, for positions currentstart_ to currentend_.
+    std::int64_t claimed_ = 0, active_ = 0;
+    std::atomic<std::int64_t> consumed_{0};
+    std::atomic<bool> stop_{false};
+    // The pass's own: the results of the chunk it is in, for positions currentstart_ to
+    // currentend_, none when it keeps the chunk for itself.
     const std::uint32_t* current_ = nullptr;
+    const std::atomic<std::int64_t>* currentprogress_ = nullptr;
     std::int64_t currentstart_ = 0, currentend_ = 0;
-    bool stop_ = false;
+};
+
+// The threaded search for one encode; its workers may outlive it by a moment, holding the
+// shared state, but never touch the input after it.
+class ThreadedMatches {
+public:
+    ThreadedMatches(const std::uint8_t* data, std::int64_t size, const RefpackThreading& how, unsigned threads)
+        : search_(std::make_shared<ThreadedSearch>(data, size, how, threads)) {
+        std::thread([s = search_] { ThreadedSearch::spawnandwork(s, s->workers() - 1); }).detach();
+        search_->build();
+    }
+    ~ThreadedMatches() { search_->stop(); }
+    ThreadedMatches(const ThreadedMatches&) = delete;
+    ThreadedMatches& operator=(const ThreadedMatches&) = delete;
+
+    Match at(std::int64_t pos) { return search_->at(pos); }
+
+private:
+    std::shared_ptr<ThreadedSearch> search_;
 };
 
 void printprogress(std::int64_t pos, std::int64_t size, std::size_t out) {

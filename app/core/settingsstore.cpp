@@ -7,6 +7,11 @@
 
 namespace lw {
 
+namespace mainsettings {
+const char* const app = "Loomwright 2004";
+const char* const demoApp = "Loomwright DEMO 2004";
+} // namespace mainsettings
+
 SettingsStore::SettingsStore(QString folder) : folder_(std::move(folder)) {}
 
 QString SettingsStore::defaultFolder() {

@@ -27,6 +27,12 @@ private:
     QString folder_;
 };
 
+// The application names the windows keep their settings under.
+namespace mainsettings {
+extern const char* const app;     // "Loomwright 2004"
+extern const char* const demoApp; // "Loomwright DEMO 2004"
+} // namespace mainsettings
+
 // The store the program uses; main installs one over defaultFolder(), tests over a temporary
 // folder. The pointer is not owned.
 void setSettingsStore(SettingsStore* store);

@@ -38,6 +38,10 @@ QString copyWhole(const QString& from, const QString& to) {
         durable::copyFile(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()));
 }
 
+bool removeIfPresent(const QString& path) {
+    return !QFileInfo::exists(path) || QFile::remove(path);
+}
+
 QString renameOver(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return QStringLiteral("couldn't rename '%1' to '%2': %3")

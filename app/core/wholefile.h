@@ -20,6 +20,9 @@ QString saveWhole(const QString& path, const QByteArray& bytes);
 // success, else the reason.
 QString copyWhole(const QString& from, const QString& to);
 
+// Deletes the file at `path` when there is one; false when it is there and could not be deleted.
+bool removeIfPresent(const QString& path);
+
 // Renames `from` over `to` (replacing it) and flushes the folder; empty on success, else the reason.
 QString renameOver(const QString& from, const QString& to);
 

@@ -2,9 +2,9 @@
 #include "frame/archiveruns.h"
 
 #include "core/folders.h"
+#include "core/wholefile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace lw {
@@ -36,7 +36,7 @@ ExtractResult extractFromArchive(const QString& folder, const QString& archive, 
         return result;
     }
     const QString stale = resolvePath(folder, file);
-    if (QFileInfo::exists(stale) && !QFile::remove(stale)) {
+    if (!removeIfPresent(stale)) {
         result.error = QStringLiteral("the old copy of %1 could not be deleted").arg(file);
         return result;
     }

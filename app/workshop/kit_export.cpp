@@ -27,9 +27,8 @@ namespace {
 const QString exportJob = QStringLiteral("The kit export");
 
 QString removeStale(const QString& path) {
-    if (QFileInfo::exists(path) && !QFile::remove(path))
-        return QStringLiteral("The old %1 could not be deleted.").arg(QDir::toNativeSeparators(path));
-    return {};
+    if (removeIfPresent(path)) return {};
+    return QStringLiteral("The old %1 could not be deleted.").arg(QDir::toNativeSeparators(path));
 }
 
 QString describe(const RunResult& run) {

@@ -32,19 +32,6 @@ namespace lw {
 class ClickLabel;
 class PictureSet;
 
-// The referee kits of the leagues, in the order they are added to Combo4.
-struct RefereeKit {
-    const char* name;
-    qint32 id;
-};
-extern const RefereeKit refereeKits[15];
-
-// Settings the main window reads and writes.
-namespace mainsettings {
-extern const char* const app;     // "Loomwright 2004"
-extern const char* const demoApp; // "Loomwright DEMO 2004"
-} // namespace mainsettings
-
 class Form5 : public QWidget {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 
 #include "core/filetable.h"
 #include "core/folders.h"
+#include "core/refereekits.h"
 #include "core/settingnumber.h"
 #include "core/settingsstore.h"
 #include "frame/sortedcombo.h"

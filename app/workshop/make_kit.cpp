@@ -48,8 +48,7 @@ constexpr qint64 gameBigKitLength = 350052;
 
 // Removes a file of the program folder (found without regard to case); empty or the reason.
 QString removeIfThere(const QString& name) {
-    const QString path = programPath(name);
-    if (!QFileInfo::exists(path) || QFile::remove(path)) return QString();
+    if (removeIfPresent(programPath(name))) return QString();
     return QStringLiteral("%1 could not be deleted").arg(name);
 }
 

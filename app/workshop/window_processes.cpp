@@ -1,25 +1,9 @@
-// The windows' process source and list box filling.
+// Filling the windows' process list boxes.
 #include "workshop/window_processes.h"
 
 #include <QListWidget>
 
 namespace lw {
-
-namespace {
-ProcessSource& source() {
-    static ProcessSource s;
-    return s;
-}
-} // namespace
-
-void setWindowProcessSource(ProcessSource s) { source() = std::move(s); }
-
-QList<ProcessEntry> windowProcesses() { return source() ? source()() : listProcesses(); }
-
-std::future<QList<ProcessEntry>> windowProcessesLater() {
-    ProcessSource s = source() ? source() : ProcessSource(listProcesses);
-    return std::async(std::launch::async, std::move(s));
-}
 
 QList<ProcessEntry> fillProcessList(QListWidget* list, QList<qint64>& ids,
                                     std::optional<QList<ProcessEntry>> taken) {

@@ -1,27 +1,14 @@
-// The process list as the windows see it. The windows end "the first running renderer" of this
-// list; tests install a source that lists only the processes they started, so a test never ends
-// a renderer it does not own.
+// The process list box of the windows, filled from the windows' process source.
 #pragma once
 
-#include "core/processlist.h"
+#include "core/processsource.h"
 
 #include <QList>
-#include <functional>
-#include <future>
 #include <optional>
 
 class QListWidget;
 
 namespace lw {
-
-// A source may be called on a worker thread (the main window's start takes its first list
-// there, so reading /proc overlaps building the window).
-using ProcessSource = std::function<QList<ProcessEntry>()>;
-// Installs another source (an empty function restores listProcesses).
-void setWindowProcessSource(ProcessSource source);
-QList<ProcessEntry> windowProcesses();
-// Takes the list on a worker thread.
-std::future<QList<ProcessEntry>> windowProcessesLater();
 
 // Refills a window's process list box ("i\tname" per item) and its ids with `processes`
 // (taken now when none are given); gives the entries.

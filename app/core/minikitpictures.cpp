@@ -1,7 +1,8 @@
 // Kit picture layout of a team's picture collection.
 #include "core/minikitpictures.h"
 
-#include <QtEndian>
+#include "fshlayout.h"
+#include "shpi/shpifile.h"
 
 #include <cstring>
 
@@ -9,12 +10,27 @@ namespace lw::minikit {
 
 namespace {
 
-bool isCollection(const QByteArray& bytes) {
-    return bytes.size() >= firstOffsetAt + 4 && bytes.startsWith("SHPI");
+using nardex::ShpiDirEntry;
+using nardex::ShpiFileHeader;
+
+// The header's numbers are those of the SHPI records and the minikit layout.
+static_assert(entryCountAt == ShpiFileHeader::countat);
+static_assert(firstOffsetAt == ShpiDirEntry::at(0) + ShpiDirEntry::offsetat);
+static_assert(templateRecordAt == ShpiDirEntry::at(1));
+static_assert(pictureStride == kittools::fsh::minikitstride);
+static_assert(pictureRecordSize == kittools::fsh::minikitrecordsize);
+
+nardex::ByteReader bytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
 }
 
-quint32 word32(const QByteArray& bytes, qsizetype at) {
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
+bool isCollection(const QByteArray& bytes) {
+    return bytesOf(bytes).has(0, ShpiDirEntry::at(1)) && ShpiFileHeader::read(bytesOf(bytes)).magic == "SHPI";
+}
+
+quint32 entryCount(const QByteArray& bytes) { return ShpiFileHeader::read(bytesOf(bytes)).count; }
+quint32 firstOffset(const QByteArray& bytes) {
+    return ShpiDirEntry::read(bytesOf(bytes).from(ShpiDirEntry::at(0))).offset;
 }
 
 // Whether the whole record of picture n (1-based) lies inside the file.
@@ -30,12 +46,12 @@ KitPictures unusable(const char* why) {
 
 KitPictures findKitPictures(const QByteArray& teamFsh) {
     if (!isCollection(teamFsh)) return unusable("is not a picture collection");
-    const quint32 first = word32(teamFsh, firstOffsetAt);
+    const quint32 first = firstOffset(teamFsh);
     if (first >= quint32(teamFsh.size())) return unusable("names a first picture outside the file");
     const qsizetype at = qsizetype(first);
     if (!holdsPicture(teamFsh.size(), at, 2)) return unusable("is too short for its kit pictures");
     const bool third = holdsPicture(teamFsh.size(), at, 3);
-    if (!third && word32(teamFsh, entryCountAt) >= 3) return unusable("is too short for its kit pictures");
+    if (!third && entryCount(teamFsh) >= 3) return unusable("is too short for its kit pictures");
     return {at, third ? 3 : 2, QString()};
 }
 

@@ -20,28 +20,28 @@ int windowStateOf(const QWidget* window) {
 }
 } // namespace
 
-int Form_ControlPos::Init(QWidget* frm) {
+int Form_ControlPos::Init(QWidget* form) {
     controls_.clear();
     if (m_Form) m_Form->removeEventFilter(this);
-    m_Form = frm;
-    if (!frm) return 0;
-    frm->installEventFilter(this);
-    scaleWidth_ = frm->width();
-    scaleHeight_ = frm->height();
-    windowState_ = windowStateOf(frm);
+    m_Form = form;
+    if (!form) return 0;
+    form->installEventFilter(this);
+    scaleWidth_ = form->width();
+    scaleHeight_ = form->height();
+    windowState_ = windowStateOf(form);
     return 0;
 }
 
-int Form_ControlPos::Add(QWidget* ctl, int Left, int Top, int Width, int Height, bool FontSize) {
-    if (!m_Form || !ctl) return 0;
+int Form_ControlPos::Add(QWidget* widget, int Left, int Top, int Width, int Height, bool FontSize) {
+    if (!m_Form || !widget) return 0;
     auto control = std::make_unique<Form_Control>();
-    control->Control = ctl;
+    control->Control = widget;
     QMap<QString, QVariant>& p = control->Properties;
-    p[QStringLiteral("Left")] = ctl->x();
-    p[QStringLiteral("Top")] = ctl->y();
-    p[QStringLiteral("Width")] = ctl->width();
-    p[QStringLiteral("Height")] = ctl->height();
-    p[QStringLiteral("FontSize")] = ctl->font().pointSizeF();
+    p[QStringLiteral("Left")] = widget->x();
+    p[QStringLiteral("Top")] = widget->y();
+    p[QStringLiteral("Width")] = widget->width();
+    p[QStringLiteral("Height")] = widget->height();
+    p[QStringLiteral("FontSize")] = widget->font().pointSizeF();
     p[QStringLiteral("MoveLeft")] = Left;
     p[QStringLiteral("MoveTop")] = Top;
     p[QStringLiteral("MoveHeight")] = Height;
@@ -51,8 +51,8 @@ int Form_ControlPos::Add(QWidget* ctl, int Left, int Top, int Width, int Height,
     return 0;
 }
 
-int Form_ControlPos::AddProportional(QWidget* ctl) {
-    return Add(ctl, 2, 2, 2, 2, true);
+int Form_ControlPos::AddProportional(QWidget* widget) {
+    return Add(widget, 2, 2, 2, 2, true);
 }
 
 void Form_ControlPos::layout() {
@@ -70,20 +70,20 @@ void Form_ControlPos::layout() {
         }
     };
     for (const auto& control : controls_) {
-        QWidget* ctl = control->Control;
-        if (!ctl) continue;
+        QWidget* widget = control->Control;
+        if (!widget) continue;
         const QMap<QString, QVariant>& p = control->Properties;
         const auto value = [&](const char* key) { return p.value(QLatin1String(key)).toInt(); };
         const int left = place(value("Left"), value("MoveLeft"), dW, rW);
         const int top = place(value("Top"), value("MoveTop"), dH, rH);
         const int width = place(value("Width"), value("MoveWidth"), dW, rW);
         const int height = place(value("Height"), value("MoveHeight"), dH, rH);
-        ctl->setGeometry(left, top, std::max(0, width), std::max(0, height));
+        widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
         const double saved = p.value(QStringLiteral("FontSize")).toDouble();
         if (p.value(QStringLiteral("MoveFontSize")).toBool() && value("MoveHeight") != 0 && saved > 0) {
-            QFont font = ctl->font();
+            QFont font = widget->font();
             font.setPointSizeF(saved * rH);
-            ctl->setFont(font);
+            widget->setFont(font);
         }
     }
 }

@@ -27,9 +27,9 @@ public:
 class Form_ControlPos : public QObject {
 public:
     Form_ControlPos() = default;
-    int Init(QWidget* frm);
-    int Add(QWidget* ctl, int Left = 0, int Top = 0, int Width = 0, int Height = 0, bool FontSize = false);
-    int AddProportional(QWidget* ctl);
+    int Init(QWidget* form);
+    int Add(QWidget* widget, int Left = 0, int Top = 0, int Width = 0, int Height = 0, bool FontSize = false);
+    int AddProportional(QWidget* widget);
     // The resize handler (also run by hand in tests).
     void m_Form_Resize();
 

@@ -87,12 +87,12 @@ quint32 systemColor(int index) {
     return rgbToColorref(palette.color(roles[index].group, roles[index].role));
 }
 
-void clsGradient::setColor1(quint32 lData) {
-    color1_ = resolveSystemColor(lData);
+void clsGradient::setColor1(quint32 color) {
+    color1_ = resolveSystemColor(color);
 }
 
-void clsGradient::setColor2(quint32 lData) {
-    color2_ = resolveSystemColor(lData);
+void clsGradient::setColor2(quint32 color) {
+    color2_ = resolveSystemColor(color);
 }
 
 void clsGradient::setAngle(float a) {
@@ -176,8 +176,8 @@ std::vector<QPoint> clsGradient::linePoints(int W, int H) const {
     return points;
 }
 
-int clsGradient::DrawGradient(QPainter* hDC, int W, int H, Dialogs* messages) {
-    if (!hDC || !hDC->isActive()) {
+int clsGradient::DrawGradient(QPainter* painter, int W, int H, Dialogs* messages) {
+    if (!painter || !painter->isActive()) {
         (messages ? *messages : dialogs())
             .MsgBox(nullptr, QStringLiteral("The drawing surface cannot be painted on."), MsgButtons::Ok,
                     MsgIcon::Exclamation, QStringLiteral("GradientRect"));
@@ -187,21 +187,21 @@ int clsGradient::DrawGradient(QPainter* hDC, int W, int H, Dialogs* messages) {
     const int count = int(points.size());
     std::vector<quint32> colors;
     BlendColors(color1_, color2_, roundEven(count / 2.0), colors);
-    hDC->save();
-    hDC->setRenderHint(QPainter::Antialiasing, false);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
     int i = 0;
     for (; i <= count - 2; i += 2) {
-        hDC->setPen(QPen(colorrefToColor(colors[std::size_t(i / 2)]), 0));
-        hDC->drawPoints(linePixels(points[std::size_t(i)], points[std::size_t(i) + 1]));
+        painter->setPen(QPen(colorrefToColor(colors[std::size_t(i / 2)]), 0));
+        painter->drawPoints(linePixels(points[std::size_t(i)], points[std::size_t(i) + 1]));
     }
-    hDC->restore();
+    painter->restore();
     return i;
 }
 
-bool clsGradient::Draw(QPaintDevice* picObj, Dialogs* messages) {
-    if (!picObj || picObj->width() <= 1 || picObj->height() <= 1) return false;
-    QPainter painter(picObj);
-    return DrawGradient(&painter, picObj->width(), picObj->height(), messages) > 0;
+bool clsGradient::Draw(QPaintDevice* target, Dialogs* messages) {
+    if (!target || target->width() <= 1 || target->height() <= 1) return false;
+    QPainter painter(target);
+    return DrawGradient(&painter, target->width(), target->height(), messages) > 0;
 }
 
 } // namespace lw

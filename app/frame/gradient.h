@@ -17,9 +17,9 @@ class clsGradient {
 public:
     // Colours are 0x00BBGGRR. A value with the top bit set and low bits below 25 is a system
     // colour index, replaced when set by the colour the palette has for it.
-    void setColor1(quint32 lData);
+    void setColor1(quint32 color);
     quint32 Color1() const { return color1_; }
-    void setColor2(quint32 lData);
+    void setColor2(quint32 color);
     quint32 Color2() const { return color2_; }
     // Stored as a - floor(a / 360) * 360.
     void setAngle(float a);
@@ -27,13 +27,13 @@ public:
 
     // Draws over the whole device; true when lines were drawn. Errors are shown through
     // `messages` (the installed dialogs when null).
-    bool Draw(QPaintDevice* picObj, Dialogs* messages = nullptr);
+    bool Draw(QPaintDevice* target, Dialogs* messages = nullptr);
     // steps colours from color1 to color2 (steps below 2 become 2); gives steps.
     static int BlendColors(quint32 color1, quint32 color2, int steps, std::vector<quint32>& colors);
 
     // The drawing itself, exposed for tests: the line end points (start, end alternating) and
     // their colours for an area of W x H; gives twice the number of lines drawn.
-    int DrawGradient(QPainter* hDC, int W, int H, Dialogs* messages = nullptr);
+    int DrawGradient(QPainter* painter, int W, int H, Dialogs* messages = nullptr);
     std::vector<QPoint> linePoints(int W, int H) const;
     static QPointF RotatePoint(QPointF C, QPointF P, float degrees);
 

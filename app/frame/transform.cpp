@@ -173,9 +173,9 @@ Qt::MouseButton heldButton() {
 }
 } // namespace
 
-void MoveForm(QWidget* frm, std::function<void()> done, std::optional<QPoint> pressGlobal, Qt::MouseButton button) {
-    if (!frm) return;
-    QWidget* window = frm->window();
+void MoveForm(QWidget* form, std::function<void()> done, std::optional<QPoint> pressGlobal, Qt::MouseButton button) {
+    if (!form) return;
+    QWidget* window = form->window();
     if (window->isMaximized()) {
         if (done) done();
         return;
@@ -184,8 +184,8 @@ void MoveForm(QWidget* frm, std::function<void()> done, std::optional<QPoint> pr
                       button == Qt::NoButton ? heldButton() : button);
 }
 
-void clsTransForm::DragForm(QWidget* window, int intButton) {
-    if (intButton == 1) MoveForm(window);
+void clsTransForm::DragForm(QWidget* window, int button) {
+    if (button == 1) MoveForm(window);
 }
 
 } // namespace lw

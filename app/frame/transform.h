@@ -57,7 +57,7 @@ public:
     QRegion ShapeMe(QWidget* Name, quint32 Color, bool Load = false, const QString& FileName = QString(),
                     const QImage* picture = nullptr);
     // Left button (1): let the window follow the mouse. Errors ignored.
-    void DragForm(QWidget* window, int intButton);
+    void DragForm(QWidget* window, int button);
 
     // Whether the last ShapeMe read pixels (false when it used the region file).
     bool scanned() const { return scanned_; }
@@ -66,11 +66,11 @@ private:
     bool scanned_ = false;
 };
 
-// Lets `frm` follow the mouse (unless it is maximised) until the button whose press began the
+// Lets `form` follow the mouse (unless it is maximised) until the button whose press began the
 // drag is released; `done` runs after that release (at once for a maximised window). Call it
 // from a mouse-press handler, ideally with the press's global position (else the cursor's) and
 // button (else the button held now, or the left one); it returns at once.
-void MoveForm(QWidget* frm, std::function<void()> done = {}, std::optional<QPoint> pressGlobal = std::nullopt,
+void MoveForm(QWidget* form, std::function<void()> done = {}, std::optional<QPoint> pressGlobal = std::nullopt,
               Qt::MouseButton button = Qt::NoButton);
 
 // Twips to pixels at 96 dpi (15 twips a pixel).

@@ -151,6 +151,7 @@ private:
         form->Timer2->stop();
         return form;
     }
+    // Keeps a picture of the window among the test artifacts.
     void saveScreenshot(QWidget* window, const QString& name) {
         QDir().mkpath(QStringLiteral(ARTIFACTS_DIR));
         const QString path = QStringLiteral(ARTIFACTS_DIR "/") + name + QStringLiteral(".png");
@@ -604,30 +605,6 @@ private slots:
         saveScreenshot(sharing, QStringLiteral("frmFTP"));
         QTest::mouseClick(sharing->Command26, Qt::LeftButton);
         QTRY_VERIFY(sharing.isNull());
-    }
-
-    void screenshots() {
-        preset(demoApp, "kit", "number", "1");
-        auto form = start();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        saveScreenshot(form.get(), QStringLiteral("Form5"));
-        form->Check2->click();
-        saveScreenshot(form.get(), QStringLiteral("Form5-referee"));
-
-        form->Timer2_Timer();
-        saveScreenshot(form->form6(), QStringLiteral("Form6"));
-
-        Form7 notice;
-        notice.Label1->setText(QStringLiteral("Making DXT1 Texture"));
-        notice.show();
-        saveScreenshot(&notice, QStringLiteral("Form7"));
-
-        Form4 editor;
-        editor.LoadTeams();
-        editor.ListProcesses();
-        editor.show();
-        saveScreenshot(&editor, QStringLiteral("Form4"));
     }
 };
 

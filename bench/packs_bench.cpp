@@ -1,6 +1,7 @@
 // Speed of the pack commands on a generated 256 MiB BIG with 20000 members, against the same
 // work done by `cp`: listing reads only the directory (compared with a pack of the same names
-// and 1-byte members), extraction of every member, and replacing one member. The packs are
+// and 1-byte members), extraction of every member, and replacing one member (compared with a
+// copy flushed to disk and renamed over the original, the floor of a durable rewrite). The packs are
 // generated at run time in a temporary folder and removed afterwards. Each run reports the peak
 // memory of the nardex process (maxrss_kib).
 #include "bigpackgen.h"
@@ -117,6 +118,28 @@ void BM_cp_and_rename(benchmark::State& state) {
     report(state, rss);
 }
 
+// The floor of a durable rewrite: cp to a new file, that file flushed to disk, renamed over the
+// old copy and the folder flushed; what every pack rewrite does since a rewrite must survive a
+// power cut.
+void BM_cp_fsync_and_rename(benchmark::State& state) {
+    Workspace& w = workspace();
+    long rss = 0;
+    auto flush = [](const fs::path& path, int flags) {
+        int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+        bool ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        return ok;
+    };
+    for (auto _ : state) {
+        settle(state);
+        rss = runquiet({"/bin/cp", w.big.string(), (w.dir / "copy.tmp").string()}, w.dir);
+        if (!flush(w.dir / "copy.tmp", O_RDONLY)) state.SkipWithError("fsync failed");
+        fs::rename(w.dir / "copy.tmp", w.dir / "copy.big");
+        if (!flush(w.dir, O_RDONLY | O_DIRECTORY)) state.SkipWithError("fsync of the folder failed");
+    }
+    report(state, rss);
+}
+
 void BM_replace_one(benchmark::State& state) {
     Workspace& w = workspace();
     long rss = 0;
@@ -133,6 +156,7 @@ BENCHMARK(BM_cp_pack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 BENCHMARK(BM_unpack_all)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_cp_unpacked_tree)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_cp_and_rename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_cp_fsync_and_rename)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_replace_one)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace

@@ -55,34 +55,34 @@ std::string bytes(std::initializer_list<int> values) {
     return s;
 }
 
-TEST(PackWriters, BigfLayout) {
-    // Header 16 + 3 * 10 = 46, rounded to 48; members at H, H + 8, H + 16; total H + 20.
-    const std::string expected = "BIGF" + bytes({0, 0, 0, 68, 0, 0, 0, 3, 0, 0, 0, 48}) +
-                                 bytes({0, 0, 0, 48, 0, 0, 0, 5}) + "x" + bytes({0}) +
-                                 bytes({0, 0, 0, 56, 0, 0, 0, 8}) + "y" + bytes({0}) +
-                                 bytes({0, 0, 0, 64, 0, 0, 0, 3}) + "z" + bytes({0, 0, 0}) +
-                                 "55555" + bytes({0, 0, 0}) + "88888888" + "333" + bytes({0});
-    EXPECT_EQ(written(writebigf), expected);
-}
-
-TEST(PackWriters, C0fbLayout) {
-    // Header 6 + 3 * 8 = 30, rounded to 32, stored as H - 4.
-    const std::string expected = bytes({0xC0, 0xFB, 0, 28, 0, 3}) + bytes({0, 0, 32, 0, 0, 5}) + "x" + bytes({0}) +
-                                 bytes({0, 0, 40, 0, 0, 8}) + "y" + bytes({0}) + bytes({0, 0, 48, 0, 0, 3}) + "z" +
-                                 bytes({0, 0, 0}) + "55555" + bytes({0, 0, 0}) + "88888888" + "333" + bytes({0});
-    EXPECT_EQ(written(writec0fb), expected);
-}
-
-TEST(PackWriters, FstLayout) {
-    // Four records (three members and the closing one); data from 4 + 68 * 4 = 276, unpadded.
-    auto record = [](int offset, const std::string& name) {
+TEST(PackWriters, LayoutOfEachFormat) {
+    auto fstrecord = [](int offset, const std::string& name) {
         std::string r = bytes({offset & 0xFF, offset >> 8, 0, 0}) + name;
         r.resize(68, '\0');
         return r;
     };
-    const std::string expected = bytes({4, 0, 0, 0}) + record(276, "x") + record(281, "y") + record(289, "z") +
-                                 record(292, "") + "55555" + "88888888" + "333";
-    EXPECT_EQ(written(writefst), expected);
+    struct Case {
+        const char* format;
+        void (*writer)(packsink&, const std::vector<packentry>&, const memberbytes&);
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Header 16 + 3 * 10 = 46, rounded to 48; members at H, H + 8, H + 16; total H + 20.
+        {"BIGF", writebigf,
+         "BIGF" + bytes({0, 0, 0, 68, 0, 0, 0, 3, 0, 0, 0, 48}) + bytes({0, 0, 0, 48, 0, 0, 0, 5}) + "x" + bytes({0}) +
+             bytes({0, 0, 0, 56, 0, 0, 0, 8}) + "y" + bytes({0}) + bytes({0, 0, 0, 64, 0, 0, 0, 3}) + "z" +
+             bytes({0, 0, 0}) + "55555" + bytes({0, 0, 0}) + "88888888" + "333" + bytes({0})},
+        // Header 6 + 3 * 8 = 30, rounded to 32, stored as H - 4.
+        {"C0FB", writec0fb,
+         bytes({0xC0, 0xFB, 0, 28, 0, 3}) + bytes({0, 0, 32, 0, 0, 5}) + "x" + bytes({0}) +
+             bytes({0, 0, 40, 0, 0, 8}) + "y" + bytes({0}) + bytes({0, 0, 48, 0, 0, 3}) + "z" + bytes({0, 0, 0}) +
+             "55555" + bytes({0, 0, 0}) + "88888888" + "333" + bytes({0})},
+        // Four records (three members and the closing one); data from 4 + 68 * 4 = 276, unpadded.
+        {"FST", writefst,
+         bytes({4, 0, 0, 0}) + fstrecord(276, "x") + fstrecord(281, "y") + fstrecord(289, "z") + fstrecord(292, "") +
+             "55555" + "88888888" + "333"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(written(c.writer), c.expected) << c.format;
 }
 
 TEST(PackWriters, FieldsTheFormatCannotHoldAreRefused) {

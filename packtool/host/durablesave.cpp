@@ -2,6 +2,9 @@
 #include "host/durablesave.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -132,10 +135,29 @@ void SaveFile::discard() {
     tempname_.clear();
 }
 
+namespace {
+
+// A folder is cleared at most every few seconds: a run that writes thousands of files into one
+// folder would otherwise read the folder for each of them.
+void clearFolderNow(const std::string& folder) {
+    static std::mutex mutex;
+    static std::map<std::string, std::chrono::steady_clock::time_point> lastCleared;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        auto [at, added] = lastCleared.try_emplace(folder, now);
+        if (!added && now - at->second < std::chrono::seconds(5)) return;
+        at->second = now;
+    }
+    removeStaleTemporaries(folder);
+}
+
+} // namespace
+
 bool SaveFile::open() {
     discard();
     const std::string folder = folderOf(target_);
-    removeStaleTemporaries(folder);
+    clearFolderNow(folder);
     if (!fixedTemp_.empty()) removeIfStale(fixedTemp_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string pattern = fixedTemp_.empty() ? folder + "/" + tempPrefix + "XXXXXX" : fixedTemp_;

@@ -63,7 +63,8 @@ public:
     SaveFile& operator=(const SaveFile&) = delete;
 
     // Creates and locks the temporary file beside the target, after removing the temporary files
-    // of writers that no longer run; false (see error()) when it cannot.
+    // of writers that no longer run (unless this process did so moments ago); false (see error())
+    // when it cannot.
     bool open();
     // Appends bytes; false when any byte was not written.
     bool write(const void* data, std::size_t size);

@@ -26,8 +26,9 @@ std::string readAll(const fs::path& p) {
 }
 
 struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("durable-" + std::to_string(::getpid()) + "-" +
-                                                  std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    // A folder name never used before in this process: the save clears each folder once a while.
+    inline static int made = 0;
+    fs::path path = fs::temp_directory_path() / ("durable-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
     TempFolder() { fs::create_directories(path); }
     ~TempFolder() {
         fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);

@@ -56,8 +56,8 @@ bool LoadTGA::Load(const QString& FileName) {
     return true;
 }
 
-void LoadTGA::DrawTGA(QLabel* picObj) const {
-    CBitmap::PaintBitmap(bitmap_, imageWidth_, imageHeight_, picObj, autoscale_);
+void LoadTGA::DrawTGA(QLabel* label) const {
+    CBitmap::PaintBitmap(bitmap_, imageWidth_, imageHeight_, label, autoscale_);
 }
 
 int LoadTGA::TGAWidth() const {

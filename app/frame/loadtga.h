@@ -18,8 +18,8 @@ public:
     // Reads and decodes `FileName`; false (see error()) when nothing could be decoded, and the
     // bitmap is then empty, so DrawTGA paints nothing rather than an older picture.
     bool Load(const QString& FileName);
-    // Paints the bitmap into `picObj`, sized to the image when Autoscale is on.
-    void DrawTGA(QLabel* picObj) const;
+    // Paints the bitmap into `label`, sized to the image when Autoscale is on.
+    void DrawTGA(QLabel* label) const;
 
     int TGAWidth() const;  // ScaleMode 0: pixels, 1: twips, else 0
     int TGAHeight() const;

@@ -2,9 +2,9 @@
 // data folder (settings in a temporary folder, no dialog or key waits for anyone) and writes a
 // picture of each into OUTFOLDER. scripts/screenshots runs it on the demo game.
 #include "frame/dialogs.h"
-#include "frame/folders.h"
+#include "core/folders.h"
 #include "frame/keystate.h"
-#include "frame/settingsstore.h"
+#include "core/settingsstore.h"
 #include "workshop/busy_notice.h"
 #include "workshop/help_window.h"
 #include "workshop/main_window.h"

@@ -10,11 +10,13 @@
 #include "workshop/main_window.h"
 #include "workshop/team_editor.h"
 #include "workshop/window_processes.h"
+#include "sharing/sharing_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
         ok &= save(&form, out, QStringLiteral("Form5-referee"));
         form.Timer2_Timer();
         if (form.form6()) ok &= save(form.form6(), out, QStringLiteral("Form6"));
+        QTest::mouseClick(form.Command8, Qt::LeftButton);
+        if (form.sharingWindow()) ok &= save(form.sharingWindow(), out, QStringLiteral("frmFTP"));
     }
     {
         Form7 notice;

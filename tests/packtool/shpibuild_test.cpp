@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 using namespace nardex;
@@ -240,59 +241,63 @@ TEST_F(ShpiBuild, SizeMismatchMovesTheAttachedBlock) {
     EXPECT_EQ(record.substr(28, 16), palettebgra().substr(0, 16));
 }
 
-TEST_F(ShpiBuild, CompressedSourceGivesCompressedOutput) {
+// Wherever the SHPI file lives (stored compressed, inside a pack, in another folder, or read to
+// make a new file), the new record lands in it, the files beside it stay as they were and no
+// temporary file is left.
+TEST_F(ShpiBuild, TheRecordLandsWhereverTheFileLives) {
     const std::string plain = kitfsh();
     const Buffer packed = compressdata(filedata(plain), plain.size());
-    writebytes("kit.fsh", std::string(packed.begin(), packed.end()));
-    writebytes("a.bmp", kitbmp());
-    ASSERT_EQ(run({"-r", "kit.fsh", "a.bmp", "1   "}), 0) << out;
-    EXPECT_NE(out.find("original was compressed\n"), std::string::npos) << out;
-    const std::string file = readbytes("kit.fsh");
-    std::optional<Buffer> expanded = decompressdata(filedata(file), file.size());
-    ASSERT_TRUE(expanded);
-    const auto now = entries(std::string(expanded->begin(), expanded->end()));
-    ASSERT_EQ(now.size(), 3u);
-    EXPECT_EQ(now[1].data.substr(16, 16), std::string(kitindices.begin(), kitindices.end()));
-}
-
-TEST_F(ShpiBuild, ReplaceInsideAPackLeavesTheLocalFileAlone) {
-    writebytes("pack.big", bigpack({{"kit.fsh", kitfsh()}, {"other.dat", "xyz"}}));
-    writebytes("kit.fsh", "unrelated");
-    writebytes("a.bmp", kitbmp());
-    ASSERT_EQ(run({"-r", "pack.big\\kit.fsh", "a.bmp", "1   "}), 0) << out;
-    EXPECT_NE(out.find("packfile 'pack.big' updated successfully\n"), std::string::npos) << out;
-    EXPECT_EQ(readbytes("kit.fsh"), "unrelated");
-    // Extract the member (over the local file) to look at it.
-    std::string listing;
-    ASSERT_EQ(runnardex({"-u", "pack.big", "kit.fsh"}, listing), 0) << listing;
-    const auto now = entries(readbytes("kit.fsh"));
-    ASSERT_EQ(now.size(), 3u);
-    EXPECT_EQ(now[1].data.substr(16, 16), std::string(kitindices.begin(), kitindices.end()));
-}
-
-TEST_F(ShpiBuild, ReplaceInAnotherFolder) {
-    std::filesystem::create_directory(dir.path() / "sub");
-    writebytes("sub/kit.fsh", kitfsh());
-    writebytes("kit.fsh", "unrelated");
-    writebytes("a.bmp", kitbmp());
-    ASSERT_EQ(run({"-r", "sub/kit.fsh", "a.bmp", "1   "}), 0) << out;
-    EXPECT_NE(out.find("kit.fsh successfully created\nsub/kit.fsh updated\n"), std::string::npos) << out;
-    EXPECT_EQ(readbytes("kit.fsh"), "unrelated");
-    EXPECT_EQ(entries(readbytes("sub/kit.fsh"))[1].data.substr(16, 16), std::string(kitindices.begin(), kitindices.end()));
-    int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "sub")) files += e.is_regular_file();
-    EXPECT_EQ(files, 1);
-}
-
-TEST_F(ShpiBuild, CreateWritesANewCompressedFile) {
-    writebytes("orig.fsh", kitfsh());
-    writebytes("a.bmp", kitbmp());
-    ASSERT_EQ(run({"-C1p", "orig.fsh", "new.fsh", "a.bmp", "1   "}), 0) << out;
-    EXPECT_EQ(readbytes("orig.fsh"), kitfsh());
-    const std::string file = readbytes("new.fsh");
-    std::optional<Buffer> expanded = decompressdata(filedata(file), file.size());
-    ASSERT_TRUE(expanded);
-    EXPECT_EQ(entries(std::string(expanded->begin(), expanded->end())).size(), 3u);
+    const std::string compressed(packed.begin(), packed.end());
+    auto expanded = [](const std::string& name) {
+        const std::string file = readbytes(name);
+        std::optional<Buffer> bytes = decompressdata(filedata(file), file.size());
+        return bytes ? std::string(bytes->begin(), bytes->end()) : "not compressed: " + file;
+    };
+    // The member, extracted over the local file of the same name to look at it.
+    auto member = [] {
+        std::string listing;
+        EXPECT_EQ(runnardex({"-u", "pack.big", "kit.fsh"}, listing), 0) << listing;
+        return readbytes("kit.fsh");
+    };
+    struct Case {
+        const char* where;
+        std::vector<std::pair<std::string, std::string>> files; // written before the run
+        std::vector<std::string> args;
+        std::string printed;
+        std::pair<std::string, std::string> kept; // a file that must stay as it was
+        std::function<std::string()> result;      // the SHPI file afterwards
+        bool replaced;                            // "-C1p" takes the record's new picture as it is
+    };
+    const Case cases[] = {
+        {"stored compressed", {{"kit.fsh", compressed}}, {"-r", "kit.fsh", "a.bmp", "1   "},
+         "original was compressed\n", {"a.bmp", kitbmp()}, [&] { return expanded("kit.fsh"); }, true},
+        {"inside a pack", {{"pack.big", bigpack({{"kit.fsh", plain}, {"other.dat", "xyz"}})}, {"kit.fsh", "unrelated"}},
+         {"-r", "pack.big\\kit.fsh", "a.bmp", "1   "}, "packfile 'pack.big' updated successfully\n",
+         {"kit.fsh", "unrelated"}, member, true},
+        {"in another folder", {{"sub/kit.fsh", plain}, {"kit.fsh", "unrelated"}}, {"-r", "sub/kit.fsh", "a.bmp", "1   "},
+         "kit.fsh successfully created\nsub/kit.fsh updated\n", {"kit.fsh", "unrelated"},
+         [] { return readbytes("sub/kit.fsh"); }, true},
+        {"made into a new file", {{"orig.fsh", plain}}, {"-C1p", "orig.fsh", "new.fsh", "a.bmp", "1   "}, "",
+         {"orig.fsh", plain}, [&] { return expanded("new.fsh"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ScratchDir folder;
+        ScopedCwd inside(folder.path());
+        std::filesystem::create_directory("sub");
+        writebytes("a.bmp", kitbmp());
+        for (const auto& [name, bytes] : c.files) writebytes(name, bytes);
+        ASSERT_EQ(run(c.args), 0) << out;
+        EXPECT_NE(out.find(c.printed), std::string::npos) << out;
+        EXPECT_EQ(readbytes(c.kept.first), c.kept.second);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder.path()))
+            EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+        const auto now = entries(c.result());
+        ASSERT_EQ(now.size(), 3u);
+        if (c.replaced) {
+            EXPECT_EQ(now[1].data.substr(16, 16), std::string(kitindices.begin(), kitindices.end()));
+        }
+    }
 }
 
 TEST_F(ShpiBuild, RefusalsLeaveTheTargetAsItWas) {

@@ -101,20 +101,6 @@ TEST(Patcher, AFlatColourStaysExactOnEveryLevel)
     EXPECT_EQ(at, dds.size());
 }
 
-TEST(Patcher, RefusesAMissingOrUnreadableBitmapWithOneLineAndNoFile)
-{
-    nardex::test::ScratchDir dir;
-    writefile(dir.file("broken.bmp"), Bytes{'B', 'M', 1, 2, 3});
-    for (const char* name : {"missing.bmp", "broken.bmp"}) {
-        const RunResult run = runprogram(PATCHER_EXE, {"-file", name, "-dxt1"}, dir.path().string());
-        EXPECT_NE(run.status, 0) << name;
-        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
-        EXPECT_NE(run.output.find(name), std::string::npos) << run.output;
-    }
-    EXPECT_FALSE(exists(dir.file("missing.dds")));
-    EXPECT_FALSE(exists(dir.file("broken.dds")));
-}
-
 // bitmap -> patcher -> kit texture (DDS bytes from 128 land at FSH 48) -> export graft into the
 // DDS template's header with one extra byte -> patcher2 -> test.tga: the colours come back exactly.
 TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours)
@@ -163,9 +149,12 @@ TEST(StandIns, TakeTheEmptyWordsALauncherGives)
     EXPECT_EQ(readfile(dir.file("test.tga")).size(), tgaheadersize + 64 * 32 * 3);
 }
 
-TEST(Patcher2, RefusesWhatIsNoWholeDxt1Texture)
+// Both converters refuse an input they cannot take with one line that names it, a failure
+// status, and no output file.
+TEST(StandIns, RefuseWhatTheyCannotConvertWithOneLineAndNoFile)
 {
     nardex::test::ScratchDir dir;
+    writefile(dir.file("broken.bmp"), Bytes{'B', 'M', 1, 2, 3});
     Bytes dxt5 = makedxt1header(8, 8);
     dxt5.resize(128 + 32, 0);
     ByteWriter(dxt5, 84).bytes("DXT5");
@@ -173,12 +162,27 @@ TEST(Patcher2, RefusesWhatIsNoWholeDxt1Texture)
     Bytes cut = makedxt1header(8, 8);
     cut.resize(128 + 31, 0);
     writefile(dir.file("cut.dds"), cut);
-    for (const char* name : {"missing.dds", "dxt5.dds", "cut.dds"}) {
-        const RunResult run = runprogram(PATCHER2_EXE, {name}, dir.path().string());
-        EXPECT_NE(run.status, 0) << name;
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* input;
+        const char* output; // the file a success would write
+    };
+    const Case cases[] = {
+        {PATCHER_EXE, {"-file", "missing.bmp", "-dxt1"}, "missing.bmp", "missing.dds"},
+        {PATCHER_EXE, {"-file", "broken.bmp", "-dxt1"}, "broken.bmp", "broken.dds"},
+        {PATCHER2_EXE, {"missing.dds"}, "missing.dds", "test.tga"},
+        {PATCHER2_EXE, {"dxt5.dds"}, "dxt5.dds", "test.tga"},
+        {PATCHER2_EXE, {"cut.dds"}, "cut.dds", "test.tga"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const RunResult run = runprogram(c.program, c.args, dir.path().string());
+        EXPECT_NE(run.status, 0);
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_NE(run.output.find(c.input), std::string::npos) << run.output;
+        EXPECT_FALSE(exists(dir.file(c.output)));
     }
-    EXPECT_FALSE(exists(dir.file("test.tga")));
 }
 
 } // namespace

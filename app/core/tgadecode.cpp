@@ -2,6 +2,8 @@
 // the bitmap module. Every offset is checked against the file.
 #include "core/tgadecode.h"
 
+#include "host/bytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,9 +11,7 @@ namespace lw::tga {
 
 namespace {
 
-std::int16_t i16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::int16_t>(b[at] | (b[at + 1] << 8));
-}
+std::int16_t i16(std::span<const std::uint8_t> b, std::size_t at) { return nardex::ByteReader(b).s16(at); }
 
 // The bytes of [from, from + count) that lie inside `file`.
 std::span<const std::uint8_t> inside(std::span<const std::uint8_t> file, std::size_t from, std::size_t count) {
@@ -27,7 +27,7 @@ void readColourMap(const TgaHeader& h, std::span<const std::uint8_t> map, std::a
         const std::uint8_t* e = map.data() + k * entryBytes;
         std::uint8_t* out = &palette[k * 3];
         if (h.CMapDepth == 16) {
-            const unsigned v = e[0] | (e[1] << 8);
+            const unsigned v = nardex::ByteReader(e, 2).le16(0);
             out[0] = widen5((v >> 10) & 31);
             out[1] = widen5((v >> 5) & 31);
             out[2] = widen5(v & 31);

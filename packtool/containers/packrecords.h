@@ -1,5 +1,6 @@
 // The on-disk records of the packs the tool reads and writes: the BIG and C0FB headers and their
-// named entries (big-endian), the FST record table and the MAS and APUK headers (little-endian).
+// named entries (big-endian), the FST record table, the MAS and APUK entries, the QPP tables and
+// the ORIP header (little-endian).
 // Each record names its field offsets, reads itself from a ByteReader and writes itself to a
 // ByteWriter; the scanners, the pack writers and pack recognition all go through them.
 #pragma once
@@ -136,5 +137,33 @@ struct ApukEntry {
 inline bool FstRecord::recognised(ByteReader head, std::uint64_t filesize) {
     return head.has(0, 8) && isfst(filesize, head.le32(at(0) + offsetat), head.le32(countat));
 }
+
+// QPP: a 16-bit entry count at 4, then the entries' four-character names, then their 32-bit
+// offsets counted from the end of both tables; an entry runs to the next one's offset.
+struct QppTable {
+    static constexpr std::size_t countat = 4;
+    static constexpr std::size_t namesat = 6;
+    static constexpr std::size_t namesize = 4;
+    static constexpr std::size_t offsetsize = 4;
+
+    std::uint64_t count = 0;
+
+    std::uint64_t nameat(std::uint64_t i) const { return namesat + namesize * i; }
+    std::uint64_t offsetat(std::uint64_t i) const { return namesat + namesize * count + offsetsize * i; }
+    // Where the entries' data begin: the offsets count from here.
+    std::uint64_t base() const { return namesat + (namesize + offsetsize) * count; }
+};
+
+// ORIP object: the offset of the object's name at 12, the count and offset of its table of
+// 24-byte rows at 48 and 52; each row begins with its name ending with a zero byte.
+struct OripHeader {
+    static constexpr std::string_view magic = "ORIP";
+    static constexpr std::size_t nameoffsetat = 12;
+    static constexpr std::size_t rowcountat = 48;
+    static constexpr std::size_t rowtableat = 52;
+    static constexpr std::size_t rowsize = 24;
+
+    static bool recognised(ByteReader head) { return head.matches(0, magic); }
+};
 
 } // namespace nardex

@@ -53,7 +53,7 @@ packformat recognisepack(ByteReader head, std::uint64_t size, std::string_view n
     } tests[] = {
         {packformat::bigf, BigHeader::recognised(head)},
         {packformat::shpi, ShpiFileHeader::recognised(head)},
-        {packformat::orip, head.matches(0, oripmagic)},
+        {packformat::orip, OripHeader::recognised(head)},
         {packformat::c0fb, C0fbHeader::recognised(head)},
         {packformat::none, head.matches(0, "SCH") || head.matches(0, "BNK")},
         {packformat::apuk, ApukEntry::recognised(head, size)},

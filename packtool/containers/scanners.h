@@ -24,9 +24,6 @@ constexpr unsigned keeporder = 2;
 // container stays open.
 listdir* scancontainer(listentry& container, unsigned flags);
 
-// The magic of ORIP objects.
-constexpr std::string_view oripmagic = "ORIP";
-
 // Pack recognition: the format a container's first bytes (at least 32 where it has them) and, for
 // QPP, its name call for. The header tests run in the order BIG, SHPI, ORIP, C0FB, sound data (no
 // directory: none), APUK, MAS, FST, QPP; a format not `among` those asked for is passed over.

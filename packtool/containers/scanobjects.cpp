@@ -1,4 +1,5 @@
 // Scanners of the image and object collections: SHPI files and ORIP objects.
+#include "containers/packrecords.h"
 #include "containers/scanbytes.h"
 #include "containers/scanhelpers.h"
 #include "containers/scanners.h"
@@ -81,17 +82,18 @@ std::unique_ptr<listdir> scanshpi(listentry& container) {
 
 std::unique_ptr<listdir> scanorip(listentry& container) {
     scanbytes in(container);
-    if (!in.head().matches(0, oripmagic)) return nullptr;
+    if (!OripHeader::recognised(in.head())) return nullptr;
     auto dir = newdir(container, packformat::orip);
     std::uint64_t end = 0;
-    listentry& object = addentry(*dir, in.cstring(in.le32(12), end), 0, in.size());
+    listentry& object = addentry(*dir, in.cstring(in.le32(OripHeader::nameoffsetat), end), 0, in.size());
     object.type = "ORIP";
     object.kind = entrykind::whole;
     object.width = object.height = 0;
-    const std::uint64_t rows = in.le32(48), table = in.le32(52);
-    if (rows > in.size() / 24 || !in.has(table, rows * 24)) throw corruptdirectory{};
+    const std::uint64_t rows = in.le32(OripHeader::rowcountat), table = in.le32(OripHeader::rowtableat);
+    constexpr std::uint64_t rowsize = OripHeader::rowsize;
+    if (rows > in.size() / rowsize || !in.has(table, rows * rowsize)) throw corruptdirectory{};
     for (std::uint64_t i = 0; i < rows; ++i) {
-        listentry& e = addentry(*dir, in.cstring(table + 24 * i, end), 0, 0);
+        listentry& e = addentry(*dir, in.cstring(table + rowsize * i, end), 0, 0);
         e.type = "ORIP";
         e.width = e.height = 0;
     }

@@ -88,14 +88,14 @@ std::unique_ptr<listdir> scanapuk(listentry& container) {
 std::unique_ptr<listdir> scanqpp(listentry& container) {
     scanbytes in(container);
     // A container too short for its count holds no entries (the header reads as zeros there).
-    const std::uint64_t count = in.has(4, 2) ? in.le16(4) : 0;
-    const std::uint64_t base = 6 + 8 * count;
+    const QppTable table{in.has(QppTable::countat, 2) ? in.le16(QppTable::countat) : 0};
+    const std::uint64_t count = table.count, base = table.base();
     if (count > 0) in.need(0, base);
     auto dir = newdir(container, packformat::qpp);
     for (std::uint64_t i = 0; i < count; ++i) {
-        std::string name = in.fixed(6 + 4 * i, 4);
-        std::uint64_t offset = base + in.le32(6 + 4 * count + 4 * i);
-        std::uint64_t end = i + 1 < count ? base + in.le32(6 + 4 * count + 4 * (i + 1)) : in.size();
+        std::string name = in.fixed(table.nameat(i), QppTable::namesize);
+        std::uint64_t offset = base + in.le32(table.offsetat(i));
+        std::uint64_t end = i + 1 < count ? base + in.le32(table.offsetat(i + 1)) : in.size();
         if (end < offset) throw corruptdirectory{};
         in.checkextent(offset, end - offset);
         listentry& e = addentry(*dir, name, offset, end - offset);

@@ -5,6 +5,8 @@
 #include "host/host.h"
 #include "images/imagewriter.h"
 #include "images/quantizer.h"
+#include "shpi/shpifile.h"
+#include "shpi/shpirecord.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -50,27 +52,22 @@ const Fsh& bigfsh() {
         f.dir = std::filesystem::temp_directory_path() / "imagesout-bench";
         std::filesystem::create_directories(f.dir);
         f.file = (f.dir / "big.fsh").string();
-        const std::uint32_t dirsize = 16 + 8 * records;
-        const std::uint32_t recordsize = 16 + side * side * 4;
-        Buffer out(dirsize, 0);
-        std::copy_n("SHPI", 4, out.begin());
+        const std::uint32_t dirsize = std::uint32_t(ShpiDirEntry::at(records));
+        const std::uint32_t recordsize = std::uint32_t(shpirec::headersize) + side * side * 4;
+        Buffer out;
+        ByteWriter w(out);
         const std::uint32_t total = dirsize + recordsize * records;
-        for (int i = 0; i < 4; ++i) out[4 + i] = std::uint8_t(total >> (8 * i)), out[8 + i] = std::uint8_t(records >> (8 * i));
-        std::copy_n("GIMX", 4, out.begin() + 12);
+        ShpiFileHeader{"SHPI", total, std::uint32_t(records), "GIMX"}.write(w);
         for (int r = 0; r < records; ++r) {
             char name[5];
             std::snprintf(name, sizeof name, "%04d", r);
-            std::uint8_t* e = &out[16 + 8 * std::size_t(r)];
-            std::copy_n(name, 4, e);
-            const std::uint32_t offset = dirsize + recordsize * std::uint32_t(r);
-            for (int i = 0; i < 4; ++i) e[4 + i] = std::uint8_t(offset >> (8 * i));
+            ShpiDirEntry{name, dirsize + recordsize * std::uint32_t(r)}.write(w);
         }
         for (int r = 0; r < records; ++r) {
             Buffer bgra = pixels32(r);
-            Buffer head(16, 0);
-            head[0] = 0x7D, head[4] = 0, head[5] = 1, head[6] = 0, head[7] = 1;
-            out.insert(out.end(), head.begin(), head.end());
-            out.insert(out.end(), bgra.begin(), bgra.end());
+            shpiheader{0x7D, 0, side, side}.write(w);
+            w.zeros(shpirec::headersize - 8);
+            w.bytes(bgra);
             for (std::size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
             f.rgba.push_back(std::move(bgra));
         }

@@ -25,6 +25,18 @@ std::unique_ptr<listdir> scannamed(listentry& container, packformat format, std:
     return dir;
 }
 
+// MAS and APUK entries: records of one size, each naming its member's offset and size.
+template <class Entry>
+std::unique_ptr<listdir> scanfixed(listentry& container, scanbytes& in, packformat format, std::uint64_t count) {
+    auto dir = newdir(container, format);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const Entry entry = Entry::read(in.view(Entry::at(i), Entry::size));
+        in.checkextent(entry.offset, entry.length);
+        addentry(*dir, entry.name, entry.offset, entry.length);
+    }
+    return dir;
+}
+
 } // namespace
 
 std::unique_ptr<listdir> scanbigf(listentry& container) {
@@ -61,14 +73,7 @@ std::unique_ptr<listdir> scanfst(listentry& container) {
 std::unique_ptr<listdir> scanmas(listentry& container) {
     scanbytes in(container);
     if (!MasEntry::recognised(in.head(), in.size())) return nullptr;
-    const std::uint64_t count = in.le32(MasEntry::countat);
-    auto dir = newdir(container, packformat::mas);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const MasEntry entry = MasEntry::read(in.view(MasEntry::at(i), MasEntry::size));
-        in.checkextent(entry.offset, entry.length);
-        addentry(*dir, entry.name, entry.offset, entry.length);
-    }
-    return dir;
+    return scanfixed<MasEntry>(container, in, packformat::mas, in.le32(MasEntry::countat));
 }
 
 std::unique_ptr<listdir> scanapuk(listentry& container) {
@@ -76,13 +81,7 @@ std::unique_ptr<listdir> scanapuk(listentry& container) {
     if (!ApukEntry::recognised(in.head(), in.size())) return nullptr;
     const std::uint64_t count = in.le32(ApukEntry::countat);
     if (count > (in.size() - ApukEntry::headersize) / ApukEntry::size) throw corruptdirectory{};
-    auto dir = newdir(container, packformat::apuk);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const ApukEntry entry = ApukEntry::read(in.view(ApukEntry::at(i), ApukEntry::size));
-        in.checkextent(entry.offset, entry.length);
-        addentry(*dir, entry.name, entry.offset, entry.length);
-    }
-    return dir;
+    return scanfixed<ApukEntry>(container, in, packformat::apuk, count);
 }
 
 std::unique_ptr<listdir> scanqpp(listentry& container) {

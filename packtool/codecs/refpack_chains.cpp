@@ -22,10 +22,10 @@ inline std::int64_t commonlength(const std::uint8_t* a, const std::uint8_t* b, s
     return n;
 }
 
-// Small inputs get small tables; the size only sets the speed.
+// Small inputs get small tables, a head for every four positions; the size only sets the speed.
 int tablebits(std::int64_t size) {
     int bits = 10;
-    while (bits < 16 && (std::int64_t(1) << bits) < size) ++bits;
+    while (bits < 16 && (std::int64_t(4) << bits) < size) ++bits;
     return bits;
 }
 

@@ -82,7 +82,9 @@ public:
           chains_(data, size, segmentcount(size, how, threads), how.hashbits),
           build_(chains_.segments()), merge_(mergeslices), resolve_(chains_.segments()),
           inflight_(std::min<std::int64_t>(chunks_, threads + 2)),
-          workers_(unsigned(std::min<std::int64_t>(threads - 1, std::max(chunks_, std::int64_t(chains_.segments()))))) {
+          // A worker for each segment, at most one a thread: a small input is not worth the
+          // cost of starting every thread.
+          workers_(unsigned(std::clamp<std::int64_t>(chains_.segments(), 1, threads - 1))) {
         owner_.assign(std::size_t(inflight_), -1);
         busy_.assign(std::size_t(inflight_), false);
         progress_ = std::make_unique<std::atomic<std::int64_t>[]>(std::size_t(inflight_));

@@ -33,29 +33,34 @@ int palette(int c0, int c1, Rgb p[4])
     return 3; // the fourth is transparent black, never chosen for a pixel here
 }
 
-// Squared error of the pixels with the nearest colour of the pair for each, and those indices;
-// once the error reaches `enough` the count stops there (the pair has lost).
-long blockerror(const std::uint8_t* rgba, int mask, int c0, int c1, std::uint32_t& indices, long enough)
+// The block's pixels channel by channel, with a weight of 0 for those outside the mask, so the
+// error of all 16 is computed in one sweep the compiler can vectorise.
+struct Pixels {
+    int r[16], g[16], b[16], w[16];
+};
+
+// Squared error of the pixels with the nearest colour of the pair for each, and those indices.
+long blockerror(const Pixels& px, int c0, int c1, std::uint32_t& indices)
 {
     Rgb p[4];
     const int n = palette(c0, c1, p);
+    int best[16], chosen[16];
+    for (int i = 0; i < 16; ++i) {
+        best[i] = 1 << 30;
+        chosen[i] = 0;
+    }
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < 16; ++i) {
+            const int dr = px.r[i] - p[k].r, dg = px.g[i] - p[k].g, db = px.b[i] - p[k].b;
+            const int e = dr * dr + dg * dg + db * db;
+            chosen[i] = e < best[i] ? k : chosen[i];
+            best[i] = e < best[i] ? e : best[i];
+        }
     long total = 0;
     indices = 0;
-    for (int i = 0; i < 16 && total < enough; ++i) {
-        if (!(mask >> i & 1))
-            continue;
-        const std::uint8_t* px = rgba + 4 * i;
-        int best = 1 << 30, chosen = 0;
-        for (int k = 0; k < n; ++k) {
-            const int dr = px[0] - p[k].r, dg = px[1] - p[k].g, db = px[2] - p[k].b;
-            const int e = dr * dr + dg * dg + db * db;
-            if (e < best) {
-                best = e;
-                chosen = k;
-            }
-        }
-        total += best;
-        indices |= std::uint32_t(chosen) << (2 * i);
+    for (int i = 0; i < 16; ++i) {
+        total += best[i] * px.w[i];
+        indices |= std::uint32_t(chosen[i] * px.w[i]) << (2 * i);
     }
     return total;
 }
@@ -82,8 +87,15 @@ long refineendpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block)
         for (int i = 0; i < 16; ++i)
             if ((mask >> i & 1) && (given >> (2 * i) & 3) == 3)
                 return -1; // a block with transparent pixels stays as it is
+    Pixels px;
+    for (int i = 0; i < 16; ++i) {
+        px.r[i] = rgba[4 * i];
+        px.g[i] = rgba[4 * i + 1];
+        px.b[i] = rgba[4 * i + 2];
+        px.w[i] = mask >> i & 1;
+    }
     std::uint32_t indices;
-    long best = blockerror(rgba, mask, c[0], c[1], indices, 1L << 40);
+    long best = blockerror(px, c[0], c[1], indices);
     // The nearest colour for each pixel is never worse than the index the block holds.
     bool changed = indices != given;
     constexpr int rounds = 8;
@@ -97,7 +109,7 @@ long refineendpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block)
                     if (tried[end] < 0 || (tried[0] > tried[1]) != four)
                         continue;
                     std::uint32_t triedindices;
-                    const long e = blockerror(rgba, mask, tried[0], tried[1], triedindices, best);
+                    const long e = blockerror(px, tried[0], tried[1], triedindices);
                     if (e < best) {
                         best = e;
                         c[0] = tried[0];

@@ -17,10 +17,17 @@ namespace nardex {
 
 namespace {
 
-// A path of the patch-infofile names a file: "\" separates its folders.
-std::string filepath(std::string path) {
+// A pack as the messages name it (".\" + the line, or the folder + the line, as written) and the
+// file it is: "\" separates folders there.
+struct packname {
+    std::string shown;
+    std::string path;
+};
+
+packname packnamed(const std::string& shown) {
+    std::string path = shown;
     std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
+    return {shown, path};
 }
 
 // The private folder of one run's temporary files, in the current folder. Pack and member names
@@ -74,9 +81,9 @@ void addpatchentry(patchrun& run, const std::string& path, const std::string& na
     printlog("'%s' size %ld added\n", path.c_str(), static_cast<long>(data.size()));
 }
 
-// nodepath: the names from the pack down to the entry, joined with "\".
-std::string nodepath(const listentry& entry) {
-    return entry.isroot() ? entry.name : nodepath(*entry.parent) + "\\" + entry.name;
+// nodepath: the names from the pack (as the messages name it) down to the entry, joined with "\".
+std::string nodepath(const listentry& entry, const std::string& pack) {
+    return entry.isroot() ? pack : nodepath(*entry.parent, pack) + "\\" + entry.name;
 }
 
 // The member's bytes as stored in its pack (the pack is open).
@@ -157,12 +164,12 @@ struct packdiff {
 
 // diffpack: compares the pack with its reference and writes the patch BIG of its new and changed
 // members. A pack that cannot be compared is skipped with a message.
-packdiff diffpack(patchrun& run, const std::string& current, const std::string& reference, const std::string& line,
+packdiff diffpack(patchrun& run, const packname& current, const packname& reference, const std::string& line,
                   const std::string& tempname, unsigned number) {
-    printlog("scanning original file '%s'\n", current.c_str());
-    auto file = openfile(current, false);
+    printlog("scanning original file '%s'\n", current.shown.c_str());
+    auto file = openfile(current.path, false);
     if (!file) {
-        printlog("Couldn't open '%s'\n", current.c_str());
+        printlog("Couldn't open '%s'\n", current.shown.c_str());
         return {};
     }
     const std::uint64_t size = file->size();
@@ -178,22 +185,22 @@ packdiff diffpack(patchrun& run, const std::string& current, const std::string& 
         printlog("not BIGF or C0FB pack file or compressed file, ignored\n");
         return {};
     }
-    auto root = makeroot(current, size);
+    auto root = makeroot(current.path, size);
     listdir* dir = loaddir(*root, 0);
     if (!dir) {
-        printlog("Couldn't load '%s'\n", current.c_str());
+        printlog("Couldn't load '%s'\n", current.shown.c_str());
         return {};
     }
-    auto reffile = openfile(reference, false);
+    auto reffile = openfile(reference.path, false);
     if (!reffile) {
-        printlog("Couldn't load '%s'\n", reference.c_str());
+        printlog("Couldn't load '%s'\n", reference.shown.c_str());
         return {};
     }
-    auto refroot = makeroot(reference, reffile->size());
+    auto refroot = makeroot(reference.path, reffile->size());
     reffile.reset();
     listdir* refdir = loaddir(*refroot, 0);
     if (!refdir) {
-        printlog("Couldn't load directory '%s'\n", reference.c_str());
+        printlog("Couldn't load directory '%s'\n", reference.shown.c_str());
         return {};
     }
 
@@ -206,7 +213,7 @@ packdiff diffpack(patchrun& run, const std::string& current, const std::string& 
         listentry* b = matching(*refdir, from, a.name);
         if (!b) {
             // New members count too: a pack that goes into the patch never reports no differences.
-            addpatchentry(run, nodepath(a), a.name, content(a));
+            addpatchentry(run, nodepath(a, current.shown), a.name, content(a));
             ++result.count;
             continue;
         }
@@ -221,11 +228,11 @@ packdiff diffpack(patchrun& run, const std::string& current, const std::string& 
         if (changed == old) continue;
         ++result.count;
         if (!startsshp(changed)) {
-            addpatchentry(run, nodepath(a), a.name, changed);
+            addpatchentry(run, nodepath(a, current.shown), a.name, changed);
             continue;
         }
         if (!startsshp(old)) fatalerror("SHPI-file mismatch %s and %s", a.name.c_str(), b->name.c_str());
-        diffshpi(run, a, *b, nodepath(a), changed, old);
+        diffshpi(run, a, *b, nodepath(a, current.shown), changed, old);
     }
     closelist(*root, true);
     closelist(*refroot, true);
@@ -322,7 +329,7 @@ bool makepatch(const Words& args) {
     unsigned number = 0x1000;
     for (const std::string& line : info.packs) {
         const std::string tempname = formatted("%s#%04X.tmp", line.c_str(), number);
-        packdiff d = diffpack(run, "./" + filepath(line), filepath(args[2] + line), line, tempname, number);
+        packdiff d = diffpack(run, packnamed(".\\" + line), packnamed(args[2] + line), line, tempname, number);
         ++number;
         if (d.count != 0)
             printlog("%ld different files/images\n", d.count);

@@ -143,11 +143,11 @@ TEST_F(PatchRun, NewAndChangedMembersAndTheChangedImagesOfAnShpiFile) {
     std::string out;
     ASSERT_EQ(run(out), 0) << out;
 
-    EXPECT_NE(out.find("scanning original file './kits.big'\n'./kits.big\\a.bin' size 7 added\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("scanning original file '.\\kits.big'\n'.\\kits.big\\a.bin' size 7 added\n"), std::string::npos) << out;
     EXPECT_NE(out.find("creating patch file 'kits.big#1000.tmp' (3 entries)\npatch file created successfully\n"
                        "3 different files/images\n"),
               std::string::npos) << out;
-    EXPECT_NE(out.find("scanning original file './plain.big'\nno differences found\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("scanning original file '.\\plain.big'\nno differences found\n"), std::string::npos) << out;
     // A pack whose only difference is a new member goes into the patch and says so.
     EXPECT_NE(out.find("creating patch file 'added.big#1002.tmp' (1 entries)\npatch file created successfully\n"
                        "1 different files/images\n"),
@@ -218,7 +218,7 @@ TEST_F(PatchRun, NothingChangedWritesNoPatch) {
     writebytes(dir.file("patch.big"), "older patch");
     std::string out;
     EXPECT_EQ(run(out), 1) << out;
-    EXPECT_NE(out.find("scanning original file './missing.big'\nCouldn't open './missing.big'\nno differences found\n"),
+    EXPECT_NE(out.find("scanning original file '.\\missing.big'\nCouldn't open '.\\missing.big'\nno differences found\n"),
               std::string::npos) << out;
     EXPECT_EQ(out.find("creating patch file"), std::string::npos) << out;
     EXPECT_EQ(readbytes(dir.file("patch.big")), "older patch");
@@ -234,9 +234,26 @@ TEST_F(PatchRun, SkippedPacksSayWhy) {
     // The patch holds what could be compared; the run says it is incomplete.
     EXPECT_EQ(run(out), 1) << out;
     EXPECT_EQ(bigentries(readbytes(dir.file("patch.big")))[0].name, "kits.big");
-    EXPECT_NE(out.find("'./small.big'\ntoo small, ignored\nno differences found\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("'./text.big'\nnot BIGF or C0FB pack file or compressed file, ignored\n"), std::string::npos);
+    EXPECT_NE(out.find("'.\\small.big'\ntoo small, ignored\nno differences found\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("'.\\text.big'\nnot BIGF or C0FB pack file or compressed file, ignored\n"), std::string::npos);
     EXPECT_NE(out.find("Couldn't load 'ref/noref.big'\nno differences found\n"), std::string::npos) << out;
+}
+
+// Pack lines and the folder may be written with "\\" between folders; messages name the packs
+// as the info file and the command line write them.
+TEST_F(PatchRun, BackslashedFoldersAreFoldersAndNamedAsWritten) {
+    fs::create_directories(dir.path() / "sub");
+    fs::create_directories(dir.path() / "ref" / "sub");
+    writebytes(dir.file("sub/kits.big"), bigpack({{"a", filler}, {"b", "new"}}));
+    writebytes(dir.file("ref/sub/kits.big"), bigpack({{"a", filler}}));
+    writebytes(dir.file("sub/noref.big"), bigpack({{"a", filler}}));
+    info("sub\\kits.big\nsub\\noref.big\n");
+    std::string out;
+    EXPECT_EQ(runnardex({"-makepatch", "info.txt", "patch.big", "ref\\"}, out), 1) << out;
+    EXPECT_NE(out.find("scanning original file '.\\sub\\kits.big'\n'.\\sub\\kits.big\\b' size 3 added\n"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("Couldn't load 'ref\\sub\\noref.big'\n"), std::string::npos) << out;
+    EXPECT_EQ(bigentries(readbytes(dir.file("patch.big")))[0].name, "sub\\kits.big");
 }
 
 TEST_F(PatchRun, ShpiFileAgainstAnotherKindStops) {

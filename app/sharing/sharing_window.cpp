@@ -142,16 +142,18 @@ void frmFTP::buildControls() {
     Command2 = pictureButton(mailTab, QStringLiteral("Command2"), QStringLiteral("\\button_send_mail.png"),
                              QRect(100, 236, 110, 26), QStringLiteral("SEND E-MAIL"));
 
-    // The product page; its browser is made when the page is first asked for.
+    // The product page: the browser stays empty until Command3 asks for the page.
     pageTab = new QWidget;
     pageTab->setObjectName(QStringLiteral("pageTab"));
     SSTab1->addTab(pageTab, QStringLiteral("Turfhall"));
     auto* pageLayout = new QVBoxLayout(pageTab);
     pageLayout->setContentsMargins(4, 4, 4, 4);
+    web1 = new QWebEngineView(pageTab);
+    web1->setObjectName(QStringLiteral("web1"));
+    pageLayout->addWidget(web1, 1);
     Command3 = pictureButton(pageTab, QStringLiteral("Command3"), QStringLiteral("\\button_web_page.png"),
                              QRect(0, 0, 90, 26), QStringLiteral("WEB PAGE"));
     Command3->setFixedSize(90, 26);
-    pageLayout->addStretch(1);
     pageLayout->addWidget(Command3);
 
     // Below the visible surface.
@@ -334,11 +336,6 @@ void frmFTP::Command2_Click() {
 void frmFTP::Command3_Click() {
     const QString address = webAddress(settings_.productPage);
     if (address.isEmpty()) return;
-    if (!web1) {
-        web1 = new QWebEngineView(pageTab);
-        web1->setObjectName(QStringLiteral("web1"));
-        static_cast<QVBoxLayout*>(pageTab->layout())->insertWidget(0, web1, 1);
-    }
     web1->setUrl(QUrl(address));
 }
 

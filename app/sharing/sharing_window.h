@@ -73,7 +73,7 @@ public:
     QPushButton* Command2 = nullptr; // send the e-mail
     // The page tab.
     QWidget* pageTab = nullptr;
-    QWebEngineView* web1 = nullptr; // made when the page is first asked for
+    QWebEngineView* web1 = nullptr; // empty until Command3
     QPushButton* Command3 = nullptr;
     // Below the visible surface.
     QGroupBox* fraLoginInfo = nullptr;

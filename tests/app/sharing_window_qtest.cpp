@@ -497,10 +497,11 @@ private slots:
         setSharing("SITE", "ProductPage", QStringLiteral("http://127.0.0.1:%1/index.html").arg(port));
         open();
         window_->SSTab1->setCurrentIndex(2);
-        QVERIFY(!window_->web1);
+        auto* web1 = window_->findChild<QWebEngineView*>(QStringLiteral("web1"));
+        QVERIFY(web1);
+        QVERIFY(web1->url().isEmpty());
         QTest::mouseClick(window_->Command3, Qt::LeftButton);
-        QVERIFY(window_->web1);
-        QTRY_COMPARE_WITH_TIMEOUT(window_->web1->title(), QStringLiteral("Kit page"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(web1->title(), QStringLiteral("Kit page"), 30000);
         delete window_;
         web.kill();
         web.waitForFinished();

@@ -1,28 +1,16 @@
 // Kit texture lookup over plain folders and the pack library's BIG reading.
 #include "kitlookup.h"
 
+#include "containers/listentry.h"
 #include "containers/packedit.h"
 #include "host/host.h"
 #include "kitnames.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace kittools {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool sameletters(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-} // namespace
 
 std::optional<std::string> findcaseless(const std::string& folder, const std::string& name)
 {
@@ -30,7 +18,7 @@ std::optional<std::string> findcaseless(const std::string& folder, const std::st
     if (fs::exists(fs::path(folder) / name, ec))
         return (fs::path(folder) / name).string();
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (sameletters(it->path().filename().string(), name))
+        if (nardex::samename(it->path().filename().string(), name))
             return it->path().string();
     return std::nullopt;
 }

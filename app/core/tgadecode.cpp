@@ -108,7 +108,7 @@ std::vector<std::uint8_t> DecodeRle(std::span<const std::uint8_t> data, int bits
 
 std::vector<std::uint8_t> PadRows(std::span<const std::uint8_t> data, int height, int rowBytes) {
     const std::size_t row = static_cast<std::size_t>(std::max(rowBytes, 0));
-    const std::size_t stride = (row + 3) / 4 * 4;
+    const std::size_t stride = std::size_t(nardex::round4(row));
     std::vector<std::uint8_t> out(stride * std::size_t(std::max(height, 0)), 0);
     for (std::size_t r = 0; r < std::size_t(std::max(height, 0)); ++r) {
         const std::span<const std::uint8_t> src = inside(data, r * row, row);

@@ -57,7 +57,7 @@ bool decodebmp(Decodedimage& image, const std::uint8_t* data, std::size_t size) 
     if (offset < pos) return false;
     if (width > maxpictureside || height > maxpictureside) return false;
     const std::size_t rowbytes = static_cast<std::size_t>(width) * (bits / 8);
-    const std::size_t stride = (rowbytes + 3) & ~std::size_t{3};
+    const std::size_t stride = std::size_t(round4(rowbytes));
     // Every row must be there; the last row's padding may be missing.
     if (!in.has(offset, stride * static_cast<std::size_t>(height - 1) + rowbytes)) return false;
     if (!allocimage(image, bits == 8 ? planeindex : planergb, width, height)) return false;

@@ -23,7 +23,8 @@ public:
 
     int TGAWidth() const;  // ScaleMode 0: pixels, 1: twips, else 0
     int TGAHeight() const;
-    bool Compressed() const { return tga::isRunLength(header_.ImageType); }
+    // Types 9 and 10; the grey type 11 is decoded as run-length too but does not count here.
+    bool Compressed() const { return header_.ImageType == 9 || header_.ImageType == 10; }
     int Bpp() const { return header_.PixelDepth; }
     bool IsTGA() const;
     int ScaleMode() const { return scaleMode_; }

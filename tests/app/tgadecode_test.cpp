@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 using namespace lw;
@@ -197,6 +199,15 @@ TEST(LoadTga, BitmapsAndProperties) {
     EXPECT_EQ(reader.ScaleMode(), -2);
     EXPECT_EQ(reader.TGAWidth(), 0);
     reader.setScaleMode(0);
+    EXPECT_FALSE(reader.Compressed());
+
+    // Run-length pictures: types 9 and 10 count as compressed, the grey type 11 does not.
+    for (const auto& [type, depth, compressed] : {std::tuple{10, 24, true}, {9, 8, true}, {11, 8, false}}) {
+        save(tgaFile({std::uint8_t(type), std::uint8_t(depth), 1, 1, 0, {}, 0, 0, {}, {0x80, 7, 7, 7}}));
+        ASSERT_TRUE(reader.Load(path)) << type;
+        EXPECT_EQ(reader.Compressed(), compressed) << type;
+        EXPECT_TRUE(reader.IsTGA()) << type;
+    }
 
     // 16-bit with bit 15 set: 5-5-5 colours.
     save(tgaFile({2, 16, 1, 1, 0x20, {}, 0, 0, {}, {0x1F, 0xFC}}));

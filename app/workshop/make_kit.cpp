@@ -148,8 +148,12 @@ void Form5::Command30_Click() {
     }
     Image2->setPixmap(QPixmap::fromImage(bitmap));
 
-    // The DXT1 texture. Old outputs go first, so whatever is found afterwards is this run's.
-    for (const QString& stale : {texture, workingDds, newTexture}) {
+    // The DXT1 texture. Old outputs go first, so whatever is found afterwards is this run's. In
+    // referee mode the team's own texture of the chosen kit type is cleared from here as well.
+    QStringList staleFiles = {texture, workingDds, newTexture};
+    if (choice.referee && choice.kitType && choice.teamId)
+        staleFiles.append(KitTextureName(KitCode(*choice.kitType), *choice.teamId));
+    for (const QString& stale : staleFiles) {
         if (const QString error = removeIfThere(stale); !error.isEmpty()) {
             fail(QStringLiteral("Making the kit failed: %1.").arg(error) + untouched);
             return;

@@ -261,6 +261,26 @@ private slots:
         QCOMPARE(quint8(table[0]) | quint8(table[1]) << 8, records.size());
     }
 
+    void refereeModeMakesTheRefereeKitAndClearsTheTeamsCopy() {
+        auto form = start();
+        choose(*form, 40, 0); // Kingsreach FC: zdata_05.big, where the referee kits lie
+        QTest::mouseClick(form->Check2, Qt::LeftButton);
+        QVERIFY(form->Check2->isChecked());
+        form->Combo4->setCurrentIndex(form->Combo4->findData(6000));
+        QTest::mouseClick(form->Check3, Qt::LeftButton);
+        pickBitmap(*form, bitmap(512, 256));
+        const QString teamCopy = file(prefix + QStringLiteral("0_0_40.fsh"));
+        QVERIFY(QFile(teamCopy).open(QIODevice::WriteOnly)); // left by an earlier preview
+
+        clickMakeKit(*form);
+
+        const QString referee = prefix + QStringLiteral("5_0_6000.fsh");
+        QCOMPARE(dialogs_.messages().last(), QStringLiteral("Kit Ready! Enjoy!"));
+        QCOMPARE(toolLog().last(), "nardex1 /i zdata_05.big " + referee + " " + referee + " /c");
+        QCOMPARE(entry(QStringLiteral("zdata_05.big"), referee).size(), 87873);
+        QVERIFY(!QFile::exists(teamCopy));
+    }
+
     void failuresLeaveTheGameAsItWas_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");

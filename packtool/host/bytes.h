@@ -30,17 +30,17 @@ struct ByteReader {
         return {data + pos, count < size - pos ? count : size - pos};
     }
 
-    std::uint32_t u8(std::size_t pos) const { return pos < size ? data[pos] : 0u; }
-    std::uint32_t le16(std::size_t pos) const { return u8(pos) | u8(pos + 1) << 8; }
-    std::uint32_t le24(std::size_t pos) const { return le16(pos) | u8(pos + 2) << 16; }
-    std::uint32_t le32(std::size_t pos) const { return le16(pos) | le16(pos + 2) << 16; }
-    std::uint32_t be16(std::size_t pos) const { return u8(pos) << 8 | u8(pos + 1); }
-    std::uint32_t be24(std::size_t pos) const { return u8(pos) << 16 | be16(pos + 1); }
-    std::uint32_t be32(std::size_t pos) const { return be16(pos) << 16 | be16(pos + 2); }
+    std::uint32_t u8(std::size_t pos) const { return byte(pos, 0); }
+    std::uint32_t le16(std::size_t pos) const { return byte(pos, 0) | byte(pos, 1) << 8; }
+    std::uint32_t le24(std::size_t pos) const { return le16(pos) | byte(pos, 2) << 16; }
+    std::uint32_t le32(std::size_t pos) const { return le24(pos) | byte(pos, 3) << 24; }
+    std::uint32_t be16(std::size_t pos) const { return be(pos, 2); }
+    std::uint32_t be24(std::size_t pos) const { return be(pos, 3); }
+    std::uint32_t be32(std::size_t pos) const { return be(pos, 4); }
     // A big-endian number of `width` bytes (1 to 4).
     std::uint32_t be(std::size_t pos, int width) const {
         std::uint32_t v = 0;
-        for (int i = 0; i < width; ++i) v = v << 8 | u8(pos + static_cast<std::size_t>(i));
+        for (int i = 0; i < width; ++i) v = v << 8 | byte(pos, static_cast<std::size_t>(i));
         return v;
     }
     std::int16_t s16(std::size_t pos) const { return static_cast<std::int16_t>(le16(pos)); }
@@ -55,15 +55,21 @@ struct ByteReader {
     }
     // A text field of `count` bytes up to its first zero byte (what lies inside the block).
     std::string text(std::size_t pos, std::size_t count) const {
+        const ByteReader part = from(pos, count);
         std::string out;
-        for (std::size_t i = 0; i < count && pos + i < size && data[pos + i] != 0; ++i)
-            out += static_cast<char>(data[pos + i]);
+        for (std::size_t i = 0; i < part.size && part.data[i] != 0; ++i) out += static_cast<char>(part.data[i]);
         return out;
     }
     // The `count` bytes at `pos` as they stand, zero bytes included (what lies inside the block).
     std::string raw(std::size_t pos, std::size_t count) const {
         const ByteReader part = from(pos, count);
         return std::string(reinterpret_cast<const char*>(part.data), part.size);
+    }
+
+private:
+    // Byte i after pos, 0 outside the block; pos + i is never formed where it could wrap around.
+    std::uint32_t byte(std::size_t pos, std::size_t i) const {
+        return pos < size && i < size - pos ? data[pos + i] : 0u;
     }
 };
 

@@ -38,10 +38,29 @@ QString uploadTimeText(const QDateTime& when) {
     return when.toUTC().toString(Qt::ISODate);
 }
 
+namespace {
+
+// A time of day alone, as older versions stored it ("14:03:12", also "2:03:12 PM").
+QTime timeOfDay(const QString& text) {
+    for (const char* format : {"H:mm:ss", "h:mm:ss AP", "h:mm:ss ap"}) {
+        const QTime time = QTime::fromString(text, QLatin1String(format));
+        if (time.isValid()) return time;
+    }
+    return QTime();
+}
+
+} // namespace
+
 bool uploadPaused(const QString& stored, const QDateTime& now) {
-    const QDateTime last = QDateTime::fromString(stored.trimmed(), Qt::ISODate);
-    // A time of day alone (the old form) has no date: it cannot tell how long ago it was.
-    if (!last.isValid() || stored.trimmed().size() < 19) return false;
+    const QString text = stored.trimmed();
+    QDateTime last = QDateTime::fromString(text, Qt::ISODate);
+    if (!last.isValid() || text.size() < 19) {
+        // A time of day without a date is taken as today's, in local time: a later time of day
+        // never blocks.
+        const QTime time = timeOfDay(text);
+        if (!time.isValid()) return false;
+        last = QDateTime(now.toLocalTime().date(), time);
+    }
     const qint64 since = last.secsTo(now);
     return since >= 0 && since < uploadPauseSeconds;
 }

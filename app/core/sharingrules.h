@@ -20,8 +20,9 @@ QStringList readListing(const QString& reply);
 
 // The upload time as stored: a full date and time in UTC.
 QString uploadTimeText(const QDateTime& when);
-// True while a stored upload time lies 0 to 599 seconds before `now`. A stored value that is
-// not a date and time (nothing stored, or an older form) never blocks.
+// True while a stored upload time lies 0 to 599 seconds before `now`. A time of day without a
+// date (the older form) counts as today's in local time; nothing stored, or any other text,
+// never blocks.
 bool uploadPaused(const QString& stored, const QDateTime& now);
 
 // What becomes of a tick in the local file list: the count rule goes before the size rule.

@@ -43,7 +43,12 @@ TEST(SharingPause, RefusesOnlyWithinTenMinutesAfterTheStoredTime) {
         {uploadTimeText(QDateTime(QDate(2026, 3, 1), QTime(23, 50), Qt::UTC)),
          QDateTime(QDate(2026, 3, 2), QTime(0, 2), Qt::UTC), false}, // across midnight, 12 minutes
         {QString(), last, false},                                        // first use
-        {QStringLiteral("10:00:00"), last.addSecs(60), false},           // a time of day alone
+        // A time of day alone is today's, local time.
+        {QStringLiteral("10:00:00"), QDateTime(QDate(2026, 3, 1), QTime(10, 9, 59)), true},
+        {QStringLiteral("10:00:00"), QDateTime(QDate(2026, 3, 1), QTime(10, 10, 0)), false},
+        {QStringLiteral("10:00:00"), QDateTime(QDate(2026, 3, 1), QTime(9, 59, 59)), false},
+        {QStringLiteral("23:55:00"), QDateTime(QDate(2026, 3, 2), QTime(0, 2)), false},
+        {QStringLiteral("2:03:12 PM"), QDateTime(QDate(2026, 3, 1), QTime(14, 5, 0)), true},
         {QStringLiteral("garbage"), last, false},
     };
     for (const Case& c : cases) EXPECT_EQ(uploadPaused(c.stored, c.now), c.paused) << c.stored.toStdString() << " " << c.now.toString(Qt::ISODate).toStdString();

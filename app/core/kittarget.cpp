@@ -48,7 +48,8 @@ KitTargetResult SelectKitTarget(const KitChoice& choice, KitCaller caller, const
     if (team > 30) {
         target.bigFile = kArchive05;
     } else if (team < 30) {
-        const bool awayOf29 = !choice.referee && team == 29 && choice.kitType == KitType::Away;
+        // The kit type list decides this in referee mode too.
+        const bool awayOf29 = team == 29 && choice.kitType == KitType::Away;
         target.bigFile = awayOf29 ? kArchive05 : kArchive04;
     } else if (holds && !holds(kArchive04, target.textureFile) && holds(kArchive05, target.textureFile)) {
         target.bigFile = kArchive05;

@@ -45,9 +45,10 @@ struct KitTargetResult {
 };
 
 // Team ids above 30 live in "zdata_05.big", below 30 in "zdata_04.big" (but the away kit of team
-// 29 in "zdata_05.big"); team 30 takes the archive that holds its texture, "zdata_04.big" first
-// and when neither does. Referee mode names the referee kit; the archive still follows the team,
-// except for the export. Refuses when the choice lacks a team, a kit type or a referee kit.
+// 29 in "zdata_05.big", also in referee mode); team 30 takes the archive that holds its texture,
+// "zdata_04.big" first and when neither does. Referee mode names the referee kit; the archive
+// still follows the team and kit type, except for the export. Refuses when the choice lacks a
+// team, a kit type or a referee kit.
 KitTargetResult SelectKitTarget(const KitChoice& choice, KitCaller caller, const ArchiveHolds& holds);
 
 } // namespace lw

@@ -36,6 +36,10 @@ TEST(KitTarget, ArchiveAndNameFollowTheChoice) {
         {"referee export always zdata_05", {12, KitType::Home, true, 113}, exportKit, "zdata_05.big",
          prefix + "5_0_113.fsh"},
         {"referee with team 40", {40, {}, true, 7}, make, "zdata_05.big", prefix + "5_0_7.fsh"},
+        {"referee with team 29 and its away kit type", {29, KitType::Away, true, 113}, preview, "zdata_05.big",
+         prefix + "5_0_113.fsh"},
+        {"referee with team 29 and its home kit type", {29, KitType::Home, true, 113}, make, "zdata_04.big",
+         prefix + "5_0_113.fsh"},
         {"referee export needs no team", {{}, {}, true, 7}, exportKit, "zdata_05.big", prefix + "5_0_7.fsh"},
     };
     for (const Case& c : cases) {

@@ -39,7 +39,11 @@ RefpackChains::RefpackChains(const std::uint8_t* data, std::int64_t size, int se
     const int bits = hashbits > 0 ? std::min(hashbits, 16) : tablebits(size);
     hashshift_ = 64 - bits;
     tablesize_ = std::size_t(1) << bits;
-    low_.reset(new std::uint16_t[std::size_t(std::max<std::int64_t>(1, positions_))]);
+    if (positions_ <= widelinks) {
+        wide_.reset(new std::uint8_t[std::size_t(3 * positions_ + 1)]);
+        wide_[std::size_t(3 * positions_)] = 0; // read with the last link
+    } else
+        low_.reset(new std::uint16_t[std::size_t(positions_)]);
     high_.assign(std::size_t(positions_ + 3) / 4, 0);
     // Everything is taken here, so that the threads that build allocate nothing.
     tables_.resize(std::size_t(segments_));
@@ -92,7 +96,7 @@ void RefpackChains::build(int k) {
             own = p;
             ownlink = v;
         }
-        low_[std::size_t(p)] = std::uint16_t(v);
+        setlow(p, v);
         high |= (v >> 16) << ((p & 3) * 2);
         if ((p & 3) == 3 || p + 1 == to) {
             high_[std::size_t(p >> 2)] = std::uint8_t(high);
@@ -151,6 +155,7 @@ void RefpackChains::dropbuildtables() {
 
 void RefpackChains::release() {
     dropbuildtables();
+    wide_.reset();
     low_.reset();
     high_ = {};
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -63,18 +64,41 @@ private:
     static constexpr std::uint32_t unresolved = 3u << 16;
     static_assert(inrun + maxrun < unresolved && unresolved + maxrun < (1u << 18));
 
+    // Inputs up to widelinks bytes keep each link whole in three bytes, read in one load; larger
+    // ones keep its low 16 bits in one plane and, like every input, its two high bits in another
+    // (so that a link costs 2.25 bytes and the encode stays within three times its input).
+    static constexpr std::int64_t widelinks = 8 << 20;
+
     std::uint32_t link(std::int64_t p) const {
+        if (wide_) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, wide_.get() + 3 * p, 3);
+            return v;
+        }
         return low_[std::size_t(p)] | (std::uint32_t(high_[std::size_t(p >> 2)] >> ((p & 3) * 2)) & 3) << 16;
     }
+    void setlow(std::int64_t p, std::uint32_t v) {
+        if (wide_)
+            std::memcpy(wide_.get() + 3 * p, &v, 3); // little-endian: the low three bytes
+        else
+            low_[std::size_t(p)] = std::uint16_t(v);
+    }
     void setlink(std::int64_t p, std::uint32_t v) {
-        low_[std::size_t(p)] = std::uint16_t(v);
+        setlow(p, v);
         std::uint8_t& h = high_[std::size_t(p >> 2)];
         const int shift = int(p & 3) * 2;
         h = std::uint8_t((h & ~(3 << shift)) | ((v >> 16) << shift));
     }
-    // The next older candidate after slot start c, or -1.
+    // The next older candidate after slot start c, or -1. Only once every link is built: the
+    // wide read takes a byte of the next link with it.
     std::int64_t older(std::int64_t c) const {
-        const std::uint32_t v = link(c);
+        std::uint32_t v;
+        if (wide_) {
+            std::memcpy(&v, wide_.get() + 3 * c, 4);
+            v &= 0xFFFFFF;
+        } else {
+            v = link(c);
+        }
         return v ? c - std::int64_t(v) : -1;
     }
     std::uint32_t hash(std::int64_t p) const {
@@ -90,6 +114,7 @@ private:
     const std::uint8_t* data_;
     std::int64_t size_, positions_, segment_;
     int segments_, hashshift_ = 0;
+    std::unique_ptr<std::uint8_t[]> wide_;
     std::unique_ptr<std::uint16_t[]> low_;
     std::vector<std::uint8_t> high_;
     // The newest slot start of each hash within each segment, while building.

@@ -30,7 +30,7 @@ private:
 // The application names the windows keep their settings under.
 namespace mainsettings {
 extern const char* const app;     // "Loomwright 2004"
-extern const char* const demoApp; // "Loomwright DEMO 2004"
+extern const char* const demoApp; // "Loomwright DEMO 2004": kit, OPTION, FTP/DIRPATH, MAIL/NAME, MAIL/README
 } // namespace mainsettings
 
 // The store the program uses; main installs one over defaultFolder(), tests over a temporary

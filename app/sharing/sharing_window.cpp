@@ -33,7 +33,6 @@
 namespace lw {
 
 namespace sharingkeys {
-const char* const demoApp = "Loomwright DEMO 2004";
 const char* const pauseApp = "NOSE";
 } // namespace sharingkeys
 
@@ -64,11 +63,11 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 }
 
 QString demoSetting(const char* section, const char* key) {
-    return settings().GetSetting(QLatin1String(sharingkeys::demoApp), QLatin1String(section), QLatin1String(key));
+    return settings().GetSetting(QLatin1String(mainsettings::demoApp), QLatin1String(section), QLatin1String(key));
 }
 
 void saveDemoSetting(const char* section, const char* key, const QString& value) {
-    settings().SaveSetting(QLatin1String(sharingkeys::demoApp), QLatin1String(section), QLatin1String(key), value);
+    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QLatin1String(section), QLatin1String(key), value);
 }
 
 } // namespace

@@ -28,7 +28,6 @@ namespace lw {
 class ClickLabel;
 
 namespace sharingkeys {
-extern const char* const demoApp;   // "Loomwright DEMO 2004": FTP/DIRPATH, MAIL/NAME, MAIL/README
 extern const char* const pauseApp;  // "NOSE": YQUE/MITE, the last upload time
 } // namespace sharingkeys
 

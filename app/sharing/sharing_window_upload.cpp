@@ -48,7 +48,7 @@ void frmFTP::dirLocalDir_Change(const QString& folder) {
         item->setCheckState(Qt::Unchecked);
     }
     SelectedCount = 0;
-    settings().SaveSetting(QLatin1String(sharingkeys::demoApp), QStringLiteral("FTP"), QStringLiteral("DIRPATH"), folder);
+    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("FTP"), QStringLiteral("DIRPATH"), folder);
 }
 
 void frmFTP::drvLocalDrive_Change() {

@@ -45,12 +45,7 @@ QString describe(const RunResult& run) {
 void Form5::Command31_Click() {
     ProcedureGuard guard(this);
     JobLock lock(exportJob);
-    if (!lock.held()) {
-        if (!quitPending())
-            dialogs().MsgBox(this, QStringLiteral("%1 is still running: wait until it has ended.").arg(JobLock::runningJob()),
-                             MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
-    }
+    if (refuseJob(lock, this)) return;
     const auto fail = [this](const QString& text) { dialogs().MsgBox(this, text, MsgButtons::Ok, MsgIcon::Exclamation); };
 
     const QString folder = programFolder();

@@ -45,16 +45,12 @@ void Form5::ViewButton(int view) {
     ProcedureGuard guard(this);
     // One renderer at a time: a preview holds the job lock until its renderer has ended.
     JobLock lock(previewJob);
-    if (!lock.held()) {
-        if (quitPending()) return;
-        const QString running = JobLock::runningJob();
-        dialogs().MsgBox(this,
-                         running == previewJob
-                             ? QStringLiteral("The renderer is already showing a kit. End it first.")
-                             : QStringLiteral("%1 is still running: wait until it has ended.").arg(running),
-                         MsgButtons::Ok, MsgIcon::Exclamation);
+    if (!lock.held() && !quitPending() && JobLock::runningJob() == previewJob) {
+        dialogs().MsgBox(this, QStringLiteral("The renderer is already showing a kit. End it first."), MsgButtons::Ok,
+                         MsgIcon::Exclamation);
         return;
     }
+    if (refuseJob(lock, this)) return;
     // Everything that could stop the preview is checked before either script is written.
     if (!validResolution(Combo1->currentText())) {
         dialogs().MsgBox(this,

@@ -71,7 +71,8 @@ const Fsh& bigfsh() {
             for (std::size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
             f.rgba.push_back(std::move(bgra));
         }
-        std::ofstream(f.file, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+        std::ofstream(f.file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
         return f;
     }();
     return fsh;

@@ -34,8 +34,8 @@ const std::string texture = "playerkittexobj.texobj463104248046875__texture23__0
 bool makegame() {
     fs::remove_all(root);
     fs::create_directories(root);
-    if (QProcess::execute(QStringLiteral(DEMOGAME_EXE),
-                          {QString::fromStdString(root.string()), QStringLiteral("--archive-mib"), QStringLiteral("256")}) != 0)
+    if (QProcess::execute(QStringLiteral(DEMOGAME_EXE), {QString::fromStdString(root.string()),
+                                                         QStringLiteral("--archive-mib"), QStringLiteral("256")}) != 0)
         return false;
     const QString data = QString::fromStdString(program);
     QFile::copy(QStringLiteral(NARDEX1_EXE), data + QStringLiteral("/nardex1"));
@@ -54,7 +54,8 @@ void BM_Nardex1AndPatcher2Alone(benchmark::State& state) {
         state.SkipWithError("no texture or template");
         return;
     }
-    const auto graft = lw::kitexport::graftDds(fsh.readAll(), ddsTemplate.readAll(), *lw::kitexport::sizeClassOf(350052));
+    const auto graft =
+        lw::kitexport::graftDds(fsh.readAll(), ddsTemplate.readAll(), *lw::kitexport::sizeClassOf(350052));
     QFile dds(QString::fromStdString(program + "/alone.dds"));
     if (!graft.error.isEmpty() || !dds.open(QIODevice::WriteOnly) || dds.write(graft.dds) != graft.dds.size()) {
         state.SkipWithError("no DDS");

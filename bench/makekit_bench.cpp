@@ -52,16 +52,15 @@ Workspace& workspace() {
     return w;
 }
 
-
 bool makekit(const Workspace& w) {
     const std::string big = "zdata_04.big";
     fs::remove(w.data / w.texture);
     if (runquiet({NARDEX1_EXE, "/e", big, w.texture, w.texture}, w.data) < 0) return false;
     fs::remove(w.data / "camiseta.dds");
     if (runquiet({PATCHER_EXE, "-file", "camiseta.bmp", "-dxt1"}, w.data) < 0) return false;
-    const lw::KitFsh fsh = lw::BuildKitFsh(lw::KitClass::Normal, readfile(w.data / "camiseta.dds"),
-                                           readfile(w.data / "template0.fsh"),
-                                           [] { return QRandomGenerator::global()->generateDouble(); });
+    const lw::KitFsh fsh =
+        lw::BuildKitFsh(lw::KitClass::Normal, readfile(w.data / "camiseta.dds"), readfile(w.data / "template0.fsh"),
+                        [] { return QRandomGenerator::global()->generateDouble(); });
     if (!fsh.error.isEmpty() || !writefile(w.data / "template.fsh.nuevo", fsh.fsh)) return false;
     fs::rename(w.data / "template.fsh.nuevo", w.data / w.texture);
     if (runquiet({NARDEX1_EXE, "/i", big, w.texture, w.texture, "/c"}, w.data) < 0) return false;

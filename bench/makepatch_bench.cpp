@@ -35,7 +35,8 @@ struct Workspace {
         current.close();
         fs::copy_file(dir / "big.big", dir / "same.big");
         std::ofstream(dir / "info.txt") << "!message\nbenchmark patch\n!message\nbig.big\n";
-        for (const char* pack : {"big.big", "ref/big.big", "same.big"}) runquiet({"/bin/cat", (dir / pack).string()}, dir);
+        for (const char* pack : {"big.big", "ref/big.big", "same.big"})
+            runquiet({"/bin/cat", (dir / pack).string()}, dir);
     }
     ~Workspace() { fs::remove_all(dir); }
 };
@@ -48,7 +49,8 @@ Workspace& workspace() {
 void BM_cmp_packs(benchmark::State& state) {
     Workspace& w = workspace();
     long rss = 0;
-    for (auto _ : state) rss = runquiet({"/usr/bin/cmp", (w.dir / "big.big").string(), (w.dir / "same.big").string()}, w.dir);
+    for (auto _ : state)
+        rss = runquiet({"/usr/bin/cmp", (w.dir / "big.big").string(), (w.dir / "same.big").string()}, w.dir);
     report(state, rss);
 }
 

@@ -61,7 +61,6 @@ Workspace& workspace() {
     return w;
 }
 
-
 bool import(const Workspace& w) {
     const lw::MinikitOutcome outcome =
         lw::importMinikit({5, 1, QString::fromStdString(w.bitmap.string())}, lw::runTool);

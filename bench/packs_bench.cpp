@@ -48,8 +48,6 @@ Workspace& workspace() {
     return w;
 }
 
-
-
 void BM_list_big(benchmark::State& state) {
     Workspace& w = workspace();
     long rss = 0;

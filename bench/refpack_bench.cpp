@@ -41,8 +41,7 @@ void* operator new(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     std::size_t now = liveheap += malloc_usable_size(p);
-    for (std::size_t peak = peakheap; now > peak && !peakheap.compare_exchange_weak(peak, now);) {
-    }
+    for (std::size_t peak = peakheap; now > peak && !peakheap.compare_exchange_weak(peak, now);) {}
     return p;
 }
 void operator delete(void* p) noexcept {
@@ -50,7 +49,9 @@ void operator delete(void* p) noexcept {
     liveheap -= malloc_usable_size(p);
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 
 namespace {
 
@@ -146,7 +147,8 @@ Buffer refpackpack(const Buffer& in, unsigned threads = 0) {
 double processcpu() {
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 void encode(benchmark::State& state, unsigned threads) {
@@ -166,8 +168,12 @@ void encode(benchmark::State& state, unsigned threads) {
     state.counters["peak_mib"] = double(peakheap - before) / double(1 << 20);
 }
 
-void refpackencode(benchmark::State& state) { encode(state, 0); }
-void refpackencode1thread(benchmark::State& state) { encode(state, 1); }
+void refpackencode(benchmark::State& state) {
+    encode(state, 0);
+}
+void refpackencode1thread(benchmark::State& state) {
+    encode(state, 1);
+}
 
 Buffer zlibpack(const Buffer& in) {
     uLongf size = compressBound(uLong(in.size()));

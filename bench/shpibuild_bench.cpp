@@ -38,11 +38,13 @@ std::string bmp(int seed) {
     std::normal_distribution<double> noise(0, 12);
     const double a = seed * 0.37, b = seed * 0.11;
     std::string s = "BM" + le(54 + side * side * 3, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(side, 4) + le(side, 4) +
-                    le(1, 2) + le(24, 2) + le(0, 4) + le(side * side * 3, 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4);
+                    le(1, 2) + le(24, 2) + le(0, 4) + le(side * side * 3, 4) + le(2835, 4) + le(2835, 4) + le(0, 4) +
+                    le(0, 4);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             for (int c = 0; c < 3; ++c) {
-                const double v = 128 + 100 * std::sin(x * 0.02 * (c + 1) + a) * std::cos(y * 0.015 * (3 - c) + b) + noise(random);
+                const double v =
+                    128 + 100 * std::sin(x * 0.02 * (c + 1) + a) * std::cos(y * 0.015 * (3 - c) + b) + noise(random);
                 s += static_cast<char>(std::clamp(static_cast<int>(v), 0, 255));
             }
     return s;
@@ -94,7 +96,6 @@ Workspace& workspace() {
     static Workspace w;
     return w;
 }
-
 
 void BM_nardex_create(benchmark::State& state) {
     Workspace& w = workspace();

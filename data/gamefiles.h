@@ -10,7 +10,7 @@
 namespace lwdata {
 
 struct DataFile {
-    std::string path;  // relative to the program folder
+    std::string path; // relative to the program folder
     kittools::Bytes bytes;
 };
 

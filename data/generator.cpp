@@ -12,8 +12,7 @@
 
 namespace {
 
-bool writefile(const QString& path, const char* data, qint64 size)
-{
+bool writefile(const QString& path, const char* data, qint64 size) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data, size) == size && file.flush();
@@ -21,10 +20,8 @@ bool writefile(const QString& path, const char* data, qint64 size)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: lwdatagen OUTPUT-FOLDER\n");

@@ -15,12 +15,11 @@ namespace {
 const QColor turfdark(0x1f, 0x6b, 0x33);
 const QColor turflight(0x2a, 0x80, 0x40);
 const QColor chalk(0xf5, 0xf5, 0xf0);
-const QColor ink(0x10, 0x24, 0x16);    // darkest colour inside an outline: never the key colour
+const QColor ink(0x10, 0x24, 0x16); // darkest colour inside an outline: never the key colour
 const QColor gold(0xf2, 0xc1, 0x4e);
 const QString sitename = "TURFHALL";
 
-QFont font(int pixels, bool bold = true)
-{
+QFont font(int pixels, bool bold = true) {
     QFont f("DejaVu Sans");
     f.setPixelSize(pixels);
     f.setBold(bold);
@@ -28,15 +27,13 @@ QFont font(int pixels, bool bold = true)
 }
 
 // Mown stripes and faint pitch markings inside `area`.
-void drawturf(QPainter& p, const QRectF& area, bool markings)
-{
+void drawturf(QPainter& p, const QRectF& area, bool markings) {
     const int stripes = 10;
     for (int i = 0; i < stripes; ++i)
-        p.fillRect(QRectF(area.left() + area.width() * i / stripes, area.top(), area.width() / stripes + 1,
-                          area.height()),
-                   i % 2 ? turflight : turfdark);
-    if (!markings)
-        return;
+        p.fillRect(
+            QRectF(area.left() + area.width() * i / stripes, area.top(), area.width() / stripes + 1, area.height()),
+            i % 2 ? turflight : turfdark);
+    if (!markings) return;
     p.save();
     QColor line = chalk;
     line.setAlpha(70);
@@ -54,8 +51,7 @@ void drawturf(QPainter& p, const QRectF& area, bool markings)
 }
 
 // A black picture with a rounded, chalk-edged outline filled with turf.
-QImage windowbase(int w, int h, QPainterPath& outline)
-{
+QImage windowbase(int w, int h, QPainterPath& outline) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor(0, 0, 0));
     outline = QPainterPath();
@@ -67,8 +63,7 @@ QImage windowbase(int w, int h, QPainterPath& outline)
     return image;
 }
 
-void drawtitleplate(QPainter& p, const QRectF& plate, const QString& title, const QString& subtitle)
-{
+void drawtitleplate(QPainter& p, const QRectF& plate, const QString& title, const QString& subtitle) {
     QLinearGradient g(plate.topLeft(), plate.bottomLeft());
     g.setColorAt(0, QColor(0x14, 0x3d, 0x22));
     g.setColorAt(1, QColor(0x0f, 0x2e, 0x1a));
@@ -87,22 +82,19 @@ void drawtitleplate(QPainter& p, const QRectF& plate, const QString& title, cons
 }
 
 // A rounded chalk frame marking where a group of controls sits, with its heading.
-void drawpanel(QPainter& p, const QRectF& r, const QString& heading)
-{
+void drawpanel(QPainter& p, const QRectF& r, const QString& heading) {
     QColor fill = ink;
     fill.setAlpha(150);
     p.setPen(QPen(chalk, 1.5));
     p.setBrush(fill);
     p.drawRoundedRect(r, 8, 8);
-    if (heading.isEmpty())
-        return;
+    if (heading.isEmpty()) return;
     p.setFont(font(11));
     p.setPen(gold);
     p.drawText(r.adjusted(10, 4, -10, 0), Qt::AlignLeft | Qt::AlignTop, heading);
 }
 
-void finishoutline(QPainter& p, const QPainterPath& outline)
-{
+void finishoutline(QPainter& p, const QPainterPath& outline) {
     p.setClipping(false);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(chalk, 3));
@@ -117,24 +109,20 @@ struct Panel {
 // A window background: turf inside a chalk outline, its title plate and its control panels;
 // `extra` adds what one window has of its own.
 QImage windowpicture(int w, int h, const QRectF& plate, const QString& title, const QString& subtitle,
-                     const std::vector<Panel>& panels, const std::function<void(QPainter&)>& extra = {})
-{
+                     const std::vector<Panel>& panels, const std::function<void(QPainter&)>& extra = {}) {
     QPainterPath outline;
     QImage image = windowbase(w, h, outline);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(outline);
     drawtitleplate(p, plate, title, subtitle);
-    for (const auto& panel : panels)
-        drawpanel(p, panel.area, panel.heading);
-    if (extra)
-        extra(p);
+    for (const auto& panel : panels) drawpanel(p, panel.area, panel.heading);
+    if (extra) extra(p);
     finishoutline(p, outline);
     return image;
 }
 
-QImage mainwindow()
-{
+QImage mainwindow() {
     // The window's own size (7440 x 5850 twips), so its rim and rounded corners are all shown.
     return windowpicture(496, 390, QRectF(16, 14, 464, 54), "LOOMWRIGHT 2004", "Kit workshop for FIFA 2004",
                          {{QRectF(16, 82, 250, 150), "TEAM AND KIT"},
@@ -143,8 +131,7 @@ QImage mainwindow()
                           {QRectF(16, 322, 464, 58), ""}});
 }
 
-QImage minikitwindow()
-{
+QImage minikitwindow() {
     // The sharing site's name upright along both sides.
     const auto sides = [](QPainter& p) {
         p.setFont(font(14));
@@ -162,14 +149,12 @@ QImage minikitwindow()
                          sides);
 }
 
-QImage sharingwindow()
-{
+QImage sharingwindow() {
     return windowpicture(500, 400, QRectF(16, 14, 468, 54), "SEND YOUR KITS", "Share your kits on " + sitename,
                          {{QRectF(16, 82, 468, 300), ""}});
 }
 
-QImage banner(const QString& headline, const QString& line)
-{
+QImage banner(const QString& headline, const QString& line) {
     QImage image(480, 100, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -191,8 +176,7 @@ QImage banner(const QString& headline, const QString& line)
     return image;
 }
 
-QImage button(int w, int h, const QString& label, bool accent)
-{
+QImage button(int w, int h, const QString& label, bool accent) {
     // Transparent around the rounded plate, so the button sits on any stripe of the turf.
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -210,8 +194,7 @@ QImage button(int w, int h, const QString& label, bool accent)
     return image;
 }
 
-QImage busynotice()
-{
+QImage busynotice() {
     QImage image(300, 80, QImage::Format_RGB32);
     image.fill(QColor(0, 0, 0));
     QPainterPath outline;
@@ -232,8 +215,7 @@ QImage busynotice()
 
 } // namespace
 
-std::vector<Picture> pictures()
-{
+std::vector<Picture> pictures() {
     std::vector<Picture> out = {
         {"main_window.png", mainwindow()},
         {"minikit_window.png", minikitwindow()},
@@ -252,15 +234,24 @@ std::vector<Picture> pictures()
         bool accent;
     };
     const Button buttons[] = {
-        {"make_kit", "MAKE A KIT", 150, 34, true},   {"export_kit", "EXPORT KIT", 110, 28, false},
-        {"pick_bitmap", "LOAD BITMAP", 110, 28, false}, {"view_front", "FRONT", 56, 26, false},
-        {"view_back", "BACK", 56, 26, false},          {"view_side", "SIDE", 56, 26, false},
-        {"view_close", "CLOSE", 56, 26, false},        {"minikits", "MINI KITS", 110, 28, false},
-        {"send_kits", "SEND KITS", 110, 28, false},    {"import", "IMPORT", 110, 28, true},
-        {"log_on", "LOG ON", 90, 26, false},           {"upload", "UPLOAD", 90, 26, true},
-        {"send_mail", "SEND E-MAIL", 110, 26, false},  {"web_page", "WEB PAGE", 90, 26, false},
-        {"add_team", "ADD TEAM", 90, 26, false},       {"delete_team", "DELETE", 90, 26, false},
-        {"minimize", "_", 22, 22, false},              {"end_program", "X", 22, 22, true},
+        {"make_kit", "MAKE A KIT", 150, 34, true},
+        {"export_kit", "EXPORT KIT", 110, 28, false},
+        {"pick_bitmap", "LOAD BITMAP", 110, 28, false},
+        {"view_front", "FRONT", 56, 26, false},
+        {"view_back", "BACK", 56, 26, false},
+        {"view_side", "SIDE", 56, 26, false},
+        {"view_close", "CLOSE", 56, 26, false},
+        {"minikits", "MINI KITS", 110, 28, false},
+        {"send_kits", "SEND KITS", 110, 28, false},
+        {"import", "IMPORT", 110, 28, true},
+        {"log_on", "LOG ON", 90, 26, false},
+        {"upload", "UPLOAD", 90, 26, true},
+        {"send_mail", "SEND E-MAIL", 110, 26, false},
+        {"web_page", "WEB PAGE", 90, 26, false},
+        {"add_team", "ADD TEAM", 90, 26, false},
+        {"delete_team", "DELETE", 90, 26, false},
+        {"minimize", "_", 22, 22, false},
+        {"end_program", "X", 22, 22, true},
     };
     for (const auto& b : buttons)
         out.push_back({QString("button_%1.png").arg(b.name), button(b.w, b.h, b.label, b.accent)});

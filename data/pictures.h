@@ -11,7 +11,7 @@
 namespace lwdata {
 
 struct Picture {
-    QString path;  // relative to the program folder
+    QString path; // relative to the program folder
     QImage image;
 };
 

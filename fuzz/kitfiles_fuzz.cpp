@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kittools;
     const Bytes bytes(data, data + size);
     std::string why;
@@ -21,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decodekittexture(bytes, picture, why);
     const nardex::ByteReader in(data, size);
     const std::size_t firstoffsetat = nardex::ShpiDirEntry::at(0) + nardex::ShpiDirEntry::offsetat;
-    if (in.has(firstoffsetat, 4))
-        readbgrarecord(bytes, in.le32(firstoffsetat), picture);
+    if (in.has(firstoffsetat, 4)) readbgrarecord(bytes, in.le32(firstoffsetat), picture);
 
     // The same bytes as command line words, split at blanks.
     std::vector<std::string> words(1);

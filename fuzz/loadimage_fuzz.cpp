@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 closelist(e, false);
             }
         }
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     std::remove(file.c_str()); // nothing stays in the temporary folder
     return 0;
 }

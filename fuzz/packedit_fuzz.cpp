@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto again = nardex::packedit::open(path);
             if (!again && pack->kind() != nardex::packkind::fst) __builtin_trap();
         }
-    } catch (const nardex::FatalError&) {
-    }
+    } catch (const nardex::FatalError&) {}
     ::unlink(path.c_str());
     return 0;
 }

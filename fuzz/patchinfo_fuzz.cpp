@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& pack : info.packs)
             if (pack.find_first_of("\r\n") != std::string::npos || pack.empty() || pack[0] == ';' || pack[0] == '#')
                 std::abort();
-    } catch (const nardex::FatalError&) {
-    }
+    } catch (const nardex::FatalError&) {}
     return 0;
 }

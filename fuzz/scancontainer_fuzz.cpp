@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     root->state->size = size;
     try {
         visit(*root, 0);
-    } catch (const nardex::FatalError&) {
-    }
+    } catch (const nardex::FatalError&) {}
     return 0;
 }

@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const nardex::imagebuf small = nardex::cropface(picture, targetwidth, targetheight);
         if (small.rgb.size() != static_cast<std::size_t>(3 * small.width * small.height) || small.height < targetheight)
             std::abort();
-    } catch (const nardex::FatalError&) {
-    }
+    } catch (const nardex::FatalError&) {}
     return 0;
 }

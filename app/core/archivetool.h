@@ -9,7 +9,7 @@
 namespace lw {
 
 struct ToolCommand {
-    QString program;       // a bare name is the copy in the program folder
+    QString program; // a bare name is the copy in the program folder
     QStringList arguments;
     QString workingFolder; // archive and file names are relative to it
 };

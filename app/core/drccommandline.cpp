@@ -11,8 +11,7 @@ namespace {
 QString drcLine(const DrcChoice& c) {
     return QStringLiteral("drc.exe -skip_fe=1 REF_HEAD_OVERRIDE=104 NOLOSSFOCUS=1 ") +
            (c.windowed ? QStringLiteral("windowed ") : QStringLiteral(" ")) + QStringLiteral("RESOLUTION=") +
-           c.resolution +
-           QStringLiteral("x32 AUDIO=0 SGR_DISABLE_PERFORMANCE_STATS = 1 RENDER_QUALITY =2 home_team=") +
+           c.resolution + QStringLiteral("x32 AUDIO=0 SGR_DISABLE_PERFORMANCE_STATS = 1 RENDER_QUALITY =2 home_team=") +
            QString::number(c.teamId) + QStringLiteral(" away_team=") + QString::number(c.teamId) +
            QStringLiteral(" STADIUM_MODEL=89 Home_kit=") + HomeKit(c) + QStringLiteral(" REF_KIT_OVERRIDE=") +
            QString::number(c.refereeKitId);

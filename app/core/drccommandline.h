@@ -12,10 +12,10 @@
 namespace lw {
 
 struct DrcChoice {
-    QString resolution;              // "800x600"
+    QString resolution; // "800x600"
     bool windowed = false;
     int teamId = 0;
-    std::optional<KitType> kitType;  // none: no kit type selected
+    std::optional<KitType> kitType; // none: no kit type selected
     bool referee = false;
     int refereeKitId = 0;
 };

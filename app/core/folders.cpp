@@ -42,8 +42,8 @@ QString gameFolder() {
 
 QString resolvePath(const QString& base, const QString& windowsPath) {
     QString path = QDir::cleanPath(base);
-    const QStringList parts = QString(windowsPath).replace(QLatin1Char('\\'), QLatin1Char('/'))
-                                  .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList parts =
+        QString(windowsPath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     bool existing = true;
     for (const QString& part : parts) {
         if (part == QLatin1String(".")) continue;

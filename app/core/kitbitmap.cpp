@@ -6,8 +6,12 @@
 
 namespace lw {
 
-QString kitBitmapFile() { return programPath(QStringLiteral("\\camiseta.bmp")); }
+QString kitBitmapFile() {
+    return programPath(QStringLiteral("\\camiseta.bmp"));
+}
 
-QString copyKitBitmap(const QString& picked) { return copyWhole(picked, kitBitmapFile()); }
+QString copyKitBitmap(const QString& picked) {
+    return copyWhole(picked, kitBitmapFile());
+}
 
 } // namespace lw

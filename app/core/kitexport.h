@@ -25,7 +25,9 @@ constexpr qint64 fshToDds = 80; // DDS byte i is FSH byte i - 80
 // The class of a texture of `fshLength` bytes: small below 88000, large above, none at 88000.
 std::optional<SizeClass> sizeClassOf(qint64 fshLength);
 // FSH bytes the graft reads: 87449 small, 349593 large.
-constexpr qint64 fshBytesNeeded(const SizeClass& c) { return c.ddsLength - fshToDds; }
+constexpr qint64 fshBytesNeeded(const SizeClass& c) {
+    return c.ddsLength - fshToDds;
+}
 
 struct Graft {
     QByteArray dds;

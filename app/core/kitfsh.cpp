@@ -40,12 +40,15 @@ QString CheckKitDds(const QByteArray& dds, KitClass kitClass) {
         return QStringLiteral("camiseta.dds is %1 bytes long instead of %2").arg(dds.size()).arg(layout.ddsLength);
     kittools::Dxt1Info info;
     std::string why;
-    if (!kittools::readdxt1header(reinterpret_cast<const std::uint8_t*>(dds.constData()), std::size_t(dds.size()),
-                                  info, why))
+    if (!kittools::readdxt1header(reinterpret_cast<const std::uint8_t*>(dds.constData()), std::size_t(dds.size()), info,
+                                  why))
         return QStringLiteral("camiseta.dds is no DXT1 texture (%1)").arg(QString::fromStdString(why));
     if (QSize(info.width, info.height) != layout.bitmap)
         return QStringLiteral("camiseta.dds is %1x%2 pixels instead of %3x%4")
-            .arg(info.width).arg(info.height).arg(layout.bitmap.width()).arg(layout.bitmap.height());
+            .arg(info.width)
+            .arg(info.height)
+            .arg(layout.bitmap.width())
+            .arg(layout.bitmap.height());
     return QString();
 }
 

@@ -16,9 +16,9 @@ enum class KitClass { Normal = 1, Big = 2 };
 
 struct KitClassLayout {
     QSize bitmap;
-    qint64 ddsLength;     // the DDS `patcher` writes for that bitmap
-    qint64 fshLength;     // the template's length, and the new texture's
-    qint64 digitsAt;      // the eight digits of the new texture
+    qint64 ddsLength; // the DDS `patcher` writes for that bitmap
+    qint64 fshLength; // the template's length, and the new texture's
+    qint64 digitsAt;  // the eight digits of the new texture
     const char* templateName;
 };
 const KitClassLayout& kitClassLayout(KitClass kitClass);

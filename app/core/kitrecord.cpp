@@ -40,7 +40,8 @@ KitRecordChange AddKitRecord(const QByteArray& database, const QByteArray& templ
     constexpr qint64 recordSize = qint64(KitRecord::size);
     constexpr qint64 firstRecordAt = qint64(KitTableHeader::size);
     const qint64 length = database.size();
-    if (length < qint64(FifaDbHeader::size)) return refuse(QStringLiteral("fifa.db is too short for its header (%1 bytes)").arg(length));
+    if (length < qint64(FifaDbHeader::size))
+        return refuse(QStringLiteral("fifa.db is too short for its header (%1 bytes)").arg(length));
     if (templateRecord.size() < recordSize)
         return refuse(QStringLiteral("adkit.dat is shorter than one kit record (%1 bytes)").arg(templateRecord.size()));
     if (teamId < 0 || quint32(teamId) > KitTableHeader::maxcount)
@@ -53,11 +54,14 @@ KitRecordChange AddKitRecord(const QByteArray& database, const QByteArray& templ
     const qint64 tableEnd = lastTable ? length : next;
     if (tableEnd > length || table + firstRecordAt > tableEnd)
         return refuse(QStringLiteral("fifa.db's kit table (offset %1 to %2) does not lie inside its %3 bytes")
-                          .arg(table).arg(tableEnd).arg(length));
+                          .arg(table)
+                          .arg(tableEnd)
+                          .arg(length));
     const quint32 count = KitTableHeader::read(bytesOf(database, table)).count;
     if (table + firstRecordAt + qint64(count) * recordSize > tableEnd)
         return refuse(QStringLiteral("fifa.db's kit table announces %1 records but holds room for %2")
-                          .arg(count).arg((tableEnd - table - firstRecordAt) / recordSize));
+                          .arg(count)
+                          .arg((tableEnd - table - firstRecordAt) / recordSize));
 
     const quint32 code = quint32(KitCode(kitType));
     const auto recordAt = [&](quint32 i) { return table + firstRecordAt + qint64(i) * recordSize; };
@@ -83,7 +87,8 @@ KitRecordChange AddKitRecord(const QByteArray& database, const QByteArray& templ
         }
     }
     if (insertAt < 0) return refuse(QStringLiteral("fifa.db holds no kit record of team %1").arg(teamId));
-    if (count >= KitTableHeader::maxcount) return refuse(QStringLiteral("fifa.db's kit table is full (%1 records)").arg(count));
+    if (count >= KitTableHeader::maxcount)
+        return refuse(QStringLiteral("fifa.db's kit table is full (%1 records)").arg(count));
     if (!lastTable && length > qint64(FifaDbHeader::maxoffset))
         return refuse(QStringLiteral("fifa.db is too long (%1 bytes) to take its kit table at the end").arg(length));
 

@@ -27,7 +27,6 @@ struct KitRecordChange {
 // goes before the team's first record whose code is greater, else after the team's last record.
 // A kit table at the end of the file grows in place; one followed by another table is copied,
 // grown, to the end of the file and the header points there.
-KitRecordChange AddKitRecord(const QByteArray& database, const QByteArray& templateRecord, int teamId,
-                             KitType kitType);
+KitRecordChange AddKitRecord(const QByteArray& database, const QByteArray& templateRecord, int teamId, KitType kitType);
 
 } // namespace lw

@@ -54,9 +54,8 @@ ToolCommand minikitToBitmap(const QString& work) {
 }
 
 ToolCommand replaceKitPicture(const QString& work, int n) {
-    return {nardexProgram,
-            {QStringLiteral("-r"), QStringLiteral("kit.fsh"), kitPictureBitmap(n), kitPictureName(n)},
-            work};
+    return {
+        nardexProgram, {QStringLiteral("-r"), QStringLiteral("kit.fsh"), kitPictureBitmap(n), kitPictureName(n)}, work};
 }
 
 } // namespace lw::minikit

@@ -28,7 +28,9 @@ bool isCollection(const QByteArray& bytes) {
     return bytesOf(bytes).has(0, ShpiDirEntry::at(1)) && ShpiFileHeader::read(bytesOf(bytes)).magic == "SHPI";
 }
 
-quint32 entryCount(const QByteArray& bytes) { return ShpiFileHeader::read(bytesOf(bytes)).count; }
+quint32 entryCount(const QByteArray& bytes) {
+    return ShpiFileHeader::read(bytesOf(bytes)).count;
+}
 quint32 firstOffset(const QByteArray& bytes) {
     return ShpiDirEntry::read(bytesOf(bytes).from(ShpiDirEntry::at(0))).offset;
 }

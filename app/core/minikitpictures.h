@@ -8,11 +8,11 @@
 
 namespace lw::minikit {
 
-constexpr qsizetype entryCountAt = 8;         // SHPI header: number of directory entries
-constexpr qsizetype firstOffsetAt = 20;       // first directory entry: offset of its record
-constexpr qsizetype pictureStride = 131200;   // the team's records follow each other this far apart
+constexpr qsizetype entryCountAt = 8;           // SHPI header: number of directory entries
+constexpr qsizetype firstOffsetAt = 20;         // first directory entry: offset of its record
+constexpr qsizetype pictureStride = 131200;     // the team's records follow each other this far apart
 constexpr qsizetype pictureRecordSize = 131088; // record header and 128x256 pixels of 32 bits
-constexpr qsizetype templateRecordAt = 24;    // the record of the template's single entry "0000"
+constexpr qsizetype templateRecordAt = 24;      // the record of the template's single entry "0000"
 constexpr qsizetype templateMinimumSize = templateRecordAt + pictureRecordSize;
 
 struct KitPictures {

@@ -10,9 +10,13 @@ ProcessSource& source() {
 }
 } // namespace
 
-void setWindowProcessSource(ProcessSource s) { source() = std::move(s); }
+void setWindowProcessSource(ProcessSource s) {
+    source() = std::move(s);
+}
 
-QList<ProcessEntry> windowProcesses() { return source() ? source()() : listProcesses(); }
+QList<ProcessEntry> windowProcesses() {
+    return source() ? source()() : listProcesses();
+}
 
 std::future<QList<ProcessEntry>> windowProcessesLater() {
     ProcessSource s = source() ? source() : ProcessSource(listProcesses);

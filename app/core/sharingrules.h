@@ -30,7 +30,9 @@ enum class TickVerdict { Accept, TooMany, TooLarge };
 // `tickedAfter`: the number of ticked files counting this one; `bytes`: its size.
 TickVerdict judgeTick(int tickedAfter, qint64 bytes);
 // Whether a file of `bytes` may be uploaded.
-inline bool withinSizeLimit(qint64 bytes) { return bytes >= 0 && bytes <= maxKitBytes; }
+inline bool withinSizeLimit(qint64 bytes) {
+    return bytes >= 0 && bytes <= maxKitBytes;
+}
 
 // The two e-mail boxes give the recipient list (';' between addresses when both are ticked).
 struct MailAddresses {

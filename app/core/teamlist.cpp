@@ -58,7 +58,8 @@ bool listTextLess(const QString& a, const QString& b) {
 }
 
 void sortTeams(QList<Team>& teams) {
-    std::stable_sort(teams.begin(), teams.end(), [](const Team& a, const Team& b) { return listTextLess(a.name, b.name); });
+    std::stable_sort(teams.begin(), teams.end(),
+                     [](const Team& a, const Team& b) { return listTextLess(a.name, b.name); });
 }
 
 QList<Team> loadTeamsFrom(const QString& path) {

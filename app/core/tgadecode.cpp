@@ -11,7 +11,9 @@ namespace lw::tga {
 
 namespace {
 
-std::int16_t i16(std::span<const std::uint8_t> b, std::size_t at) { return nardex::ByteReader(b).s16(at); }
+std::int16_t i16(std::span<const std::uint8_t> b, std::size_t at) {
+    return nardex::ByteReader(b).s16(at);
+}
 
 // The bytes of [from, from + count) that lie inside `file`.
 std::span<const std::uint8_t> inside(std::span<const std::uint8_t> file, std::size_t from, std::size_t count) {
@@ -72,7 +74,9 @@ std::optional<TgaHeader> readHeader(std::span<const std::uint8_t> b) {
     return h;
 }
 
-bool isRunLength(std::uint8_t imageType) { return imageType == 9 || imageType == 10 || imageType == 11; }
+bool isRunLength(std::uint8_t imageType) {
+    return imageType == 9 || imageType == 10 || imageType == 11;
+}
 
 int GetBit(std::uint8_t b, int n) {
     if (n < 1 || n > 8) return 0;
@@ -123,11 +127,11 @@ Decoded decode(std::span<const std::uint8_t> file) {
     if (!read) return {std::nullopt, "the file is shorter than a TGA header"};
     const TgaHeader& h = *read;
     if (h.Width <= 0 || h.Height <= 0)
-        return {std::nullopt, "the picture has no pixels (" + std::to_string(h.Width) + " x " +
-                                  std::to_string(h.Height) + ")"};
+        return {std::nullopt,
+                "the picture has no pixels (" + std::to_string(h.Width) + " x " + std::to_string(h.Height) + ")"};
     if (std::int64_t(h.Width) * h.Height > maxPixels)
-        return {std::nullopt, "the picture is too large (" + std::to_string(h.Width) + " x " +
-                                  std::to_string(h.Height) + ")"};
+        return {std::nullopt,
+                "the picture is too large (" + std::to_string(h.Width) + " x " + std::to_string(h.Height) + ")"};
     if (h.PixelDepth != 8 && h.PixelDepth != 16 && h.PixelDepth != 24 && h.PixelDepth != 32)
         return {std::nullopt, "pixels of " + std::to_string(h.PixelDepth) + " bits are not supported"};
     if (h.CMapLength < 0) return {std::nullopt, "the colour map length is negative"};
@@ -152,8 +156,9 @@ Decoded decode(std::span<const std::uint8_t> file) {
     switch (h.PixelDepth) {
     case 8:
         if (h.ImageType == 3 || h.ImageType == 11) {
-            for (int k = 0; k < 256; ++k) image.palette[k * 3] = image.palette[k * 3 + 1] = image.palette[k * 3 + 2] =
-                static_cast<std::uint8_t>(k);
+            for (int k = 0; k < 256; ++k)
+                image.palette[k * 3] = image.palette[k * 3 + 1] = image.palette[k * 3 + 2] =
+                    static_cast<std::uint8_t>(k);
         } else {
             readColourMap(h, inside(file, mapAt, mapBytes), image.palette);
         }

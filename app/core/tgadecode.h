@@ -32,8 +32,8 @@ struct TgaHeader {
 namespace header {
 constexpr std::size_t size = 18;
 constexpr std::size_t idLengthAt = 0, colorMapTypeAt = 1, imageTypeAt = 2, cmapStartAt = 3, cmapLengthAt = 5,
-                      cmapDepthAt = 7, xOriginAt = 8, yOriginAt = 10, widthAt = 12, heightAt = 14,
-                      pixelDepthAt = 16, descriptorAt = 17;
+                      cmapDepthAt = 7, xOriginAt = 8, yOriginAt = 10, widthAt = 12, heightAt = 14, pixelDepthAt = 16,
+                      descriptorAt = 17;
 } // namespace header
 
 // Images larger than this many pixels are refused (kits are 1024 x 512 at most).
@@ -45,7 +45,9 @@ std::optional<TgaHeader> readHeader(std::span<const std::uint8_t> file);
 bool isRunLength(std::uint8_t imageType);
 
 // A 5-bit colour channel spread over 8 bits, so 31 is full brightness.
-constexpr std::uint8_t widen5(unsigned v) { return static_cast<std::uint8_t>(((v & 31) << 3) | ((v & 31) >> 2)); }
+constexpr std::uint8_t widen5(unsigned v) {
+    return static_cast<std::uint8_t>(((v & 31) << 3) | ((v & 31) >> 2));
+}
 
 // 1 when bit 8 - n of `b` is set (n = 1 the top bit, 8 the lowest); 0 for n outside 1..8.
 int GetBit(std::uint8_t b, int n);
@@ -64,8 +66,8 @@ struct TgaImage {
     int width = 0;
     int height = 0;
     bool topDown = false;
-    int bitmapDepth = 0; // 8 (palette), 16 (5-5-5) or 32 (blue, green, red, 0)
-    std::vector<std::uint8_t> pixels; // rows on 4-byte strides, in the file's order
+    int bitmapDepth = 0;                     // 8 (palette), 16 (5-5-5) or 32 (blue, green, red, 0)
+    std::vector<std::uint8_t> pixels;        // rows on 4-byte strides, in the file's order
     std::array<std::uint8_t, 768> palette{}; // 256 x red, green, blue; black where unset
 };
 

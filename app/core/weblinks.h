@@ -12,7 +12,7 @@ enum class WebPage {
     NetworkOtherGame, // its section for another football game
     NetworkSecond,    // its second main site
     NetworkForums,
-    NetworkThisGame,  // its section for this game
+    NetworkThisGame, // its section for this game
     NetworkDownloads,
     NetworkShop,
     FanCommunity,

@@ -18,9 +18,9 @@ QString archiveInFolder(const QString& folder, const QString& archive);
 
 struct ExtractResult {
     RunResult run;
-    QString file;    // absolute path of the extracted file
+    QString file;         // absolute path of the extracted file
     bool present = false; // the file exists after the run: the archive holds the entry
-    QString error;   // set when the answer cannot be trusted (archive missing, stale copy kept, tool not run)
+    QString error;        // set when the answer cannot be trusted (archive missing, stale copy kept, tool not run)
 };
 
 // Extracts `entry` of `archive` (both found in `folder` without regard to case) into `file` in

@@ -18,8 +18,7 @@ namespace {
 
 // Calls pixel(row bytes, x) for each pixel into an RGB32 image; null when data falls short.
 template <class Pixel>
-QImage build(std::span<const std::uint8_t> data, int width, int height, bool topDown, int bytesPerPixel,
-             Pixel pixel) {
+QImage build(std::span<const std::uint8_t> data, int width, int height, bool topDown, int bytesPerPixel, Pixel pixel) {
     if (width <= 0 || height <= 0) return {};
     const std::size_t stride = (std::size_t(width) * bytesPerPixel + 3) / 4 * 4;
     if (data.size() < stride * std::size_t(height)) return {};
@@ -33,7 +32,9 @@ QImage build(std::span<const std::uint8_t> data, int width, int height, bool top
     return image;
 }
 
-int clampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+int clampToInt(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
 
 int divideToEven(int value, int by) {
     if (by <= 0) return 0;

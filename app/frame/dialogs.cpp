@@ -48,7 +48,8 @@ QMessageBox::Icon qtIcon(MsgIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-template <typename T> T takeFirstOr(QList<T>& queue, T fallback) {
+template <typename T>
+T takeFirstOr(QList<T>& queue, T fallback) {
     return queue.isEmpty() ? fallback : queue.takeFirst();
 }
 } // namespace
@@ -78,20 +79,17 @@ MsgAnswer QtDialogs::MsgBox(QWidget* parent, const QString& text, MsgButtons but
     return answers.contains(MsgAnswer::Cancel) ? MsgAnswer::Cancel : answers.last();
 }
 
-QString QtDialogs::InputBox(QWidget* parent, const QString& prompt, const QString& title,
-                            const QString& defaultText) {
+QString QtDialogs::InputBox(QWidget* parent, const QString& prompt, const QString& title, const QString& defaultText) {
     bool ok = false;
     const QString text = QInputDialog::getText(parent, titleOr(title), prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
 }
 
-QString QtDialogs::OpenFileName(QWidget* parent, const QString& filter, const QString& folder,
-                                const QString& title) {
+QString QtDialogs::OpenFileName(QWidget* parent, const QString& filter, const QString& folder, const QString& title) {
     return QFileDialog::getOpenFileName(parent, title, folder, qtFilter(filter));
 }
 
-QString QtDialogs::SaveFileName(QWidget* parent, const QString& filter, const QString& folder,
-                                const QString& title) {
+QString QtDialogs::SaveFileName(QWidget* parent, const QString& filter, const QString& folder, const QString& title) {
     // Callers ask before they replace a file (through this interface, so tests answer it).
     return QFileDialog::getSaveFileName(parent, title, folder, qtFilter(filter), nullptr,
                                         QFileDialog::DontConfirmOverwrite);

@@ -41,12 +41,9 @@ class QtDialogs : public Dialogs {
 public:
     MsgAnswer MsgBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                      const QString& title) override;
-    QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
-                     const QString& defaultText) override;
-    QString OpenFileName(QWidget* parent, const QString& filter, const QString& folder,
-                         const QString& title) override;
-    QString SaveFileName(QWidget* parent, const QString& filter, const QString& folder,
-                         const QString& title) override;
+    QString InputBox(QWidget* parent, const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString OpenFileName(QWidget* parent, const QString& filter, const QString& folder, const QString& title) override;
+    QString SaveFileName(QWidget* parent, const QString& filter, const QString& folder, const QString& title) override;
     QString FolderName(QWidget* parent, const QString& folder, const QString& title) override;
 };
 
@@ -71,16 +68,19 @@ public:
     const QList<Shown>& shown() const { return shown_; }
     // The texts of the message boxes shown, in order.
     QStringList messages() const;
-    void clear() { shown_.clear(); answers_.clear(); inputs_.clear(); files_.clear(); folders_.clear(); }
+    void clear() {
+        shown_.clear();
+        answers_.clear();
+        inputs_.clear();
+        files_.clear();
+        folders_.clear();
+    }
 
     MsgAnswer MsgBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                      const QString& title) override;
-    QString InputBox(QWidget* parent, const QString& prompt, const QString& title,
-                     const QString& defaultText) override;
-    QString OpenFileName(QWidget* parent, const QString& filter, const QString& folder,
-                         const QString& title) override;
-    QString SaveFileName(QWidget* parent, const QString& filter, const QString& folder,
-                         const QString& title) override;
+    QString InputBox(QWidget* parent, const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString OpenFileName(QWidget* parent, const QString& filter, const QString& folder, const QString& title) override;
+    QString SaveFileName(QWidget* parent, const QString& filter, const QString& folder, const QString& title) override;
     QString FolderName(QWidget* parent, const QString& folder, const QString& title) override;
 
 private:

@@ -34,7 +34,8 @@ QString JobLock::runningJob() {
 bool refuseJob(const JobLock& lock, QWidget* parent) {
     if (lock.held()) return false;
     if (!quitPending())
-        dialogs().MsgBox(parent, QStringLiteral("%1 is still running: wait until it has ended.").arg(JobLock::runningJob()),
+        dialogs().MsgBox(parent,
+                         QStringLiteral("%1 is still running: wait until it has ended.").arg(JobLock::runningJob()),
                          MsgButtons::Ok, MsgIcon::Exclamation);
     return true;
 }

@@ -17,9 +17,9 @@ const std::vector<int>& watchedKeys() {
     static const std::vector<int> keys = [] {
         std::vector<int> list;
         for (int key = 0x70; key <= 0x7B; ++key) list.push_back(key); // F1-F12
-        list.push_back(0x09);                                          // Tab
-        list.push_back(0x1B);                                          // Esc
-        list.push_back(0x59);                                          // Y
+        list.push_back(0x09);                                         // Tab
+        list.push_back(0x1B);                                         // Esc
+        list.push_back(0x59);                                         // Y
         for (int key = 0x30; key <= 0x39; ++key) list.push_back(key); // 0-9
         return list;
     }();

@@ -22,7 +22,8 @@ const char* const closeProperty = "lw_close_deferred";
 // Leaves the main loop without close events (the program ends at once), from the
 // main loop itself so no procedure is left half-way.
 void quitSoon() {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 RunResult runAndWait(const QString& program, const QStringList& args, const QString& workingFolder) {

@@ -16,9 +16,9 @@ namespace lw {
 struct RunResult {
     enum class Status { FailedToStart, Crashed, Exited };
     Status status = Status::FailedToStart;
-    int exitCode = -1;   // meaningful for Exited
-    QString program;     // the resolved program path
-    QString error;       // why it failed to start or crashed
+    int exitCode = -1; // meaningful for Exited
+    QString program;   // the resolved program path
+    QString error;     // why it failed to start or crashed
     // "End Program" was asked for while this (or an outer) run waited: the job must take no
     // further step; the program ends once the outermost wait has returned.
     bool quitting = false;

@@ -42,12 +42,8 @@ bool LoadTGA::Load(const QString& FileName) {
         bitmap_ = CBitmap::CreateBitmap8(image.pixels, image.width, image.height, image.topDown,
                                          CBitmap::SetPalette(image.palette));
         break;
-    case 16:
-        bitmap_ = CBitmap::CreateBitmap16(image.pixels, image.width, image.height, image.topDown);
-        break;
-    default:
-        bitmap_ = CBitmap::CreateBitmap32(image.pixels, image.width, image.height, image.topDown);
-        break;
+    case 16: bitmap_ = CBitmap::CreateBitmap16(image.pixels, image.width, image.height, image.topDown); break;
+    default: bitmap_ = CBitmap::CreateBitmap32(image.pixels, image.width, image.height, image.topDown); break;
     }
     if (bitmap_.isNull()) {
         error_ = QStringLiteral("'%1': no bitmap could be made of its pixels").arg(FileName);

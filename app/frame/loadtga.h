@@ -21,7 +21,7 @@ public:
     // Paints the bitmap into `label`, sized to the image when Autoscale is on.
     void DrawTGA(QLabel* label) const;
 
-    int TGAWidth() const;  // ScaleMode 0: pixels, 1: twips, else 0
+    int TGAWidth() const; // ScaleMode 0: pixels, 1: twips, else 0
     int TGAHeight() const;
     // Types 9 and 10; the grey type 11 is decoded as run-length too but does not count here.
     bool Compressed() const { return header_.ImageType == 9 || header_.ImageType == 10; }

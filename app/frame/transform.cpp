@@ -83,8 +83,7 @@ QImage surfaceOf(QWidget* target, TargetKind kind, const QImage* picture) {
 }
 } // namespace
 
-QRegion clsTransForm::ShapeMe(QWidget* Name, quint32 Color, bool Load, const QString& FileName,
-                              const QImage* picture) {
+QRegion clsTransForm::ShapeMe(QWidget* Name, quint32 Color, bool Load, const QString& FileName, const QImage* picture) {
     scanned_ = false;
     const TargetKind kind = Name ? kindOf(Name) : TargetKind::Other;
     if (kind == TargetKind::Other) {

@@ -35,10 +35,10 @@ constexpr qint32 objectErrorBase = -2147221504; // 0x80040000
 constexpr qint32 errBadTarget = objectErrorBase + 2512;
 constexpr qint32 errRegionData = objectErrorBase + 2513;
 constexpr qint32 errRegionSize = objectErrorBase + 2514;
-extern const char* const source;          // "TransForm"
-extern const char* const textBadTarget;   // 2512
-extern const char* const textRegionData;  // 2513
-extern const char* const textRegionSize;  // 2514
+extern const char* const source;         // "TransForm"
+extern const char* const textBadTarget;  // 2512
+extern const char* const textRegionData; // 2513
+extern const char* const textRegionSize; // 2514
 } // namespace transform
 
 // QRegion from banded rectangles and back.
@@ -74,6 +74,8 @@ void MoveForm(QWidget* form, std::function<void()> done = {}, std::optional<QPoi
               Qt::MouseButton button = Qt::NoButton);
 
 // Twips to pixels at 96 dpi (15 twips a pixel).
-constexpr int twipsToPixels(int twips) { return twips / 15; }
+constexpr int twipsToPixels(int twips) {
+    return twips / 15;
+}
 
 } // namespace lw

@@ -136,8 +136,7 @@ bool Import::takeTeamPictures() {
     const QString fsh = stem_ + QStringLiteral(".fsh");
     if (!tool(extractTeamPack(folder_, *request_.teamId), pack + QStringLiteral(" could not be taken out of kits.big")))
         return false;
-    if (!QFileInfo::exists(teamFile(QStringLiteral(".big"))))
-        return fail(QStringLiteral("kits.big holds no ") + pack);
+    if (!QFileInfo::exists(teamFile(QStringLiteral(".big")))) return fail(QStringLiteral("kits.big holds no ") + pack);
     if (!tool(extractTeamPictures(folder_, *request_.teamId),
               fsh + QStringLiteral(" could not be taken out of ") + pack))
         return false;

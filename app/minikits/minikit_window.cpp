@@ -105,7 +105,9 @@ void Form1::Combo2_Click() {
     Label21->setText(QStringLiteral("Kit Number ") + QString::number(Combo2->currentData().toInt()));
 }
 
-void Form1::Command26_Click() { close(); }
+void Form1::Command26_Click() {
+    close();
+}
 
 void Form1::Command32_Click() {
     const QString file = dialogs().OpenFileName(this, QStringLiteral("bmp files (.bmp)|*.bmp"));

@@ -27,14 +27,14 @@ public:
     // `jobControls` are switched off with the window's own while an import runs.
     explicit Form1(QWidget* parent = nullptr, std::function<QList<QWidget*>()> jobControls = {});
 
-    QLabel* Label21 = nullptr;       // "Bitmap to be imported", then "Kit Number " + id
-    QLabel* Label17 = nullptr;       // "Team"
-    QComboBox* Combo2 = nullptr;     // teams, sorted, item data = team id
-    QLabel* Label18 = nullptr;       // "Select Kit "
-    QComboBox* Combo3 = nullptr;     // "Home Kit", "Away Kit", "Third Kit"
+    QLabel* Label21 = nullptr;        // "Bitmap to be imported", then "Kit Number " + id
+    QLabel* Label17 = nullptr;        // "Team"
+    QComboBox* Combo2 = nullptr;      // teams, sorted, item data = team id
+    QLabel* Label18 = nullptr;        // "Select Kit "
+    QComboBox* Combo3 = nullptr;      // "Home Kit", "Away Kit", "Third Kit"
     QPushButton* Command32 = nullptr; // load bitmap
     QPushButton* Command30 = nullptr; // import
-    QLabel* Picture1 = nullptr;      // the minikit bitmap
+    QLabel* Picture1 = nullptr;       // the minikit bitmap
     QPushButton* Command26 = nullptr; // close
     QFrame* Line1 = nullptr;
     QFrame* Line2 = nullptr;

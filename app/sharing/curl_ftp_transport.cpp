@@ -115,7 +115,8 @@ private:
         }
     }
 
-    template <class F> void post(F call) {
+    template <class F>
+    void post(F call) {
         QMetaObject::invokeMethod(owner_, std::move(call), Qt::QueuedConnection);
     }
     void state(const Job& job, int s) {
@@ -159,15 +160,18 @@ private:
         job_ = &job;
 
         if (verb == QLatin1String("DIR")) return list(job);
-        if (verb == QLatin1String("CD") && words.size() == 1) return changeFolder(job, sharing::remotePath(folder(), words[0]));
+        if (verb == QLatin1String("CD") && words.size() == 1)
+            return changeFolder(job, sharing::remotePath(folder(), words[0]));
         if (verb == QLatin1String("CDUP")) return changeFolder(job, sharing::remoteParent(folder()));
-        if (verb == QLatin1String("MKDIR") && words.size() == 1) return raw(job, {QStringLiteral("MKD ") + path(words[0])});
+        if (verb == QLatin1String("MKDIR") && words.size() == 1)
+            return raw(job, {QStringLiteral("MKD ") + path(words[0])});
         if (verb == QLatin1String("RMDIR") && words.size() == 1) {
             QString name = words[0];
             if (name.endsWith(QLatin1Char('/'))) name.chop(1);
             return raw(job, {QStringLiteral("RMD ") + path(name)});
         }
-        if (verb == QLatin1String("DELETE") && words.size() == 1) return raw(job, {QStringLiteral("DELE ") + path(words[0])});
+        if (verb == QLatin1String("DELETE") && words.size() == 1)
+            return raw(job, {QStringLiteral("DELE ") + path(words[0])});
         if (verb == QLatin1String("RENAME") && words.size() == 2)
             return raw(job, {QStringLiteral("RNFR ") + path(words[0]), QStringLiteral("RNTO ") + path(words[1])});
         if (verb == QLatin1String("SIZE") && words.size() == 1) return size(job, words[0]);
@@ -177,16 +181,14 @@ private:
 
     // The remote folder; "/" until the log-on has told where it starts.
     QString folder() const { return folder_.isEmpty() ? QStringLiteral("/") : folder_; }
-    QString path(const QString& name) const {
-        return name.isEmpty() ? QString() : sharing::remotePath(folder(), name);
-    }
+    QString path(const QString& name) const { return name.isEmpty() ? QString() : sharing::remotePath(folder(), name); }
 
     static std::string_view view(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
-    static QString serverListing(const std::string& listing) { return QString::fromUtf8(listing.data(), qsizetype(listing.size())); }
-
-    static QByteArray escaped(const QString& part) {
-        return QUrl::toPercentEncoding(part);
+    static QString serverListing(const std::string& listing) {
+        return QString::fromUtf8(listing.data(), qsizetype(listing.size()));
     }
+
+    static QByteArray escaped(const QString& part) { return QUrl::toPercentEncoding(part); }
     // Absolute folder and file addresses ("%2F" makes the path absolute); the start folder,
     // before the log-on has named it, is the account's own ("ftp://host/").
     QByteArray folderUrl(const QString& dir) const {
@@ -383,8 +385,10 @@ void CurlFtpTransport::deliverState(quint64 generation, int state) {
 
 void CurlFtpTransport::deliverResult(quint64 generation, bool ok, int code, const QString& text) {
     if (generation != generation_ || !StillExecuting()) return;
-    if (ok) complete(text);
-    else fail(code, text);
+    if (ok)
+        complete(text);
+    else
+        fail(code, text);
 }
 
 } // namespace lw

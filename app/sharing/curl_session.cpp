@@ -12,8 +12,9 @@ void initCurl() {
 
 void setConnection(CURL* curl, TlsMode tls, const QByteArray& caFile, long seconds) {
     // "required" and "implicit" both refuse a connection without TLS.
-    const long level = tls == TlsMode::Off ? long(CURLUSESSL_NONE) : tls == TlsMode::Try ? long(CURLUSESSL_TRY)
-                                                                                        : long(CURLUSESSL_ALL);
+    const long level = tls == TlsMode::Off   ? long(CURLUSESSL_NONE)
+                       : tls == TlsMode::Try ? long(CURLUSESSL_TRY)
+                                             : long(CURLUSESSL_ALL);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, level);
     if (!caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

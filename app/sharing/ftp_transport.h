@@ -12,21 +12,21 @@ namespace lw {
 
 // States reported through StateChanged.
 namespace ftpstate {
-constexpr int resolving = 1, resolved = 2, connecting = 3, connected = 4, requesting = 5, sending = 6,
-              receiving = 7, received = 8, closing = 9, closed = 10, error = 11, completed = 12;
+constexpr int resolving = 1, resolved = 2, connecting = 3, connected = 4, requesting = 5, sending = 6, receiving = 7,
+              received = 8, closing = 9, closed = 10, error = 11, completed = 12;
 }
 
 // Error codes reported with state 11.
 namespace ftperror {
 constexpr int timeout = 12002;
-constexpr int serverReply = 12003;   // the server refused; ResponseInfo holds its reply
-constexpr int local = 12004;         // a local file, or a command that cannot be sent
+constexpr int serverReply = 12003; // the server refused; ResponseInfo holds its reply
+constexpr int local = 12004;       // a local file, or a command that cannot be sent
 constexpr int hostNotFound = 12007;
 constexpr int loginRefused = 12014;
 constexpr int cannotConnect = 12029;
 constexpr int connectionLost = 12030;
 constexpr int tls = 12157;
-constexpr int quiet = 87;            // reported without a message
+constexpr int quiet = 87; // reported without a message
 } // namespace ftperror
 
 class FtpTransport : public QObject {

@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QTimeZone>
 
-
 namespace lw {
 
 namespace {
@@ -78,7 +77,8 @@ MailResult MailTransport::send(const MailMessage& message) const {
     const QByteArray caFile = QFile::encodeName(s.smtpCaFile);
     char error[CURL_ERROR_SIZE] = {};
 
-    for (const QString& to : message.to) mail.recipients = curl_slist_append(mail.recipients, ('<' + to.toUtf8() + '>').constData());
+    for (const QString& to : message.to)
+        mail.recipients = curl_slist_append(mail.recipients, ('<' + to.toUtf8() + '>').constData());
     const QByteArray headerLines[] = {
         "Date: " + rfc2822Date(QDateTime::currentDateTimeUtc()),
         "From: " + from,

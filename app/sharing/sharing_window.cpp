@@ -43,7 +43,6 @@ constexpr int formHeight = 6000 / 15;
 // Controls the user never sees lie this far down (6720 twips), beyond the window's surface.
 constexpr int hiddenTop = 6720 / 15;
 
-
 // A label on a tab page: the page's own colours, long texts wrapped.
 QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* label = place(new QLabel(text, parent), name, geometry);
@@ -55,8 +54,7 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& title, const 
     return place(new QGroupBox(title, parent), name, geometry);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
-                    const QString& tip) {
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& geometry, const QString& tip) {
     auto* b = place(new QPushButton(text, parent), name, geometry);
     b->setToolTip(tip);
     return b;
@@ -74,8 +72,7 @@ void saveDemoSetting(const char* section, const char* key, const QString& value)
 
 frmFTP::frmFTP(QWidget* parent, std::unique_ptr<FtpTransport> transport, std::function<QDateTime()> clock)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      transport_(transport ? std::move(transport) : std::make_unique<CurlFtpTransport>()),
-      clock_(std::move(clock)) {
+      transport_(transport ? std::move(transport) : std::make_unique<CurlFtpTransport>()), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("frmFTP"));
     setWindowTitle(QStringLiteral("Send Your Kits"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -101,8 +98,10 @@ void frmFTP::buildControls() {
     auto* ftpTab = new QWidget;
     SSTab1->addTab(ftpTab, QStringLiteral("Send by FTP"));
     Label5 = wrappedLabel(ftpTab, "Label5", QStringLiteral("Send by FTP to Turfhall"), QRect(8, 4, 300, 18));
-    fraLocalFiles = frame(ftpTab, "fraLocalFiles", QStringLiteral("Select zip file to be sent"), QRect(8, 24, 282, 236));
-    Label9 = wrappedLabel(fraLocalFiles, "Label9", QStringLiteral("Zip Files (only smaller than 1.5 MB) - Up to 4 files"),
+    fraLocalFiles =
+        frame(ftpTab, "fraLocalFiles", QStringLiteral("Select zip file to be sent"), QRect(8, 24, 282, 236));
+    Label9 =
+        wrappedLabel(fraLocalFiles, "Label9", QStringLiteral("Zip Files (only smaller than 1.5 MB) - Up to 4 files"),
                      QRect(8, 22, 266, 32));
     drvLocalDrive = button(fraLocalFiles, "drvLocalDrive", QStringLiteral("Folder..."), QRect(8, 56, 70, 24),
                            QStringLiteral("Local Drive List"));
@@ -111,12 +110,14 @@ void frmFTP::buildControls() {
     dirLocalDir->setToolTip(QStringLiteral("Local Directory"));
     filLocalFile = place(new QListWidget(fraLocalFiles), "filLocalFile", QRect(8, 84, 266, 122));
     filLocalFile->setToolTip(QStringLiteral("Local Files"));
-    Label1 = wrappedLabel(fraLocalFiles, "Label1", QStringLiteral("Select zip file to be sent"), QRect(8, 210, 266, 18));
+    Label1 =
+        wrappedLabel(fraLocalFiles, "Label1", QStringLiteral("Select zip file to be sent"), QRect(8, 210, 266, 18));
     Command1 = pictureButton(ftpTab, QStringLiteral("Command1"), QStringLiteral("\\button_upload.png"),
                              QRect(300, 30, 90, 26), QStringLiteral("UPLOAD"));
-    Label10 = wrappedLabel(ftpTab, "Label10",
-                      QStringLiteral("After every uploading session you have to wait 10 minutes to upload files again"),
-                      QRect(300, 62, 150, 70));
+    Label10 =
+        wrappedLabel(ftpTab, "Label10",
+                     QStringLiteral("After every uploading session you have to wait 10 minutes to upload files again"),
+                     QRect(300, 62, 150, 70));
     fraStatus = frame(ftpTab, "fraStatus", QStringLiteral("Status"), QRect(300, 140, 150, 54));
     lblStatus = wrappedLabel(fraStatus, "lblStatus", QStringLiteral("Not Connected"), QRect(8, 22, 136, 22));
     lblStatus->setToolTip(QStringLiteral("Connection Status"));
@@ -167,18 +168,23 @@ void frmFTP::buildControls() {
     txtPassword = place(new QLineEdit(fraLoginInfo), "txtPassword", QRect(80, 76, 150, 24));
     txtPassword->setToolTip(QStringLiteral("Password"));
     txtPassword->setEchoMode(QLineEdit::Password);
-    cmdLogOn = button(fraLoginInfo, "cmdLogOn", QStringLiteral("Log On"), QRect(8, 110, 100, 26), QStringLiteral("Log On"));
+    cmdLogOn =
+        button(fraLoginInfo, "cmdLogOn", QStringLiteral("Log On"), QRect(8, 110, 100, 26), QStringLiteral("Log On"));
     cmdLogOff = button(fraLoginInfo, "cmdLogOff", QStringLiteral("Log Off"), QRect(120, 110, 100, 26),
                        QStringLiteral("Log Off"));
     fraRemoteFiles = frame(this, "fraRemoteFiles", QStringLiteral("Remote Files"), QRect(260, hiddenTop, 230, 220));
     lstRemoteFile = place(new QListWidget(fraRemoteFiles), "lstRemoteFile", QRect(8, 22, 170, 190));
     lstRemoteFile->setToolTip(QStringLiteral("Remote Files"));
-    cmdNewFolder = button(fraRemoteFiles, "cmdNewFolder", QStringLiteral("N"), QRect(184, 22, 36, 26), QStringLiteral("New Folder"));
+    cmdNewFolder = button(fraRemoteFiles, "cmdNewFolder", QStringLiteral("N"), QRect(184, 22, 36, 26),
+                          QStringLiteral("New Folder"));
     cmdUpFolder = button(fraRemoteFiles, "cmdUpFolder", QStringLiteral("U"), QRect(184, 52, 36, 26),
                          QStringLiteral("Move Up One Folder"));
-    cmdDelete = button(fraRemoteFiles, "cmdDelete", QStringLiteral("D"), QRect(184, 82, 36, 26), QStringLiteral("Delete"));
-    cmdSize = button(fraRemoteFiles, "cmdSize", QStringLiteral("S"), QRect(184, 112, 36, 26), QStringLiteral("Get File Size"));
-    cmdRename = button(fraRemoteFiles, "cmdRename", QStringLiteral("R"), QRect(184, 142, 36, 26), QStringLiteral("Rename File"));
+    cmdDelete =
+        button(fraRemoteFiles, "cmdDelete", QStringLiteral("D"), QRect(184, 82, 36, 26), QStringLiteral("Delete"));
+    cmdSize = button(fraRemoteFiles, "cmdSize", QStringLiteral("S"), QRect(184, 112, 36, 26),
+                     QStringLiteral("Get File Size"));
+    cmdRename = button(fraRemoteFiles, "cmdRename", QStringLiteral("R"), QRect(184, 142, 36, 26),
+                       QStringLiteral("Rename File"));
     fraControls = frame(this, "fraControls", QStringLiteral("Controls"), QRect(10, hiddenTop + 170, 120, 60));
     imgSendFile = place(new ClickLabel(fraControls), "imgSendFile", QRect(8, 22, 100, 30));
     imgSendFile->setPixmap(programPicture(QStringLiteral("\\button_upload.png")));

@@ -28,7 +28,7 @@ namespace lw {
 class ClickLabel;
 
 namespace sharingkeys {
-extern const char* const pauseApp;  // "NOSE": YQUE/MITE, the last upload time
+extern const char* const pauseApp; // "NOSE": YQUE/MITE, the last upload time
 } // namespace sharingkeys
 
 class frmFTP : public QWidget {
@@ -46,7 +46,7 @@ public:
     // "Send by FTP"
     QLabel* Label5 = nullptr;
     QGroupBox* fraLocalFiles = nullptr;
-    QLineEdit* dirLocalDir = nullptr;   // the folder shown
+    QLineEdit* dirLocalDir = nullptr;     // the folder shown
     QPushButton* drvLocalDrive = nullptr; // chooses the folder
     QListWidget* filLocalFile = nullptr;
     QLabel* Label9 = nullptr;

@@ -31,10 +31,10 @@ void frmFTP::setLoggedOn(bool on) {
     loggedOn_ = on;
     cmdLogOn->setEnabled(!on);
     cmdLogOff->setEnabled(on);
-    for (QWidget* control : {static_cast<QWidget*>(cmdNewFolder), static_cast<QWidget*>(cmdUpFolder),
-                             static_cast<QWidget*>(cmdDelete), static_cast<QWidget*>(cmdSize),
-                             static_cast<QWidget*>(cmdRename), static_cast<QWidget*>(imgSendFile),
-                             static_cast<QWidget*>(lstRemoteFile)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(cmdNewFolder), static_cast<QWidget*>(cmdUpFolder), static_cast<QWidget*>(cmdDelete),
+          static_cast<QWidget*>(cmdSize), static_cast<QWidget*>(cmdRename), static_cast<QWidget*>(imgSendFile),
+          static_cast<QWidget*>(lstRemoteFile)}) {
         control->setEnabled(on);
     }
 }
@@ -79,11 +79,12 @@ void frmFTP::lstRemoteFile_DblClick() {
 
 void frmFTP::cmdNewFolder_Click() {
     if (!FtpReady(true)) return;
-    const QString answer = dialogs().InputBox(this, QStringLiteral("Enter new folder name"), QStringLiteral("New Folder"));
+    const QString answer =
+        dialogs().InputBox(this, QStringLiteral("Enter new folder name"), QStringLiteral("New Folder"));
     for (int i = 0; i < lstRemoteFile->count(); ++i) {
         if (lstRemoteFile->item(i)->text() == answer + QLatin1Char('/')) {
-            dialogs().MsgBox(this, QStringLiteral("Folder ") + answer + QStringLiteral(" already exists."), MsgButtons::Ok,
-                             MsgIcon::Information, QStringLiteral("New Folder"));
+            dialogs().MsgBox(this, QStringLiteral("Folder ") + answer + QStringLiteral(" already exists."),
+                             MsgButtons::Ok, MsgIcon::Information, QStringLiteral("New Folder"));
             return;
         }
     }
@@ -161,16 +162,18 @@ void frmFTP::cmdLogOff_Click() {
     lblStatus->setText(QStringLiteral("Disconnecting"));
     waitForTransport();
     lblStatus->setText(QStringLiteral("Closing Connection"));
-    if (FtpReady(false)) ITC->Execute(QStringLiteral("CLOSE"));
-    else ITC->Cancel();
+    if (FtpReady(false))
+        ITC->Execute(QStringLiteral("CLOSE"));
+    else
+        ITC->Cancel();
     lblStatus->setText(QStringLiteral("Not Connected"));
     setLoggedOn(false);
 }
 
 void frmFTP::ITC_StateChanged(int State) {
-    static const char* const texts[] = {"Finding Host IP Address", "IP Address Found", "Connecting To Host", "Connected",
-                                        "Sending Request", "Uploading file", "Receiving Response", "Response Received",
-                                        "Disconnecting", "Not Connected"};
+    static const char* const texts[] = {
+        "Finding Host IP Address", "IP Address Found",   "Connecting To Host", "Connected",     "Sending Request",
+        "Uploading file",          "Receiving Response", "Response Received",  "Disconnecting", "Not Connected"};
     if (State >= ftpstate::resolving && State <= ftpstate::closed) {
         lblStatus->setText(QLatin1String(texts[State - 1]));
         return;

@@ -40,7 +40,8 @@ void frmFTP::dirLocalDir_Change(const QString& folder) {
     dirLocalDir->setText(QDir::toNativeSeparators(folder));
     filLocalFile->clear();
     // QDir matches name filters without regard to case: "KIT.ZIP" is listed too.
-    const QStringList zips = QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList zips =
+        QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : zips) {
         auto* item = new QListWidgetItem(name, filLocalFile);
         // Ticks follow clicks on the entry (filLocalFile_Click), not the box alone.
@@ -48,7 +49,8 @@ void frmFTP::dirLocalDir_Change(const QString& folder) {
         item->setCheckState(Qt::Unchecked);
     }
     SelectedCount = 0;
-    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("FTP"), QStringLiteral("DIRPATH"), folder);
+    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("FTP"), QStringLiteral("DIRPATH"),
+                           folder);
 }
 
 void frmFTP::drvLocalDrive_Change() {
@@ -95,8 +97,8 @@ void frmFTP::Command1_Click() {
 bool frmFTP::uploadChecks() {
     const QListWidgetItem* current = filLocalFile->currentItem();
     if (!current || current->text().trimmed().isEmpty() || tickedNames(filLocalFile).isEmpty()) {
-        dialogs().MsgBox(this, QStringLiteral("Please first select a file to upload."), MsgButtons::Ok, MsgIcon::Critical,
-                         QStringLiteral("Error"));
+        dialogs().MsgBox(this, QStringLiteral("Please first select a file to upload."), MsgButtons::Ok,
+                         MsgIcon::Critical, QStringLiteral("Error"));
         return false;
     }
     return true;
@@ -114,8 +116,10 @@ void frmFTP::imgSendFile_Click() {
         settings().SaveSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"),
                                sharing::uploadTimeText(now()));
     }
-    if (closing_ || quitPending()) ITC->Cancel();
-    else cmdLogOff_Click();
+    if (closing_ || quitPending())
+        ITC->Cancel();
+    else
+        cmdLogOff_Click();
     Command1->setEnabled(true);
 }
 
@@ -150,8 +154,10 @@ bool frmFTP::uploadRun() {
         lastCommandFailed_ = false;
         ITC->Execute(sharing::ftpCommandText(QStringLiteral("PUT"), {path, name}));
         waitForTransport();
-        if (lastCommandFailed_) failed << name;
-        else ++sent;
+        if (lastCommandFailed_)
+            failed << name;
+        else
+            ++sent;
     }
     if (closing_ || quitPending()) return sent > 0;
     if (loggedOn_) relist();

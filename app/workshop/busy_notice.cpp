@@ -53,9 +53,13 @@ void Form7::placeOver(const QWidget* mainWindow) {
     move(frame.left() + twipsToPixels(1000), frame.top() + twipsToPixels(2000));
 }
 
-void Form7::Form_Load() { Timer1->start(); }
+void Form7::Form_Load() {
+    Timer1->start();
+}
 
-void Form7::Timer1_Timer() { Label1->setHidden(!Label1->isHidden()); }
+void Form7::Timer1_Timer() {
+    Label1->setHidden(!Label1->isHidden());
+}
 
 void Form7::paintEvent(QPaintEvent*) {
     QPainter painter(this);

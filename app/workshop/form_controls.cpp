@@ -11,14 +11,18 @@
 
 namespace lw {
 
-void ClickLabel::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
-QPixmap programPicture(const QString& windowsPath) { return QPixmap(programPath(windowsPath)); }
+QPixmap programPicture(const QString& windowsPath) {
+    return QPixmap(programPath(windowsPath));
+}
 
 const QColor chalkColour(0xf5, 0xf5, 0xf0);
 const QColor goldColour(0xf2, 0xc1, 0x4e);
@@ -57,8 +61,8 @@ void PictureButton::paintEvent(QPaintEvent*) {
     painter.drawPixmap(rect().translated(shift, shift), picture_);
 }
 
-QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& pictureFile,
-                           const QRect& geometry, const QString& fallback) {
+QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& pictureFile, const QRect& geometry,
+                           const QString& fallback) {
     return pictureButton(parent, name, pictureFile.isEmpty() ? QPixmap() : programPicture(pictureFile), geometry,
                          fallback);
 }

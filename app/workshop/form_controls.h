@@ -62,8 +62,8 @@ QFrame* line(QWidget* parent, const char* name, const QRect& geometry);
 QPushButton* pictureButton(QWidget* parent, const QString& name, const QPixmap& picture, const QRect& geometry,
                            const QString& fallback);
 // The same with a picture file of the program folder.
-QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& pictureFile,
-                           const QRect& geometry, const QString& fallback);
+QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& pictureFile, const QRect& geometry,
+                           const QString& fallback);
 
 // Pictures of the program folder decoded on worker threads, all at once, so a window's start
 // does not wait for each file in turn.

@@ -7,8 +7,7 @@
 
 namespace lw {
 
-Form6::Form6(std::function<int()> numero, QWidget* parent)
-    : QWidget(parent, Qt::Tool), numero_(std::move(numero)) {
+Form6::Form6(std::function<int()> numero, QWidget* parent) : QWidget(parent, Qt::Tool), numero_(std::move(numero)) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Loomwright Help"));
     Image1 = new ClickLabel(this);
@@ -25,6 +24,8 @@ void Form6::setPicture(const QPixmap& picture) {
     Image1->setPixmap(picture);
 }
 
-void Form6::Image1_Click() { OpenUrl(this, webPageAddress(bannerPage(numero_()))); }
+void Form6::Image1_Click() {
+    OpenUrl(this, webPageAddress(bannerPage(numero_())));
+}
 
 } // namespace lw

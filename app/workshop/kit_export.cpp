@@ -46,7 +46,9 @@ void Form5::Command31_Click() {
     ProcedureGuard guard(this);
     JobLock lock(exportJob);
     if (refuseJob(lock, this)) return;
-    const auto fail = [this](const QString& text) { dialogs().MsgBox(this, text, MsgButtons::Ok, MsgIcon::Exclamation); };
+    const auto fail = [this](const QString& text) {
+        dialogs().MsgBox(this, text, MsgButtons::Ok, MsgIcon::Exclamation);
+    };
 
     const QString folder = programFolder();
     const auto holds = [&folder](const QString& bigFile, const QString& textureFile) {
@@ -88,7 +90,8 @@ void Form5::Command31_Click() {
 
     const std::optional<kitexport::SizeClass> sizeClass = kitexport::sizeClassOf(fsh->size());
     if (!sizeClass)
-        return fail(QStringLiteral("The kit texture is %1 bytes long, a size that cannot be converted.").arg(fsh->size()));
+        return fail(
+            QStringLiteral("The kit texture is %1 bytes long, a size that cannot be converted.").arg(fsh->size()));
     const QString templatePath = programPath(QLatin1String(sizeClass->ddsTemplate));
     if (!QFileInfo::exists(templatePath))
         return fail(QStringLiteral("The DDS template %1 is missing.").arg(QDir::toNativeSeparators(templatePath)));

@@ -45,8 +45,8 @@ Form2::Form2(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
-    Command1 = pictureButton(this, QStringLiteral("Command1"), QString(), QRect(0, 0, 110, 28),
-                             QStringLiteral("Save as BMP"));
+    Command1 =
+        pictureButton(this, QStringLiteral("Command1"), QString(), QRect(0, 0, 110, 28), QStringLiteral("Save as BMP"));
 
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     connect(Command26, &QPushButton::clicked, this, &Form2::Command26_Click);
@@ -80,9 +80,9 @@ void Form2::Command1_Click() {
         return;
     }
     if (QFileInfo::exists(file) &&
-        dialogs().MsgBox(this, QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                   .arg(QDir::toNativeSeparators(file)),
-                         MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+        dialogs().MsgBox(
+            this, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(file)),
+            MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return;
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -95,7 +95,9 @@ void Form2::Command1_Click() {
                          MsgIcon::Exclamation);
 }
 
-void Form2::Command26_Click() { close(); }
+void Form2::Command26_Click() {
+    close();
+}
 
 void Form2::paintEvent(QPaintEvent*) {
     QPainter painter(this);

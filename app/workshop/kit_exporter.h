@@ -15,9 +15,9 @@ class Form2 : public QWidget {
 public:
     explicit Form2(QWidget* parent = nullptr);
 
-    QLabel* Label8 = nullptr;       // "Export Kit"
-    QLabel* pic1 = nullptr;         // the picture, sized to it
-    QLabel* Image1 = nullptr;       // the same picture, small
+    QLabel* Label8 = nullptr;         // "Export Kit"
+    QLabel* pic1 = nullptr;           // the picture, sized to it
+    QLabel* Image1 = nullptr;         // the same picture, small
     QPushButton* Command1 = nullptr;  // save as BMP
     QPushButton* Command26 = nullptr; // "End Program": closes this window only
 

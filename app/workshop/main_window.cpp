@@ -28,7 +28,6 @@ namespace {
 constexpr int formWidth = 7440 / 15;
 constexpr int formHeight = 5850 / 15;
 
-
 QCheckBox* box(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     // The boxes are too narrow to show their captions; a label beside each one names it.
     return place(new QCheckBox(text, parent), name, geometry);
@@ -93,15 +92,19 @@ void Form5::buildControls(PictureSet& pictures) {
     Label5 = caption(this, "Label5", QStringLiteral("Force rebuild"), QRect(168, 206, 92, 20));
 
     // Preview panel.
-    Command2 = pictureButton(this, QStringLiteral("Command2"), pictures.picture(QStringLiteral("\\button_view_front.png")),
-                             QRect(23, 272, 56, 26), QStringLiteral("Front"));
+    Command2 =
+        pictureButton(this, QStringLiteral("Command2"), pictures.picture(QStringLiteral("\\button_view_front.png")),
+                      QRect(23, 272, 56, 26), QStringLiteral("Front"));
     Command2->setToolTip(QStringLiteral("Front"));
-    Command5 = pictureButton(this, QStringLiteral("Command5"), pictures.picture(QStringLiteral("\\button_view_back.png")),
-                             QRect(83, 272, 56, 26), QStringLiteral("Back"));
-    Command6 = pictureButton(this, QStringLiteral("Command6"), pictures.picture(QStringLiteral("\\button_view_side.png")),
-                             QRect(143, 272, 56, 26), QStringLiteral("Side"));
-    Command7 = pictureButton(this, QStringLiteral("Command7"), pictures.picture(QStringLiteral("\\button_view_close.png")),
-                             QRect(203, 272, 56, 26), QStringLiteral("Close"));
+    Command5 =
+        pictureButton(this, QStringLiteral("Command5"), pictures.picture(QStringLiteral("\\button_view_back.png")),
+                      QRect(83, 272, 56, 26), QStringLiteral("Back"));
+    Command6 =
+        pictureButton(this, QStringLiteral("Command6"), pictures.picture(QStringLiteral("\\button_view_side.png")),
+                      QRect(143, 272, 56, 26), QStringLiteral("Side"));
+    Command7 =
+        pictureButton(this, QStringLiteral("Command7"), pictures.picture(QStringLiteral("\\button_view_close.png")),
+                      QRect(203, 272, 56, 26), QStringLiteral("Close"));
 
     // Bitmap panel.
     Image2 = place(new QLabel(this), "Image2", QRect(290, 104, 182, 91));
@@ -114,19 +117,24 @@ void Form5::buildControls(PictureSet& pictures) {
     Image2->setAutoFillBackground(true);
     Label21 = caption(this, "Label21", QStringLiteral("Bitmap to be imported"), QRect(290, 198, 182, 18));
     Label21->setAlignment(Qt::AlignCenter);
-    Command32 = pictureButton(this, QStringLiteral("Command32"), pictures.picture(QStringLiteral("\\button_pick_bitmap.png")),
-                              QRect(326, 222, 110, 28), QStringLiteral("Load bitmap"));
-    Command30 = pictureButton(this, QStringLiteral("Command30"), pictures.picture(QStringLiteral("\\button_make_kit.png")),
-                              QRect(306, 262, 150, 34), QStringLiteral("MAKE A KIT"));
+    Command32 =
+        pictureButton(this, QStringLiteral("Command32"), pictures.picture(QStringLiteral("\\button_pick_bitmap.png")),
+                      QRect(326, 222, 110, 28), QStringLiteral("Load bitmap"));
+    Command30 =
+        pictureButton(this, QStringLiteral("Command30"), pictures.picture(QStringLiteral("\\button_make_kit.png")),
+                      QRect(306, 262, 150, 34), QStringLiteral("MAKE A KIT"));
 
     // Bottom panel.
-    Command31 = pictureButton(this, QStringLiteral("Command31"), pictures.picture(QStringLiteral("\\button_export_kit.png")),
-                              QRect(28, 330, 110, 28), QStringLiteral("Export kit"));
-    Command1 = pictureButton(this, QStringLiteral("Command1"), pictures.picture(QStringLiteral("\\button_minikits.png")),
-                             QRect(146, 330, 110, 28), QStringLiteral("Mini Kits"));
+    Command31 =
+        pictureButton(this, QStringLiteral("Command31"), pictures.picture(QStringLiteral("\\button_export_kit.png")),
+                      QRect(28, 330, 110, 28), QStringLiteral("Export kit"));
+    Command1 =
+        pictureButton(this, QStringLiteral("Command1"), pictures.picture(QStringLiteral("\\button_minikits.png")),
+                      QRect(146, 330, 110, 28), QStringLiteral("Mini Kits"));
     Command1->setToolTip(QStringLiteral("Mini Kits"));
-    Command8 = pictureButton(this, QStringLiteral("Command8"), pictures.picture(QStringLiteral("\\button_send_kits.png")),
-                             QRect(264, 330, 110, 28), QStringLiteral("Send kits"));
+    Command8 =
+        pictureButton(this, QStringLiteral("Command8"), pictures.picture(QStringLiteral("\\button_send_kits.png")),
+                      QRect(264, 330, 110, 28), QStringLiteral("Send kits"));
     Command8->setToolTip(QStringLiteral("Send your kits to be published on TURFHALL"));
     Image4 = link(this, "Image4", QStringLiteral("TURFHALL"), QRect(386, 330, 90, 14));
     Image5 = link(this, "Image5", QStringLiteral("Kit fans"), QRect(386, 346, 90, 14));
@@ -134,11 +142,13 @@ void Form5::buildControls(PictureSet& pictures) {
     Label6 = link(this, "Label6", creditedSiteName(), QRect(96, 364, 200, 14));
 
     // Title plate.
-    Command25 = pictureButton(this, QStringLiteral("Command25"), pictures.picture(QStringLiteral("\\button_minimize.png")),
-                              QRect(424, 30, 22, 22), QStringLiteral("_"));
+    Command25 =
+        pictureButton(this, QStringLiteral("Command25"), pictures.picture(QStringLiteral("\\button_minimize.png")),
+                      QRect(424, 30, 22, 22), QStringLiteral("_"));
     Command25->setToolTip(QStringLiteral("Minimize"));
-    Command26 = pictureButton(this, QStringLiteral("Command26"), pictures.picture(QStringLiteral("\\button_end_program.png")),
-                              QRect(450, 30, 22, 22), QStringLiteral("X"));
+    Command26 =
+        pictureButton(this, QStringLiteral("Command26"), pictures.picture(QStringLiteral("\\button_end_program.png")),
+                      QRect(450, 30, 22, 22), QStringLiteral("X"));
     Command26->setToolTip(QStringLiteral("End Program"));
 
     Line1 = line(this, "Line1", QRect(16, 75, 468, 1));

@@ -35,15 +35,23 @@ void saveOption(const char* key, int value) {
                            QString::number(value));
 }
 
-int boxValue(const QCheckBox* check) { return check->isChecked() ? 1 : 0; }
+int boxValue(const QCheckBox* check) {
+    return check->isChecked() ? 1 : 0;
+}
 
 } // namespace
 
-void Form5::Check1_Click() { saveOption("Windowed", boxValue(Check1)); }
+void Form5::Check1_Click() {
+    saveOption("Windowed", boxValue(Check1));
+}
 
-void Form5::Check3_Click() { saveOption("FORCE", boxValue(Check3)); }
+void Form5::Check3_Click() {
+    saveOption("FORCE", boxValue(Check3));
+}
 
-void Form5::Combo1_Click() { saveOption("Resolution", Combo1->currentIndex()); }
+void Form5::Combo1_Click() {
+    saveOption("Resolution", Combo1->currentIndex());
+}
 
 void Form5::Check2_Click() {
     const bool referee = Check2->isChecked();
@@ -113,8 +121,8 @@ void Form5::Command32_Click() {
     QImageReader reader(file);
     const QImage image = reader.read();
     if (image.isNull()) {
-        dialogs().MsgBox(this, QStringLiteral("This file cannot be read as a picture:\n") + file,
-                         MsgButtons::Ok, MsgIcon::Exclamation);
+        dialogs().MsgBox(this, QStringLiteral("This file cannot be read as a picture:\n") + file, MsgButtons::Ok,
+                         MsgIcon::Exclamation);
         return;
     }
     if (!copyKitBitmap(file).isEmpty()) {
@@ -128,14 +136,30 @@ void Form5::Command32_Click() {
                            file);
 }
 
-void Form5::Image4_Click() { OpenUrl(this, webPageAddress(WebPage::NetworkSecond)); }
-void Form5::Image5_Click() { OpenUrl(this, webPageAddress(WebPage::FanCommunity)); }
-void Form5::Label6_Click() { OpenUrl(this, webPageAddress(WebPage::CreditedSite)); }
-void Form5::OpenFanSite() { OpenUrl(this, webPageAddress(WebPage::FanCommunity)); }
-void Form5::OpenFanSite2() { OpenUrl(this, webPageAddress(WebPage::FanCommunity)); }
-void Form5::OpenDownloadsPage() { OpenUrl(this, webPageAddress(WebPage::NetworkDownloads)); }
-void Form5::OpenForumsPage() { OpenUrl(this, webPageAddress(WebPage::NetworkForums)); }
-void Form5::OpenShopPage() { OpenUrl(this, webPageAddress(WebPage::NetworkShop)); }
+void Form5::Image4_Click() {
+    OpenUrl(this, webPageAddress(WebPage::NetworkSecond));
+}
+void Form5::Image5_Click() {
+    OpenUrl(this, webPageAddress(WebPage::FanCommunity));
+}
+void Form5::Label6_Click() {
+    OpenUrl(this, webPageAddress(WebPage::CreditedSite));
+}
+void Form5::OpenFanSite() {
+    OpenUrl(this, webPageAddress(WebPage::FanCommunity));
+}
+void Form5::OpenFanSite2() {
+    OpenUrl(this, webPageAddress(WebPage::FanCommunity));
+}
+void Form5::OpenDownloadsPage() {
+    OpenUrl(this, webPageAddress(WebPage::NetworkDownloads));
+}
+void Form5::OpenForumsPage() {
+    OpenUrl(this, webPageAddress(WebPage::NetworkForums));
+}
+void Form5::OpenShopPage() {
+    OpenUrl(this, webPageAddress(WebPage::NetworkShop));
+}
 
 void Form5::ShowHelpWindow() {
     if (!form6_) form6_ = new Form6([this] { return numero; }, this);
@@ -169,7 +193,9 @@ void Form5::Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
         globalPos, button);
 }
 
-void Form5::unloadForm6() { delete form6_; }
+void Form5::unloadForm6() {
+    delete form6_;
+}
 
 void Form5::LoadPictureStore() {
     if (form4_) return;

@@ -100,6 +100,8 @@ QList<ProcessEntry> Form5::ListProcesses(std::optional<QList<ProcessEntry>> take
     return processes;
 }
 
-void Form5::LoadTeams() { fillSortedCombo(Combo2, loadTeams()); }
+void Form5::LoadTeams() {
+    fillSortedCombo(Combo2, loadTeams());
+}
 
 } // namespace lw

@@ -65,8 +65,8 @@ KitChoice Form5::kitChoice() const {
 }
 
 QList<QWidget*> Form5::jobControls() const {
-    return {Combo2, Combo3, Check2, Combo4, Check3, Command30, Command31, Command32,
-            Command2, Command5, Command6, Command7, Command1, Command8};
+    return {Combo2,    Combo3,   Check2,   Combo4,   Check3,   Command30, Command31,
+            Command32, Command2, Command5, Command6, Command7, Command1,  Command8};
 }
 
 void Form5::Command30_Click() {
@@ -120,7 +120,8 @@ void Form5::Command30_Click() {
     QImageReader reader(bitmapPath);
     const QImage bitmap = reader.read();
     if (bitmap.isNull()) {
-        fail(QStringLiteral("The kit bitmap cannot be read as a picture:\n%1").arg(QDir::toNativeSeparators(bitmapPath)));
+        fail(QStringLiteral("The kit bitmap cannot be read as a picture:\n%1")
+                 .arg(QDir::toNativeSeparators(bitmapPath)));
         return;
     }
     const std::optional<KitClass> kitClass = KitClassOfBitmap(bitmap.size());
@@ -209,8 +210,9 @@ void Form5::Command30_Click() {
         }
         if (const QString error = writeKitRecord(record); !error.isEmpty()) {
             // Back to the loose kit there was before, or none.
-            const QString restored = earlierLooseKit ? saveWhole(loosePath, *earlierLooseKit)
-                                                     : (QFile::remove(loosePath) ? QString() : QStringLiteral("not removed"));
+            const QString restored = earlierLooseKit
+                                         ? saveWhole(loosePath, *earlierLooseKit)
+                                         : (QFile::remove(loosePath) ? QString() : QStringLiteral("not removed"));
             fail(QStringLiteral("Adding the kit record to cmn\\fifa.db failed: %1.").arg(error) +
                  (restored.isEmpty() ? untouched
                                      : QStringLiteral(" The new kit is still in the game folder: %1.").arg(restored)));

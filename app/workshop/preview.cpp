@@ -36,10 +36,18 @@ void Form5::connectKitViews() {
     connect(Command31, &QPushButton::clicked, this, &Form5::Command31_Click);
 }
 
-void Form5::Command2_Click() { ViewButton(rendererscript::frontView); }
-void Form5::Command5_Click() { ViewButton(rendererscript::view144); }
-void Form5::Command6_Click() { ViewButton(rendererscript::view159); }
-void Form5::Command7_Click() { ViewButton(rendererscript::view145); }
+void Form5::Command2_Click() {
+    ViewButton(rendererscript::frontView);
+}
+void Form5::Command5_Click() {
+    ViewButton(rendererscript::view144);
+}
+void Form5::Command6_Click() {
+    ViewButton(rendererscript::view159);
+}
+void Form5::Command7_Click() {
+    ViewButton(rendererscript::view145);
+}
 
 void Form5::ViewButton(int view) {
     ProcedureGuard guard(this);
@@ -106,9 +114,9 @@ void Form5::PreviewKit() {
     drc.kitType = choice.kitType;
     drc.referee = choice.referee;
     drc.refereeKitId = choice.refereeKitId.value_or(0);
-    const QString failed = rendererscript::writeScriptBytes(programPath(QLatin1String(rendererscript::kitClassFile)),
-                                                            rendererscript::kitClassOffsets,
-                                                            static_cast<quint8>(KitClassValue(drc)));
+    const QString failed =
+        rendererscript::writeScriptBytes(programPath(QLatin1String(rendererscript::kitClassFile)),
+                                         rendererscript::kitClassOffsets, static_cast<quint8>(KitClassValue(drc)));
     if (!failed.isEmpty()) {
         dialogs().MsgBox(this, failed, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
@@ -121,8 +129,8 @@ void Form5::PreviewKit() {
     const DisabledControls disabled(jobControls());
     const RunResult run = lanzar(resolvePath(game, QStringLiteral("drc.exe")), DrcArguments(drc), game);
     if (!run.started() && !run.quitting)
-        dialogs().MsgBox(this, QStringLiteral("The renderer could not be started: %1").arg(run.error),
-                         MsgButtons::Ok, MsgIcon::Exclamation);
+        dialogs().MsgBox(this, QStringLiteral("The renderer could not be started: %1").arg(run.error), MsgButtons::Ok,
+                         MsgIcon::Exclamation);
 }
 
 } // namespace lw

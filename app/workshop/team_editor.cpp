@@ -73,7 +73,9 @@ Form4::Form4(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(Command26, &QPushButton::clicked, this, &Form4::Command26_Click);
 }
 
-QList<ProcessEntry> Form4::ListProcesses() { return fillProcessList(List1, ProcessIds); }
+QList<ProcessEntry> Form4::ListProcesses() {
+    return fillProcessList(List1, ProcessIds);
+}
 
 void Form4::Form_Load() {
     ListProcesses();
@@ -84,9 +86,13 @@ void Form4::Form_Load() {
     emit unloadRequested();
 }
 
-void Form4::LoadTeams() { fillSortedCombo(Combo1, loadTeams()); }
+void Form4::LoadTeams() {
+    fillSortedCombo(Combo1, loadTeams());
+}
 
-void Form4::Command1_Click() { finishRewrite(addTeam(Text1->text(), Text2->text())); }
+void Form4::Command1_Click() {
+    finishRewrite(addTeam(Text1->text(), Text2->text()));
+}
 
 void Form4::Command2_Click() {
     if (dialogs().MsgBox(this, QStringLiteral("Are you sure you want to delete this team?"), MsgButtons::YesNo) ==
@@ -106,6 +112,8 @@ void Form4::finishRewrite(const QString& error) {
     emit unloadRequested();
 }
 
-void Form4::Command26_Click() { emit unloadRequested(); }
+void Form4::Command26_Click() {
+    emit unloadRequested();
+}
 
 } // namespace lw

@@ -5,8 +5,7 @@
 
 namespace lw {
 
-QList<ProcessEntry> fillProcessList(QListWidget* list, QList<qint64>& ids,
-                                    std::optional<QList<ProcessEntry>> taken) {
+QList<ProcessEntry> fillProcessList(QListWidget* list, QList<qint64>& ids, std::optional<QList<ProcessEntry>> taken) {
     const QList<ProcessEntry> processes = taken ? std::move(*taken) : windowProcesses();
     list->clear();
     ids.clear();

@@ -33,7 +33,9 @@ void checkcompressible(std::size_t length) {
         fatalerror("can't compress %zu bytes: refpack describes at most %u", length, unsigned(fbmaxsize));
 }
 
-std::string fbtypename(std::uint8_t id) { return formatted("%02XFB", id); }
+std::string fbtypename(std::uint8_t id) {
+    return formatted("%02XFB", id);
+}
 
 Buffer compressdata(const std::uint8_t* data, std::size_t length) {
     checkcompressible(length);
@@ -53,6 +55,8 @@ Buffer compressreal(const std::uint8_t* data, std::size_t length) {
     return packed;
 }
 
-void dumptemp(const std::uint8_t* data, std::size_t length) { savefile("temp.tmp", data, length); }
+void dumptemp(const std::uint8_t* data, std::size_t length) {
+    savefile("temp.tmp", data, length);
+}
 
 } // namespace nardex

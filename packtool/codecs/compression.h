@@ -38,9 +38,9 @@ Buffer refpackencode(const std::uint8_t* data, std::size_t length);
 // How the real encoder shares its searches among threads; the output never depends on it.
 // Inputs below `serialbelow` bytes, or a single thread, take the one-thread path.
 struct RefpackThreading {
-    std::size_t chunk = 0;    // positions searched by one task (at least 16); 0: sized to the input
-    std::size_t lead = 0;     // positions at a chunk's start that are all searched
-    unsigned threads = 0;     // 0: one per hardware thread
+    std::size_t chunk = 0; // positions searched by one task (at least 16); 0: sized to the input
+    std::size_t lead = 0;  // positions at a chunk's start that are all searched
+    unsigned threads = 0;  // 0: one per hardware thread
     std::size_t serialbelow = 16 * 1024;
     std::size_t segment = 16 * 1024; // positions one thread links at least
     int hashbits = 0;                // 2^hashbits chain heads (1 to 16); 0: sized to the input

@@ -4,7 +4,9 @@
 namespace nardex {
 
 namespace {
-std::uint32_t read24(const std::uint8_t* p) { return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]; }
+std::uint32_t read24(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+}
 } // namespace
 
 std::optional<FbHeader> readfbheader(const std::uint8_t* data, std::size_t length) {
@@ -18,6 +20,8 @@ std::optional<FbHeader> readfbheader(const std::uint8_t* data, std::size_t lengt
     return h;
 }
 
-bool iscompressedid(std::uint8_t id) { return id == 0x10 || id == 0x30 || id == 0x46; }
+bool iscompressedid(std::uint8_t id) {
+    return id == 0x10 || id == 0x30 || id == 0x46;
+}
 
 } // namespace nardex

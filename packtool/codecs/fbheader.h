@@ -9,9 +9,9 @@
 namespace nardex {
 
 struct FbHeader {
-    std::uint8_t id = 0;          // method id; bit 0 set: a compressed-size field follows
-    std::uint32_t size = 0;       // uncompressed size (24 bits)
-    std::size_t streamstart = 0;  // offset of the compressed stream
+    std::uint8_t id = 0;         // method id; bit 0 set: a compressed-size field follows
+    std::uint32_t size = 0;      // uncompressed size (24 bits)
+    std::size_t streamstart = 0; // offset of the compressed stream
 };
 
 constexpr std::uint8_t fbmarker = 0xFB;

@@ -60,15 +60,19 @@ struct Command {
     bool last;
 };
 
-inline std::size_t commandbytes(std::uint8_t b0) { return b0 < 0x80 ? 2 : b0 < 0xC0 ? 3 : b0 < 0xE0 ? 4 : 1; }
+inline std::size_t commandbytes(std::uint8_t b0) {
+    return b0 < 0x80 ? 2 : b0 < 0xC0 ? 3 : b0 < 0xE0 ? 4 : 1;
+}
 
 // Reads the command at p, whose command bytes must all be there.
 inline Command readcommand(const std::uint8_t* p) {
     const std::uint8_t b0 = p[0];
     if (b0 < 0x80)
-        return {2, std::size_t(b0 & 3), std::size_t((b0 >> 2) & 7) + 3, (std::size_t(b0 & 0x60) << 3) + p[1] + 1, false};
+        return {2, std::size_t(b0 & 3), std::size_t((b0 >> 2) & 7) + 3, (std::size_t(b0 & 0x60) << 3) + p[1] + 1,
+                false};
     if (b0 < 0xC0)
-        return {3, std::size_t(p[1] >> 6), std::size_t(b0 & 0x3F) + 4, (std::size_t(p[1] & 0x3F) << 8) + p[2] + 1, false};
+        return {3, std::size_t(p[1] >> 6), std::size_t(b0 & 0x3F) + 4, (std::size_t(p[1] & 0x3F) << 8) + p[2] + 1,
+                false};
     if (b0 < 0xE0)
         return {4, std::size_t(b0 & 3), (std::size_t(b0 & 0x0C) << 6) + p[3] + 5,
                 (std::size_t(b0 & 0x10) << 12) + (std::size_t(p[1]) << 8) + p[2] + 1, false};

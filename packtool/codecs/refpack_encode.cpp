@@ -79,9 +79,8 @@ public:
     ThreadedSearch(const std::uint8_t* data, std::int64_t size, const RefpackThreading& how, unsigned threads)
         : size_(size), chunk_(chunksize(size, how, threads)), lead_(std::int64_t(how.lead)),
           chunks_((size - 3 + chunk_ - 1) / chunk_),
-          chains_(data, size, segmentcount(size, how, threads), how.hashbits),
-          build_(chains_.segments()), merge_(mergeslices), resolve_(chains_.segments()),
-          inflight_(std::min<std::int64_t>(chunks_, threads + 2)),
+          chains_(data, size, segmentcount(size, how, threads), how.hashbits), build_(chains_.segments()),
+          merge_(mergeslices), resolve_(chains_.segments()), inflight_(std::min<std::int64_t>(chunks_, threads + 2)),
           // A worker for each segment, at most one a thread: a small input is not worth the
           // cost of starting every thread.
           workers_(unsigned(std::clamp<std::int64_t>(chains_.segments(), 1, threads - 1))) {
@@ -131,7 +130,7 @@ public:
             const std::size_t slot = std::size_t(c % inflight_);
             {
                 std::lock_guard lock(mutex_);
-                consumed_ = c; // chunks before this one are never read again
+                consumed_ = c;                       // chunks before this one are never read again
                 if (claimed_ <= c) claimed_ = c + 1; // untaken chunks up to here are the pass's
                 current_ = owner_[slot] == c ? results_[slot].data() : nullptr;
             }

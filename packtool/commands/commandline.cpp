@@ -13,7 +13,9 @@ namespace nardex {
 
 namespace {
 
-bool same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool same(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
 
 void printusage() {
     std::string text = "\n";
@@ -51,8 +53,8 @@ struct ExtractOption {
     const char* shortform;
 };
 const ExtractOption extractopts[8] = {
-    {"-unpack", "-u"},         {"-extract", "-e"},       {"-extractbmp", "-ebmp"}, {"-extractgif", "-egif"},
-    {nullptr, nullptr},        {"-extractjpg", "-ejpg"}, {"-extractpcx", "-epcx"}, {"-extractpng", "-epng"},
+    {"-unpack", "-u"},  {"-extract", "-e"},       {"-extractbmp", "-ebmp"}, {"-extractgif", "-egif"},
+    {nullptr, nullptr}, {"-extractjpg", "-ejpg"}, {"-extractpcx", "-epcx"}, {"-extractpng", "-epng"},
 };
 
 Words tail(const Words& words, std::size_t from) {
@@ -86,7 +88,9 @@ PalResult takepalette(const Words& words, CommandOptions& options) {
 // with its minimum words.
 enum class Outcome { done, failed, unknown };
 
-Outcome ran(bool ok) { return ok ? Outcome::done : Outcome::failed; }
+Outcome ran(bool ok) {
+    return ok ? Outcome::done : Outcome::failed;
+}
 
 Outcome dispatch(const Words& words, CommandOptions& options) {
     const std::size_t count = words.size();

@@ -76,7 +76,8 @@ bool addgamefaces(const facepack& game, const facescan& scan, const CommandOptio
 bool addphotos(const facepack& game, int kind, const std::string& gamefolder, const facescan& scan,
                const CommandOptions& options) {
     const bool large = kind == facelarge;
-    printlog(large ? "updating large faces... (PHOTOS\\BPHOTO.VIV)\n" : "updating small faces... (PHOTOS\\SPHOTO.VIV)\n");
+    printlog(large ? "updating large faces... (PHOTOS\\BPHOTO.VIV)\n"
+                   : "updating small faces... (PHOTOS\\SPHOTO.VIV)\n");
     const std::string pack = gamepath(gamefolder, large ? "PHOTOS/BPHOTO.VIV" : "PHOTOS/SPHOTO.VIV");
     const facenamepair model = *facenames(kind, game.version, 1);
     const std::string modelpath = pack + "\\" + model.file;
@@ -119,7 +120,8 @@ std::optional<facenamepair> facenames(int kind, int version, long number) {
         if (!old) return facenamepair{formatted("%04ld.fsh", number), formatted("%04ld", number)};
         const char letter = kind == facelarge ? 'L' : 'S';
         if (number >= 1000) return facenamepair{formatted("%c%04ld.FSH", letter, number), formatted("%04ld", number)};
-        return facenamepair{formatted("%c%03ld.FSH", letter, number), formatted("%c%03ld", letter + ('a' - 'A'), number)};
+        return facenamepair{formatted("%c%03ld.FSH", letter, number),
+                            formatted("%c%03ld", letter + ('a' - 'A'), number)};
     }
     default: return std::nullopt;
     }

@@ -16,8 +16,8 @@ using Words = std::vector<std::string>;
 
 // Process-wide command options besides those of hostdata().
 struct CommandOptions {
-    int transmode = 4;          // "-notrans" sets 0
-    bool palloaded = false;     // "-pal" read a palette file
+    int transmode = 4;                     // "-notrans" sets 0
+    bool palloaded = false;                // "-pal" read a palette file
     std::vector<unsigned char> extpalette; // up to 2000 bytes of that file
 };
 

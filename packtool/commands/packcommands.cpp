@@ -108,6 +108,8 @@ bool updatepack(const std::string& pack, const Words& files, bool compress) {
     return updatepack("", pack, files, compress);
 }
 
-bool deletefiles(const std::string& pack, const Words& names) { return deletefiles("", pack, names); }
+bool deletefiles(const std::string& pack, const Words& names) {
+    return deletefiles("", pack, names);
+}
 
 } // namespace nardex

@@ -9,9 +9,13 @@ namespace nardex {
 
 namespace {
 
-bool linebreak(char c) { return c == '\r' || c == '\n'; }
+bool linebreak(char c) {
+    return c == '\r' || c == '\n';
+}
 
-bool ismessageline(const std::string& line) { return strcasecmp(line.c_str(), "!message") == 0; }
+bool ismessageline(const std::string& line) {
+    return strcasecmp(line.c_str(), "!message") == 0;
+}
 
 } // namespace
 
@@ -35,8 +39,7 @@ patchinfo readpatchinfo(const std::string& text) {
         if (!line) fatalerror("patch-infofile syntax error");
         return *line;
     };
-    while (!ismessageline(nextline())) {
-    }
+    while (!ismessageline(nextline())) {}
     patchinfo info;
     for (std::string line = nextline(); !ismessageline(line); line = nextline()) info.message += line;
     while (std::optional<std::string> line = readinfoline(text, cursor)) info.packs.push_back(*line);

@@ -36,7 +36,8 @@ packname packnamed(const std::string& shown) {
 class patchfolder {
 public:
     patchfolder() {
-        if (!systable().files->createtempfolder(path_)) fatalerror("couldn't create a temporary folder in the current folder");
+        if (!systable().files->createtempfolder(path_))
+            fatalerror("couldn't create a temporary folder in the current folder");
     }
     ~patchfolder() {
         for (const std::string& file : files_) systable().files->remove(file);
@@ -66,8 +67,8 @@ private:
 // The state of one "-makepatch" run.
 struct patchrun {
     patchfolder folder;
-    unsigned patchcounter = 0;     // numbers the member files across all packs
-    std::vector<patchitem> items;  // the entries of the pack being compared
+    unsigned patchcounter = 0;    // numbers the member files across all packs
+    std::vector<patchitem> items; // the entries of the pack being compared
 };
 
 // addpatchentry: one member (whole or reduced) into its own file, listed for the pack's patch.
@@ -100,7 +101,9 @@ Buffer content(listentry& entry) {
     return std::move(*data);
 }
 
-bool startsshp(const Buffer& data) { return ShpiFileHeader::recognised(data); }
+bool startsshp(const Buffer& data) {
+    return ShpiFileHeader::recognised(data);
+}
 
 // The entry of a sorted directory named like `name`, searched from `from` on and moved forward;
 // names come in the same sorted order, so each directory is walked once.
@@ -157,7 +160,7 @@ bool worthwriting(const std::vector<patchitem>& items, bool withmessage) {
 }
 
 struct packdiff {
-    bool compared = false;          // false: the pack was skipped with a message
+    bool compared = false; // false: the pack was skipped with a message
     long count = 0;
     std::optional<patchitem> patch; // the pack's patch BIG, when one was written
 };

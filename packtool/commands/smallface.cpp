@@ -105,7 +105,8 @@ imagebuf cropface(const imagebuf& picture, int targetwidth, int targetheight) {
 
     Buffer crop(static_cast<std::size_t>(cw) * ch * 3);
     for (int y = 0; y < ch; ++y)
-        std::copy_n(pixel(left, top + y), 3 * static_cast<std::size_t>(cw), crop.begin() + 3 * static_cast<long>(y) * cw);
+        std::copy_n(pixel(left, top + y), 3 * static_cast<std::size_t>(cw),
+                    crop.begin() + 3 * static_cast<long>(y) * cw);
     const float factor = static_cast<float>(std::sqrt(static_cast<double>(cw) * ch) /
                                             std::sqrt(static_cast<double>(targetwidth) * targetheight));
     imagebuf result;
@@ -130,7 +131,8 @@ void makesmallface(const std::string& smallname, const std::string& largefile, i
     picture.height = large.height;
     picture.rgb = std::move(large.rgb);
     const imagebuf small = cropface(picture, targetwidth, targetheight);
-    if (!writeimage(imageformat::png, smallname, small)) fatalerror("couldn't write '%s'", (smallname + ".png").c_str());
+    if (!writeimage(imageformat::png, smallname, small))
+        fatalerror("couldn't write '%s'", (smallname + ".png").c_str());
 }
 
 } // namespace nardex

@@ -45,11 +45,11 @@ enum class pixelclass : int { unknown = 0, indexed = 1, truecolour = 2 };
 // The open state of one level. An uncompressed file on disk is read on demand through its file;
 // every other level holds its whole (decompressed) content in memory.
 struct liststate {
-    Buffer data;                    // the content, unless this is a plain file
-    bool plainfile = false;         // read on demand from the outer file
-    std::unique_ptr<File> file;     // the outer file's handle, opened on the first read
-    std::uint64_t position = 0;     // read position inside the content
-    std::uint64_t size = 0;         // content size (after decompression)
+    Buffer data;                // the content, unless this is a plain file
+    bool plainfile = false;     // read on demand from the outer file
+    std::unique_ptr<File> file; // the outer file's handle, opened on the first read
+    std::uint64_t position = 0; // read position inside the content
+    std::uint64_t size = 0;     // content size (after decompression)
 };
 
 struct listentry {
@@ -58,19 +58,19 @@ struct listentry {
     listentry& operator=(listentry&&) noexcept = default;
     ~listentry();
 
-    std::string path;               // the file on disk holding the whole chain
-    std::string name;               // name in the container's directory (root: the path given)
-    std::string type;               // short text of listings: "----", an SHPI directory id, "ORIP", ...
+    std::string path; // the file on disk holding the whole chain
+    std::string name; // name in the container's directory (root: the path given)
+    std::string type; // short text of listings: "----", an SHPI directory id, "ORIP", ...
     entrykind kind = entrykind::plain;
-    bool container = false;         // recognised as a container by entry identification
+    bool container = false;                  // recognised as a container by entry identification
     pixelclass pixels = pixelclass::unknown; // of an SHPI image
-    bool decompressed = false;      // the data were decompressed when the entry was opened
-    listentry* parent = nullptr;    // container whose directory holds this entry; none for a root
-    std::unique_ptr<listdir> children; // directory scanned from this entry
-    std::unique_ptr<liststate> state;  // open state, none while closed
-    std::uint64_t offset = 0;       // position of the data inside the container's (decompressed) data
-    std::uint64_t size = 0;         // size as stored in the container
-    int width = -1, height = -1;    // picture size when known
+    bool decompressed = false;               // the data were decompressed when the entry was opened
+    listentry* parent = nullptr;             // container whose directory holds this entry; none for a root
+    std::unique_ptr<listdir> children;       // directory scanned from this entry
+    std::unique_ptr<liststate> state;        // open state, none while closed
+    std::uint64_t offset = 0;                // position of the data inside the container's (decompressed) data
+    std::uint64_t size = 0;                  // size as stored in the container
+    int width = -1, height = -1;             // picture size when known
 
     bool isroot() const { return parent == nullptr; }
 };

@@ -96,7 +96,8 @@ public:
 private:
     bool sourcezeros(std::uint64_t at, std::size_t count) {
         std::uint8_t bytes[4] = {1, 1, 1, 1};
-        return runsource_->readat(bytes, count, at) == count && std::all_of(bytes, bytes + count, [](std::uint8_t b) { return b == 0; });
+        return runsource_->readat(bytes, count, at) == count &&
+               std::all_of(bytes, bytes + count, [](std::uint8_t b) { return b == 0; });
     }
     void flushrun() {
         if (!runsource_) return;
@@ -152,8 +153,7 @@ std::optional<packedit> packedit::open(const std::string& path) {
         std::unique_ptr<listdir> own;
         try {
             own = pack.kind_ == packkind::fst ? scanfst(*pack.root_) : nullptr;
-        } catch (const corruptdirectory&) {
-        }
+        } catch (const corruptdirectory&) {}
         if (!own) {
             printlog("couldn't scan packfile '%s'\n", path.c_str());
             return std::nullopt;
@@ -278,7 +278,8 @@ void requirepack(const std::string& path) {
 
 } // namespace
 
-bool updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files, bool compress) {
+bool updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files,
+                bool compress) {
     const std::string path = packpath(prefix, pack);
     requirepack(path);
     printlog("updating packfile '%s'\n", path.c_str());
@@ -286,7 +287,8 @@ bool updatepack(const std::string& prefix, const std::string& pack, const std::v
         if (basename(file).size() > 32) fatalerror("filename '%s' is too long\n", file.c_str());
         if (!openfile(file, false)) fatalerror("couldn't open '%s' for reading\n", file.c_str());
     }
-    return updatemembers(path, files, [](const std::string& file) { return loadpackfile(file); }, compress);
+    return updatemembers(
+        path, files, [](const std::string& file) { return loadpackfile(file); }, compress);
 }
 
 bool updatemembers(const std::string& path, const std::vector<std::string>& files,

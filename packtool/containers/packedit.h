@@ -62,7 +62,7 @@ private:
     std::unique_ptr<listentry> root_;
     packkind kind_ = packkind::bigf;
     std::vector<packentry> entries_;
-    Buffer readahead_;            // a window of the old pack, from readstart_
+    Buffer readahead_; // a window of the old pack, from readstart_
     std::uint64_t readstart_ = 0;
 };
 
@@ -76,7 +76,8 @@ std::string packpath(const std::string& prefix, const std::string& pack);
 // The commands: "-p"/"-p1" (replace members by files of the same base name, add the others) and
 // "-d" (delete members). The folder prefix is empty for the command line. False when the pack
 // could not be scanned (its line is printed); every other failure is fatal.
-bool updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files, bool compress);
+bool updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files,
+                bool compress);
 // The update after its checks: each file's base name names the member it replaces (or the file
 // is added under its name as given), with the bytes `content` gives for it; the pack is
 // rewritten with the update's lines. Also used by "-r" for an SHPI file inside a pack.

@@ -58,18 +58,23 @@ void packsink::zeros(std::size_t count) {
     write(none, count);
 }
 
-void writeerror() { fatalerror("write error while writing to packfile (disk full?)\n"); }
+void writeerror() {
+    fatalerror("write error while writing to packfile (disk full?)\n");
+}
 
 void checkpackfits(packkind kind, const std::vector<packentry>& entries) {
     auto members = kept(entries);
     switch (kind) {
     case packkind::bigf: {
-        if (members.size() > 0xFFFF) fatalerror("too many files for a BIG packfile (%zu, at most 65535)", members.size());
-        if (padded(members, BigHeader::size, BigEntry::nameat).total > 0xFFFFFFFFULL) fatalerror("BIG packfile would be larger than 4 GB");
+        if (members.size() > 0xFFFF)
+            fatalerror("too many files for a BIG packfile (%zu, at most 65535)", members.size());
+        if (padded(members, BigHeader::size, BigEntry::nameat).total > 0xFFFFFFFFULL)
+            fatalerror("BIG packfile would be larger than 4 GB");
         break;
     }
     case packkind::c0fb: {
-        if (members.size() > 0xFFFF) fatalerror("too many files for a C0FB packfile (%zu, at most 65535)", members.size());
+        if (members.size() > 0xFFFF)
+            fatalerror("too many files for a C0FB packfile (%zu, at most 65535)", members.size());
         layout l = padded(members, C0fbHeader::size, C0fbEntry::nameat);
         if (l.header - 4 > 0xFFFF) fatalerror("C0FB packfile directory too large");
         for (std::size_t i = 0; i < members.size(); ++i)
@@ -81,7 +86,8 @@ void checkpackfits(packkind kind, const std::vector<packentry>& entries) {
     case packkind::fst: {
         std::uint64_t total = FstRecord::at(members.size() + 1);
         for (const packentry* e : members) {
-            if (e->name.size() >= FstRecord::namesize) fatalerror("filename '%s' is too long for an FST packfile", e->name.c_str());
+            if (e->name.size() >= FstRecord::namesize)
+                fatalerror("filename '%s' is too long for an FST packfile", e->name.c_str());
             total += e->size;
         }
         if (total > 0xFFFFFFFFULL) fatalerror("FST packfile would be larger than 4 GB");

@@ -15,11 +15,11 @@ namespace nardex {
 // One member of a pack being edited.
 struct packentry {
     std::string name;
-    std::uint64_t offset = 0;     // position of the stored bytes in the pack as read (without data)
-    std::uint64_t size = 0;       // data size
-    std::optional<Buffer> data;   // new content put in by an edit
-    bool compress = false;        // put in by "-p1": compressed when loaded
-    bool deleted = false;         // left out by the writers
+    std::uint64_t offset = 0;   // position of the stored bytes in the pack as read (without data)
+    std::uint64_t size = 0;     // data size
+    std::optional<Buffer> data; // new content put in by an edit
+    bool compress = false;      // put in by "-p1": compressed when loaded
+    bool deleted = false;       // left out by the writers
 };
 
 // Which writer a pack needs; the values are the tool's pack kind numbers.

@@ -25,11 +25,19 @@ const std::uint8_t* scanbytes::window(std::uint64_t at, std::size_t n) {
     return cache_.data() + (at - cachestart_);
 }
 
-ByteReader scanbytes::view(std::uint64_t at, std::size_t n) { return {window(at, n), n}; }
+ByteReader scanbytes::view(std::uint64_t at, std::size_t n) {
+    return {window(at, n), n};
+}
 
-std::uint32_t scanbytes::u8(std::uint64_t at) { return view(at, 1).u8(0); }
-std::uint32_t scanbytes::le16(std::uint64_t at) { return view(at, 2).le16(0); }
-std::uint32_t scanbytes::le32(std::uint64_t at) { return view(at, 4).le32(0); }
+std::uint32_t scanbytes::u8(std::uint64_t at) {
+    return view(at, 1).u8(0);
+}
+std::uint32_t scanbytes::le16(std::uint64_t at) {
+    return view(at, 2).le16(0);
+}
+std::uint32_t scanbytes::le32(std::uint64_t at) {
+    return view(at, 4).le32(0);
+}
 
 ByteReader scanbytes::head() {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size_, headsize));
@@ -48,6 +56,8 @@ std::string scanbytes::cstring(std::uint64_t at, std::uint64_t& end) {
     }
 }
 
-std::string scanbytes::fixed(std::uint64_t at, std::size_t n) { return view(at, n).text(0, n); }
+std::string scanbytes::fixed(std::uint64_t at, std::size_t n) {
+    return view(at, n).text(0, n);
+}
 
 } // namespace nardex

@@ -87,7 +87,8 @@ void sortentries(std::vector<listentry>& entries) {
     auto less = [&](std::size_t a, std::size_t b) { return comparenames(entries[a].name, entries[b].name) < 0; };
     std::stable_sort(order.begin(), order.end(), less);
     bool ties = false;
-    for (std::size_t i = 1; i < n && !ties; ++i) ties = comparenames(entries[order[i - 1]].name, entries[order[i]].name) == 0;
+    for (std::size_t i = 1; i < n && !ties; ++i)
+        ties = comparenames(entries[order[i - 1]].name, entries[order[i]].name) == 0;
     if (ties) {
         // Names equal but for case: their order is the exchange sort's own, so run it.
         for (std::size_t i = 0; i < n; ++i)

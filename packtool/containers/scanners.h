@@ -27,9 +27,9 @@ listdir* scancontainer(listentry& container, unsigned flags);
 // Pack recognition: the format a container's first bytes (at least 32 where it has them) and, for
 // QPP, its name call for. The header tests run in the order BIG, SHPI, ORIP, C0FB, sound data (no
 // directory: none), APUK, MAS, FST, QPP; a format not `among` those asked for is passed over.
-inline constexpr packformat anyformat[] = {
-    packformat::bigf, packformat::shpi, packformat::orip, packformat::c0fb, packformat::none,
-    packformat::apuk, packformat::mas,  packformat::fst,  packformat::qpp};
+inline constexpr packformat anyformat[] = {packformat::bigf, packformat::shpi, packformat::orip,
+                                           packformat::c0fb, packformat::none, packformat::apuk,
+                                           packformat::mas,  packformat::fst,  packformat::qpp};
 packformat recognisepack(ByteReader head, std::uint64_t size, std::string_view name,
                          std::span<const packformat> among = anyformat);
 

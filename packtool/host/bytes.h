@@ -139,6 +139,8 @@ private:
 };
 
 // n rounded up to a multiple of 4: the alignment of pack members and SHPI records.
-constexpr std::uint64_t round4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
+constexpr std::uint64_t round4(std::uint64_t n) {
+    return (n + 3) & ~std::uint64_t{3};
+}
 
 } // namespace nardex

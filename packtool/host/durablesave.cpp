@@ -33,11 +33,14 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool startsWith(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
+bool startsWith(const char* name, const char* prefix) {
+    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
 
 // Both names are the same file: the link was not removed or replaced since `fd` was opened.
 bool sameFile(int fd, const std::string& name) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return ::fstat(fd, &a) == 0 && ::lstat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -48,24 +51,34 @@ int FileLayer::createTemp(std::string& pattern) {
     return ::open(pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-int FileLayer::open(const std::string& name) { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); }
+int FileLayer::open(const std::string& name) {
+    return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+}
 
 ssize_t FileLayer::read(int fd, void* data, std::size_t size, std::uint64_t offset) {
     return ::pread(fd, data, size, static_cast<off_t>(offset));
 }
 
-ssize_t FileLayer::write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+ssize_t FileLayer::write(int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
 
 ssize_t FileLayer::copyRange(int from, std::uint64_t offset, int to, std::size_t size) {
     auto in = static_cast<loff_t>(offset);
     return ::copy_file_range(from, &in, to, nullptr, size, 0);
 }
 
-int FileLayer::fsync(int fd) { return ::fsync(fd); }
+int FileLayer::fsync(int fd) {
+    return ::fsync(fd);
+}
 
-int FileLayer::close(int fd) { return ::close(fd); }
+int FileLayer::close(int fd) {
+    return ::close(fd);
+}
 
-int FileLayer::rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+int FileLayer::rename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str());
+}
 
 int FileLayer::syncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -78,11 +91,17 @@ int FileLayer::syncFolder(const std::string& folder) {
     return r;
 }
 
-FileLayer& fileLayer() { return *installed(); }
+FileLayer& fileLayer() {
+    return *installed();
+}
 
-ScopedFileLayer::ScopedFileLayer(FileLayer& layer) : saved_(installed()) { installed() = &layer; }
+ScopedFileLayer::ScopedFileLayer(FileLayer& layer) : saved_(installed()) {
+    installed() = &layer;
+}
 
-ScopedFileLayer::~ScopedFileLayer() { installed() = saved_; }
+ScopedFileLayer::~ScopedFileLayer() {
+    installed() = saved_;
+}
 
 namespace {
 
@@ -120,7 +139,9 @@ SaveFile::SaveFile(std::string target) : target_(std::move(target)) {}
 SaveFile::SaveFile(std::string target, std::string fixedTemp)
     : target_(std::move(target)), fixedTemp_(std::move(fixedTemp)) {}
 
-SaveFile::~SaveFile() { discard(); }
+SaveFile::~SaveFile() {
+    discard();
+}
 
 bool SaveFile::fail(const char* what, const std::string& name, int err) {
     error_ = std::string("couldn't ") + what + " '" + name + "': " + std::strerror(err);

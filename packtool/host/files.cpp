@@ -177,7 +177,9 @@ bool PosixFileSystem::createtempfolder(std::string& name) {
     return true;
 }
 
-bool PosixFileSystem::removefolder(const std::string& name) { return ::rmdir(name.c_str()) == 0; }
+bool PosixFileSystem::removefolder(const std::string& name) {
+    return ::rmdir(name.c_str()) == 0;
+}
 
 std::optional<std::vector<std::string>> PosixFileSystem::foldernames(const std::string& name) {
     DIR* dir = ::opendir(name.empty() ? "." : name.c_str());

@@ -57,7 +57,9 @@ Systable& systable() {
     return table();
 }
 
-Hostdata& hostdata() { return options(); }
+Hostdata& hostdata() {
+    return options();
+}
 
 ScopedHost::ScopedHost(FileSystem* files, Console* console) : saved_(systable()), savedopts_(options()) {
     if (files) table().files = files;
@@ -103,7 +105,9 @@ std::string fatalbanner(const std::string& message) {
     return "***********\nFatal Error\n***********\n-- " + message + "\n";
 }
 
-void printraw(std::string_view text) { systable().console->write(text); }
+void printraw(std::string_view text) {
+    systable().console->write(text);
+}
 
 void printmsg(const char* format, ...) {
     va_list args;
@@ -130,9 +134,13 @@ std::unique_ptr<File> openfile(const std::string& name, bool write) {
     return systable().files->open(name, write);
 }
 
-bool fileexists(const std::string& name) { return systable().files->open(name, false) != nullptr; }
+bool fileexists(const std::string& name) {
+    return systable().files->open(name, false) != nullptr;
+}
 
-bool renamefile(const std::string& from, const std::string& to) { return systable().files->rename(from, to); }
+bool renamefile(const std::string& from, const std::string& to) {
+    return systable().files->rename(from, to);
+}
 
 bool deletefile(const std::string& name) {
     clearreadonly(name);
@@ -222,7 +230,9 @@ ReplacementFile::ReplacementFile(std::string target)
 // An unfinished save removes its temporary file.
 ReplacementFile::~ReplacementFile() = default;
 
-const std::string& ReplacementFile::tempname() const { return save_->tempname(); }
+const std::string& ReplacementFile::tempname() const {
+    return save_->tempname();
+}
 
 void ReplacementFile::write(const void* data, std::size_t size) {
     if (!save_->write(data, size)) fatalerror("couldn't write '%s'", target_.c_str());
@@ -235,10 +245,14 @@ void ReplacementFile::commit() {
 
 namespace {
 // Tag, build time and build date, in the layout the version helpers parse.
-const char versionrecord[] = "$VER:1:0.58\0" "2:20:16:46\0" "3:Sep  1 2002";
+const char versionrecord[] = "$VER:1:0.58\0"
+                             "2:20:16:46\0"
+                             "3:Sep  1 2002";
 } // namespace
 
-std::string getversion() { return versionrecord + std::strlen("$VER:1:"); }
+std::string getversion() {
+    return versionrecord + std::strlen("$VER:1:");
+}
 
 std::string getbuilddate(int* day, int* month, int* year) {
     const char* p = versionrecord;

@@ -45,9 +45,11 @@ std::optional<Buffer> encodebmp(const imagebuf& image) {
     for (std::size_t y = height; y-- > 0;) {
         const std::size_t start = y * rowbytes;
         if (indexed) {
-            out.insert(out.end(), plane.begin() + std::ptrdiff_t(start), plane.begin() + std::ptrdiff_t(start + rowbytes));
+            out.insert(out.end(), plane.begin() + std::ptrdiff_t(start),
+                       plane.begin() + std::ptrdiff_t(start + rowbytes));
         } else {
-            for (std::size_t x = start; x < start + rowbytes; x += 3) out.insert(out.end(), {plane[x + 2], plane[x + 1], plane[x]});
+            for (std::size_t x = start; x < start + rowbytes; x += 3)
+                out.insert(out.end(), {plane[x + 2], plane[x + 1], plane[x]});
         }
         out.insert(out.end(), padding, 0);
     }

@@ -31,8 +31,7 @@ void setpixelalpha(Decodedimage& image, int x, int y, int red, int green, int bl
 }
 
 void initalpha(Decodedimage& image) {
-    if (image.alpha.empty())
-        image.alpha.assign(static_cast<std::size_t>(image.width) * image.height, 255);
+    if (image.alpha.empty()) image.alpha.assign(static_cast<std::size_t>(image.width) * image.height, 255);
 }
 
 namespace {
@@ -69,6 +68,8 @@ bool decodeimage(Decodedimage& image, const std::uint8_t* data, std::size_t size
     return true;
 }
 
-void freedecoded(Decodedimage& image) { image = Decodedimage{}; }
+void freedecoded(Decodedimage& image) {
+    image = Decodedimage{};
+}
 
 } // namespace nardex

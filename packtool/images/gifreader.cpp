@@ -212,7 +212,8 @@ bool decodegif(Decodedimage& image, const std::uint8_t* data, std::size_t size) 
     const bool interlaced = descriptor[8] & 0x40;
     LzwDecoder lzw(in, mincodesize);
     for (int i = 0; i < image.height; ++i) {
-        std::uint8_t* row = image.index.data() + static_cast<std::size_t>(rowat(i, image.height, interlaced)) * image.width;
+        std::uint8_t* row =
+            image.index.data() + static_cast<std::size_t>(rowat(i, image.height, interlaced)) * image.width;
         for (int x = 0; x < image.width; ++x) {
             row[x] = static_cast<std::uint8_t>(lzw.nextpixel());
             if (in.end) return false;

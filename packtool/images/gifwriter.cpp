@@ -107,7 +107,9 @@ private:
     std::size_t blocksize_ = 0;
 };
 
-bool fits16(std::int32_t v) { return v >= 0 && v <= 0xFFFF; }
+bool fits16(std::int32_t v) {
+    return v >= 0 && v <= 0xFFFF;
+}
 
 } // namespace
 
@@ -128,7 +130,8 @@ std::optional<Buffer> encodegif(const imagebuf& image) {
     Buffer out{'G', 'I', 'F', '8', '9', 'a'};
     ByteWriter(out).le16(std::uint32_t(image.width)).le16(std::uint32_t(image.height));
     out.insert(out.end(), {0xF7, 0, 0}); // global table of 256, 8-bit resolution; background, aspect
-    for (std::size_t i = 0; i < 256; ++i) out.insert(out.end(), {palette[i * 4], palette[i * 4 + 1], palette[i * 4 + 2]});
+    for (std::size_t i = 0; i < 256; ++i)
+        out.insert(out.end(), {palette[i * 4], palette[i * 4 + 1], palette[i * 4 + 2]});
     out.insert(out.end(), {0x21, 0xF9, 0x04, std::uint8_t(transparent >= 0 ? 1 : 0), 0, 0,
                            std::uint8_t(transparent >= 0 ? transparent : 0), 0});
     out.insert(out.end(), {0x2C, 0, 0, 0, 0});

@@ -13,7 +13,9 @@ namespace {
 
 constexpr std::uint32_t camgham = 0x800;
 
-unsigned peekbe16(const std::uint8_t* p) { return ByteReader(p, 2).be16(0); }
+unsigned peekbe16(const std::uint8_t* p) {
+    return ByteReader(p, 2).be16(0);
+}
 
 struct IlbmHeader {
     long width = 0;
@@ -189,7 +191,8 @@ bool decodebody(Decodedimage& image, const IlbmHeader& hdr, std::uint32_t camg, 
             for (std::size_t x = 0; x < width; ++x)
                 if (planerow[x / 8] & (0x80 >> (x % 8))) indices[x] |= static_cast<std::uint8_t>(1 << p);
         }
-        const std::uint8_t* pal = table.empty() ? image.palette.data() : table.data() + static_cast<std::size_t>(y) * 1024;
+        const std::uint8_t* pal =
+            table.empty() ? image.palette.data() : table.data() + static_cast<std::size_t>(y) * 1024;
         if (!truecolour) {
             std::copy(indices.begin(), indices.end(), image.index.begin() + static_cast<long>(y * width));
             continue;
@@ -239,7 +242,8 @@ bool decodeilbm(Decodedimage& image, const std::uint8_t* data, std::size_t size)
             image.palette.fill(0);
             const std::size_t entries = std::min<std::size_t>(hdr.planes >= 8 ? 256 : 1u << hdr.planes, chunk.size / 3);
             for (std::size_t i = 0; i < entries; ++i)
-                setpalette(image.palette, static_cast<int>(i), chunk.u8(3 * i), chunk.u8(3 * i + 1), chunk.u8(3 * i + 2), 255);
+                setpalette(image.palette, static_cast<int>(i), chunk.u8(3 * i), chunk.u8(3 * i + 1),
+                           chunk.u8(3 * i + 2), 255);
         } else if (in.matches(pos, "CAMG") && chunk.has(0, 4)) {
             camg = chunk.be32(0) & 0xFFFF;
         } else if (in.matches(pos, "PCHG") && hdr.height > 0 && hdr.height <= maxpictureside) {

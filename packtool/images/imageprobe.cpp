@@ -16,8 +16,8 @@ imageformat imageformatbyname(const std::string& name) {
     static constexpr struct {
         const char* ext;
         imageformat format;
-    } table[] = {{"png", imageformat::png},  {"pcx", imageformat::pcx}, {"bmp", imageformat::bmp},
-                 {"gif", imageformat::gif},  {"jpg", imageformat::jpeg}, {"iff", imageformat::iff},
+    } table[] = {{"png", imageformat::png}, {"pcx", imageformat::pcx},  {"bmp", imageformat::bmp},
+                 {"gif", imageformat::gif}, {"jpg", imageformat::jpeg}, {"iff", imageformat::iff},
                  {"lbm", imageformat::iff}};
     for (const auto& row : table)
         if (strcasecmp(name.c_str() + n - 3, row.ext) == 0) return row.format;

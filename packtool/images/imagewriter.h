@@ -11,7 +11,6 @@
 
 namespace nardex {
 
-
 // Writes the picture under `name` plus the format's extension. Gives false when the file could
 // not be written (the caller reports "image '%s' write failed"); formats that cannot be written
 // are fatal: "No JPEG write support", "unknown format %d".

@@ -10,13 +10,17 @@ namespace nardex {
 namespace {
 
 constexpr int weights[3] = {2, 3, 1};
-constexpr int cellshift[3] = {3, 2, 3};  // channel value >> shift = cell
-constexpr int boxcells[3] = {4, 8, 4};   // cells per box side
-constexpr int cellsize[3] = {8, 4, 8};   // channel values per cell
+constexpr int cellshift[3] = {3, 2, 3}; // channel value >> shift = cell
+constexpr int boxcells[3] = {4, 8, 4};  // cells per box side
+constexpr int cellsize[3] = {8, 4, 8};  // channel values per cell
 
-int cacheindex(int c0, int c1, int c2) { return (c0 * 64 + c1) * 32 + c2; }
+int cacheindex(int c0, int c1, int c2) {
+    return (c0 * 64 + c1) * 32 + c2;
+}
 
-int square(int v) { return v * v; }
+int square(int v) {
+    return v * v;
+}
 
 } // namespace
 
@@ -94,7 +98,8 @@ void Palmap::palmapfillbox(int c0, int c1, int c2) {
     for (int a = 0; a < 4; ++a)
         for (int b = 0; b < 8; ++b)
             for (int c = 0; c < 4; ++c)
-                cache_[cacheindex(first[0] + a, first[1] + b, first[2] + c)] = static_cast<std::uint16_t>(best[a][b][c] + 1);
+                cache_[cacheindex(first[0] + a, first[1] + b, first[2] + c)] =
+                    static_cast<std::uint16_t>(best[a][b][c] + 1);
 }
 
 } // namespace nardex

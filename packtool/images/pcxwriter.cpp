@@ -49,7 +49,8 @@ std::optional<Buffer> encodepcx(const imagebuf& image) {
         .zeros(58);
     for (std::size_t y = 0; y < height; ++y) encoderow(indices.data() + y * width, width, out);
     out.push_back(0x0C);
-    for (std::size_t i = 0; i < 256; ++i) out.insert(out.end(), {palette[i * 4], palette[i * 4 + 1], palette[i * 4 + 2]});
+    for (std::size_t i = 0; i < 256; ++i)
+        out.insert(out.end(), {palette[i * 4], palette[i * 4 + 1], palette[i * 4 + 2]});
     return out;
 }
 

@@ -41,7 +41,9 @@ void pngreaddata(png_structp png, png_bytep out, png_size_t count) {
     job->pos += count;
 }
 
-void pngerror(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngerror(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void pngwarning(png_structp, png_const_charp) {}
 
 // Reads the header and the colour chunks and sets the transforms; false on any library error.
@@ -61,8 +63,8 @@ bool pngstart(PngJob& job) {
     png_set_chunk_cache_max(job.png, 128);
     png_read_info(job.png, job.info);
     int interlace = 0;
-    png_get_IHDR(job.png, job.info, &job.width, &job.height, &job.bitdepth, &job.colourtype, &interlace,
-                 nullptr, nullptr);
+    png_get_IHDR(job.png, job.info, &job.width, &job.height, &job.bitdepth, &job.colourtype, &interlace, nullptr,
+                 nullptr);
     // Deflate expands at most 1032 times: a file too short for its rows is refused before the
     // picture's memory is taken.
     const int channels = job.colourtype == PNG_COLOR_TYPE_RGB ? 3 : job.colourtype == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
@@ -139,7 +141,9 @@ bool decodepng(Decodedimage& image, const std::uint8_t* data, std::size_t size) 
     std::vector<png_bytep> rows;
     if (ok) {
         const bool indexed = job.colourtype == PNG_COLOR_TYPE_PALETTE;
-        const std::size_t needed = static_cast<std::size_t>(job.width) * (indexed ? 1 : job.colourtype == PNG_COLOR_TYPE_RGB ? 3 : 4);
+        const std::size_t needed = static_cast<std::size_t>(job.width) * (indexed                                ? 1
+                                                                          : job.colourtype == PNG_COLOR_TYPE_RGB ? 3
+                                                                                                                 : 4);
         ok = job.rowbytes >= needed && allocimage(image, indexed ? planeindex : planergb, job.width, job.height);
     }
     if (ok) {

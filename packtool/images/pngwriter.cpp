@@ -17,8 +17,8 @@ namespace {
 struct pngjob {
     const imagebuf* image;
     Buffer* out;
-    std::uint8_t* row;  // room for one row of the widest pixel form
-    int transparent;    // -1 none
+    std::uint8_t* row; // room for one row of the widest pixel form
+    int transparent;   // -1 none
     bool withalpha;
     bool outofmemory;
 };
@@ -37,7 +37,9 @@ void writecallback(png_structp png, png_bytep data, png_size_t length) {
 void flushcallback(png_structp) {}
 
 // libpng's messages stay quiet: a refusal is reported as a failed write by the caller.
-[[noreturn]] void errorcallback(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void errorcallback(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void warningcallback(png_structp, png_const_charp) {}
 
 void fillrow(const pngjob& job, std::size_t y) {

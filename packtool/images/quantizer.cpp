@@ -40,7 +40,9 @@ constexpr keytables makekeytables() {
 
 constexpr keytables tables = makekeytables();
 
-constexpr int centre(int value) { return (value & 248) + 4; }
+constexpr int centre(int value) {
+    return (value & 248) + 4;
+}
 
 struct node {
     std::uint64_t rsum = 0, gsum = 0, bsum = 0;
@@ -118,7 +120,8 @@ public:
         ++colours_;
     }
 
-    void mapwithoutdither(const std::uint8_t* rgb, std::uint8_t* index, std::size_t count, const std::uint8_t* palette) {
+    void mapwithoutdither(const std::uint8_t* rgb, std::uint8_t* index, std::size_t count,
+                          const std::uint8_t* palette) {
         std::vector<std::uint8_t> map(32768, 0);
         for (std::size_t k = 0; k < 32768; ++k) {
             if (at(5, k).subtree == 0) continue;
@@ -147,8 +150,8 @@ public:
                     const int v = rgb[c] + (error[c] >> 1); // halving rounds towards minus infinity
                     value[c] = v < 0 ? 0 : v > 255 ? 255 : v;
                 }
-                const std::size_t k = std::size_t(value[0] >> 3) * 1024 + std::size_t(value[1] >> 3) * 32 +
-                                      std::size_t(value[2] >> 3);
+                const std::size_t k =
+                    std::size_t(value[0] >> 3) * 1024 + std::size_t(value[1] >> 3) * 32 + std::size_t(value[2] >> 3);
                 if (cache[k] < 0) cache[k] = std::int16_t(nearest(value, palette));
                 const std::uint8_t chosen = std::uint8_t(cache[k]);
                 *index++ = chosen;

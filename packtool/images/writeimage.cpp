@@ -24,10 +24,18 @@ bool storefile(const std::string& filename, const std::optional<Buffer>& data) {
 
 } // namespace
 
-bool writebmp(const std::string& filename, const imagebuf& image) { return storefile(filename, encodebmp(image)); }
-bool writegif(const std::string& filename, const imagebuf& image) { return storefile(filename, encodegif(image)); }
-bool writepcx(const std::string& filename, const imagebuf& image) { return storefile(filename, encodepcx(image)); }
-bool writepng(const std::string& filename, const imagebuf& image) { return storefile(filename, encodepng(image)); }
+bool writebmp(const std::string& filename, const imagebuf& image) {
+    return storefile(filename, encodebmp(image));
+}
+bool writegif(const std::string& filename, const imagebuf& image) {
+    return storefile(filename, encodegif(image));
+}
+bool writepcx(const std::string& filename, const imagebuf& image) {
+    return storefile(filename, encodepcx(image));
+}
+bool writepng(const std::string& filename, const imagebuf& image) {
+    return storefile(filename, encodepng(image));
+}
 
 std::string addextension(const std::string& name, const std::string& extension) {
     const std::size_t n = extension.size();

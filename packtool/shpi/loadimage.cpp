@@ -39,7 +39,9 @@ bool loadimagefile(const Buffer& data, imagebuf& image) {
     return true;
 }
 
-bool loadobjimage(const listentry&) { return false; }
+bool loadobjimage(const listentry&) {
+    return false;
+}
 
 bool loadsingleimage(ImageContext& context, listentry& entry, imagebuf& image) {
     freeimage(image);

@@ -14,11 +14,15 @@ enum class layout { none, rgb6, rgb15, rgb8, bgr15, bgra, rgba15, rgb15hi, full 
 
 layout layoutof(std::uint8_t type) {
     switch (type) {
-    case 0x22: case 0x40: case 0xC0: return layout::rgb6;
-    case 0x23: case 0x2D: return layout::rgb15;
+    case 0x22:
+    case 0x40:
+    case 0xC0: return layout::rgb6;
+    case 0x23:
+    case 0x2D: return layout::rgb15;
     case 0x24: return layout::rgb8;
     case 0x29: return layout::bgr15;
-    case 0x2A: case 0x7C: return layout::bgra;
+    case 0x2A:
+    case 0x7C: return layout::bgra;
     case 0x2E: return layout::rgba15;
     case 0x6F: return layout::rgb15hi;
     case 0xFF: return layout::full;
@@ -28,8 +32,11 @@ layout layoutof(std::uint8_t type) {
 
 std::size_t entrybytes(layout l) {
     switch (l) {
-    case layout::rgb6: case layout::rgb8: return 3;
-    case layout::rgb15: case layout::bgr15: case layout::rgb15hi: return 2;
+    case layout::rgb6:
+    case layout::rgb8: return 3;
+    case layout::rgb15:
+    case layout::bgr15:
+    case layout::rgb15hi: return 2;
     case layout::none: return 0;
     default: return 4;
     }
@@ -63,9 +70,13 @@ bool writeentry(layout l, const std::uint8_t* slot, std::uint8_t* p) {
     const unsigned r = slot[0], g = slot[1], b = slot[2];
     unsigned v = 0;
     switch (l) {
-    case layout::rgb6: p[0] = std::uint8_t(r >> 2), p[1] = std::uint8_t(g >> 2), p[2] = std::uint8_t(b >> 2); return true;
+    case layout::rgb6:
+        p[0] = std::uint8_t(r >> 2), p[1] = std::uint8_t(g >> 2), p[2] = std::uint8_t(b >> 2);
+        return true;
     case layout::rgb8: p[0] = std::uint8_t(r), p[1] = std::uint8_t(g), p[2] = std::uint8_t(b); return true;
-    case layout::bgra: p[0] = std::uint8_t(b), p[1] = std::uint8_t(g), p[2] = std::uint8_t(r), p[3] = slot[3]; return true;
+    case layout::bgra:
+        p[0] = std::uint8_t(b), p[1] = std::uint8_t(g), p[2] = std::uint8_t(r), p[3] = slot[3];
+        return true;
     case layout::rgb15: v = (r >> 3) | (g >> 3) << 5 | (b >> 3) << 10; break;
     case layout::bgr15: v = (r >> 3) << 11 | (g >> 3) << 6 | (b >> 3); break;
     default: return false;
@@ -75,7 +86,9 @@ bool writeentry(layout l, const std::uint8_t* slot, std::uint8_t* p) {
     return true;
 }
 
-bool startswith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startswith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 } // namespace
 
@@ -88,7 +101,9 @@ Palette greyramp() {
     return p;
 }
 
-bool ispalettetype(std::uint8_t typebyte) { return layoutof(typebyte) != layout::none; }
+bool ispalettetype(std::uint8_t typebyte) {
+    return layoutof(typebyte) != layout::none;
+}
 
 int readpalette(Palette& palette, const std::uint8_t* record, std::size_t available) {
     if (available < shpirec::headersize) return 0;
@@ -100,7 +115,8 @@ int readpalette(Palette& palette, const std::uint8_t* record, std::size_t availa
     int count = in.s16(shpirec::width), first = in.s16(shpirec::first);
     if (l == layout::full) count = 256, first = 0;
     if (count < 0 || first < 0) return 0;
-    const int read = int(std::min<std::size_t>({std::size_t(count), std::size_t(std::max(256 - first, 0)), room / step}));
+    const int read =
+        int(std::min<std::size_t>({std::size_t(count), std::size_t(std::max(256 - first, 0)), room / step}));
     for (int i = 0; i < read; ++i)
         readentry(l, record + shpirec::headersize + std::size_t(i) * step, &palette[std::size_t(first + i) * 4]);
     if (l == layout::rgb8 && read > 0) setkeyalpha(palette, std::min(first + count, 256));

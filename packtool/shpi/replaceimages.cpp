@@ -38,14 +38,16 @@ bool replaceimages(const Words& args, bool newpalette, const CommandOptions& opt
     std::string pack = prefix;
     while (!pack.empty() && !fileexists(pack)) pack = cutlast(pack);
     // Only a pack that holds the SHPI file directly is rewritten.
-    if (!pack.empty() && pack != prefix) fatalerror("'%s': SHPI file inside a nested pack is not supported", path.c_str());
+    if (!pack.empty() && pack != prefix)
+        fatalerror("'%s': SHPI file inside a nested pack is not supported", path.c_str());
     std::optional<builtshpi> shpi =
         makeshpi(args, "", newpalette ? shpinewpalette : 0, name, externalpalette(options), options.transmode);
     if (!shpi) return false;
     if (!pack.empty()) {
         printlog("%s successfully created\n", name.c_str());
         printlog("updating packfile '%s'\n", pack.c_str());
-        return updatemembers(pack, {name}, [&](const std::string&) { return shpi->bytes; }, false);
+        return updatemembers(
+            pack, {name}, [&](const std::string&) { return shpi->bytes; }, false);
     }
     writeshpi(*shpi, path);
     if (strcasecmp(path.c_str(), name.c_str()) != 0) printlog("%s updated\n", path.c_str());

@@ -95,7 +95,8 @@ Buffer shpibytes(const std::vector<shpiitem>& items, const std::string& director
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].name != gapname)
             ShpiDirEntry{items[i].name, static_cast<std::uint32_t>(directoryend + offsets[i])}.write(directory);
-        std::copy(items[i].data.begin(), items[i].data.end(), out.begin() + static_cast<long>(directoryend + offsets[i]));
+        std::copy(items[i].data.begin(), items[i].data.end(),
+                  out.begin() + static_cast<long>(directoryend + offsets[i]));
     }
     if (flags & shpicompress) return compressdata(out.data(), out.size());
     return out;
@@ -109,12 +110,14 @@ Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, in
     if (!format) fatalerror("SHPI entry '%s' is not an image record", model.name.c_str());
     std::size_t attached = header->attachedfield();
     if (attached >= source.size()) {
-        printlog("WARNING: corrupt palette offset (%d > %d)\n", static_cast<int>(attached), static_cast<int>(source.size()));
+        printlog("WARNING: corrupt palette offset (%d > %d)\n", static_cast<int>(attached),
+                 static_cast<int>(source.size()));
         attached = 0;
     }
     const std::size_t blocksize = attached ? source.size() - attached : 0;
     if (input.width != header->width || input.height != header->height)
-        printlog("WARNING: size mismatch (orig %dx%d, new %dx%d)\n", header->width, header->height, input.width, input.height);
+        printlog("WARNING: size mismatch (orig %dx%d, new %dx%d)\n", header->width, header->height, input.width,
+                 input.height);
 
     const std::size_t pixelsize = pixelbytes(*format, input.width, input.height);
     const std::size_t recordsize = std::size_t(round4(pixelsize)) + shpirec::headersize;
@@ -126,7 +129,9 @@ Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, in
                input.height}
         .write(record);
     std::copy_n(source.begin() + 8, 8, out.begin() + 8);
-    if (blocksize) std::copy(source.begin() + static_cast<long>(attached), source.end(), out.begin() + static_cast<long>(recordsize));
+    if (blocksize)
+        std::copy(source.begin() + static_cast<long>(attached), source.end(),
+                  out.begin() + static_cast<long>(recordsize));
 
     // The palette record the colour work reads and writes, and its real size.
     std::uint8_t* palrecord = nullptr;
@@ -163,7 +168,8 @@ Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, in
 
     if (format->indexed && palettesize > 0 && palrecord) {
         const Buffer oldindices = modelindices(source, *header);
-        const std::uint8_t bs = oldindices.size() >= static_cast<std::size_t>(header->width) * header->height && header->width > 0 && header->height > 0
+        const std::uint8_t bs = oldindices.size() >= static_cast<std::size_t>(header->width) * header->height &&
+                                        header->width > 0 && header->height > 0
                                     ? guessbackground(oldindices.data(), header->width, header->height)
                                     : 0;
         const std::uint8_t bn = guessbackground(input.index.data(), input.width, input.height);
@@ -184,7 +190,8 @@ Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, in
                 Palmap map(sourcepal.data(), format->bitsperpixel == 4 ? 16 : 256, 4, bs);
                 std::uint8_t remap[256];
                 for (int i = 0; i < 256; ++i)
-                    remap[i] = static_cast<std::uint8_t>(map.palmapcolor(input.palette[4 * i], input.palette[4 * i + 1], input.palette[4 * i + 2]));
+                    remap[i] = static_cast<std::uint8_t>(
+                        map.palmapcolor(input.palette[4 * i], input.palette[4 * i + 1], input.palette[4 * i + 2]));
                 for (auto& p : input.index) p = transparency && p == bn ? bs : remap[p];
             }
             for (int i = 0; i < 256; ++i) {
@@ -210,10 +217,12 @@ std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::s
         const bool image = imageformatbyname(item.path) != imageformat::unknown;
         if (item.shpiname.size() > 4) fatalerror("SHPI-name '%s' too long (>4)", item.shpiname.c_str());
         Buffer bytes;
-        if (!loadfile(item.path, bytes)) fatalerror("couldn't open %s '%s'\n", image ? "image" : "data", item.path.c_str());
+        if (!loadfile(item.path, bytes))
+            fatalerror("couldn't open %s '%s'\n", image ? "image" : "data", item.path.c_str());
         const std::size_t filesize = bytes.size();
         if (image) {
-            if (!decodeimage(item, bytes.data(), bytes.size())) fatalerror("unsupported or corrupt image '%s'", item.path.c_str());
+            if (!decodeimage(item, bytes.data(), bytes.size()))
+                fatalerror("unsupported or corrupt image '%s'", item.path.c_str());
             fillimageplanes(item);
         } else {
             item.datafile = true;
@@ -226,7 +235,8 @@ std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::s
             if (i + 2 >= args.size())
                 fatalerror("expected original SHPI-name because '%s' not found", item.shpiname.c_str());
             item.origshpiname = args[i + 2];
-            if (item.origshpiname.size() > 4) fatalerror("original SHPI name too long ('%s')\n", item.origshpiname.c_str());
+            if (item.origshpiname.size() > 4)
+                fatalerror("original SHPI name too long ('%s')\n", item.origshpiname.c_str());
             if (!findentry(source, item.origshpiname))
                 fatalerror("original SHPI name '%s' not in pack file\n", item.origshpiname.c_str());
             i += 3;

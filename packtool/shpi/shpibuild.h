@@ -53,8 +53,8 @@ struct builtshpi {
 // The whole build: opens "directory\args[0]" (without sorting), reads the inputs (from args[1],
 // or args[2] when `outname` is empty, args[1] then naming the output) and builds. None when the
 // source could not be opened (openpack has said why).
-std::optional<builtshpi> makeshpi(const std::vector<std::string>& args, const std::string& directory,
-                                  int flags, const std::string& outname, const Buffer& extpalette, int transparency);
+std::optional<builtshpi> makeshpi(const std::vector<std::string>& args, const std::string& directory, int flags,
+                                  const std::string& outname, const Buffer& extpalette, int transparency);
 
 // Writes the new file through a temporary file beside it and prints "%s successfully created".
 void writeshpi(const builtshpi& shpi, const std::string& path);

@@ -22,7 +22,7 @@ struct ShpiFileHeader {
     std::string magic = "SHPI";
     std::uint32_t total = 0;
     std::uint32_t count = 0;
-    std::string id;  // "GIMX" and the like, its four bytes as they stand
+    std::string id; // "GIMX" and the like, its four bytes as they stand
 
     // Files are recognised by the first three letters of the magic.
     static bool recognised(ByteReader head) { return head.matches(0, "SHP"); }

@@ -9,9 +9,9 @@ namespace nardex {
 namespace {
 
 constexpr pixelformatinfo pixelformats[] = {
-    {0x40, 4, true, ""},          {0x41, 8, true, ""},           {0x7B, 8, true, ""},
-    {0x7C, 8, true, ""},          {0x6D, 16, false, "16b RGBA"}, {0x78, 16, false, "15b RGB"},
-    {0x7E, 16, false, "15b RGBA"}, {0x7F, 24, false, "24b RGB"}, {0x7D, 32, false, "32b BGRA"},
+    {0x40, 4, true, ""},           {0x41, 8, true, ""},           {0x7B, 8, true, ""},
+    {0x7C, 8, true, ""},           {0x6D, 16, false, "16b RGBA"}, {0x78, 16, false, "15b RGB"},
+    {0x7E, 16, false, "15b RGBA"}, {0x7F, 24, false, "24b RGB"},  {0x7D, 32, false, "32b BGRA"},
 };
 
 bool sizeok(std::int32_t width, std::int32_t height) {
@@ -34,8 +34,7 @@ rgba readpixel(std::uint8_t type, const std::uint8_t* p) {
     case 0x7E:
         return {std::uint8_t((v >> 10 & 31) * 8), std::uint8_t((v >> 5 & 31) * 8), std::uint8_t((v & 31) * 8),
                 std::uint8_t(v & 0x8000 ? 255 : 0)};
-    case 0x7F:
-        return {p[2], p[1], p[0], 255};
+    case 0x7F: return {p[2], p[1], p[0], 255};
     default: // 0x7D
         return {p[2], p[1], p[0], p[3]};
     }
@@ -47,15 +46,11 @@ void writepixel(std::uint8_t type, rgba c, std::uint8_t* p) {
     case 0x6D:
         v = unsigned(c.a >> 4) << 12 | unsigned(c.r >> 4) << 8 | unsigned(c.g >> 4) << 4 | unsigned(c.b >> 4);
         break;
-    case 0x78:
-        v = unsigned(c.r >> 3) << 11 | unsigned(c.g >> 3) << 6 | unsigned(c.b >> 3);
-        break;
+    case 0x78: v = unsigned(c.r >> 3) << 11 | unsigned(c.g >> 3) << 6 | unsigned(c.b >> 3); break;
     case 0x7E:
         v = (c.a ? 0x8000u : 0u) | unsigned(c.r >> 3) << 10 | unsigned(c.g >> 3) << 5 | unsigned(c.b >> 3);
         break;
-    case 0x7F:
-        p[0] = c.b, p[1] = c.g, p[2] = c.r;
-        return;
+    case 0x7F: p[0] = c.b, p[1] = c.g, p[2] = c.r; return;
     default: // 0x7D
         p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a;
         return;
@@ -64,9 +59,13 @@ void writepixel(std::uint8_t type, rgba c, std::uint8_t* p) {
     p[1] = std::uint8_t(v >> 8);
 }
 
-bool hasalpha(std::uint8_t type) { return type == 0x6D || type == 0x7D || type == 0x7E; }
+bool hasalpha(std::uint8_t type) {
+    return type == 0x6D || type == 0x7D || type == 0x7E;
+}
 
-std::uint8_t planebyte(const Buffer& plane, std::size_t i) { return i < plane.size() ? plane[i] : 0; }
+std::uint8_t planebyte(const Buffer& plane, std::size_t i) {
+    return i < plane.size() ? plane[i] : 0;
+}
 
 } // namespace
 

@@ -14,11 +14,11 @@ namespace nardex {
 
 // Byte layout of the 16-byte header that opens every record (attached records too).
 namespace shpirec {
-constexpr std::size_t type = 0;      // u8: pixel or palette type; bit 7 = EA-compressed pixels
-constexpr std::size_t attached = 1;  // u24: distance to the first attached record, signed
-constexpr std::size_t width = 4;     // u16 (palette records: signed entry count)
-constexpr std::size_t height = 6;    // u16
-constexpr std::size_t first = 10;    // s16: first palette slot (palette records only)
+constexpr std::size_t type = 0;     // u8: pixel or palette type; bit 7 = EA-compressed pixels
+constexpr std::size_t attached = 1; // u24: distance to the first attached record, signed
+constexpr std::size_t width = 4;    // u16 (palette records: signed entry count)
+constexpr std::size_t height = 6;   // u16
+constexpr std::size_t first = 10;   // s16: first palette slot (palette records only)
 constexpr std::size_t headersize = 16;
 constexpr std::uint8_t compressedbit = 0x80;
 } // namespace shpirec
@@ -45,10 +45,10 @@ std::optional<shpiheader> readshpiheader(ByteReader in);
 
 // A row of the pixel type table.
 struct pixelformatinfo {
-    std::uint8_t type;    // low 7 bits of the type byte
-    int bitsperpixel;     // 4, 8, 16, 24 or 32
+    std::uint8_t type; // low 7 bits of the type byte
+    int bitsperpixel;  // 4, 8, 16, 24 or 32
     bool indexed;
-    const char* name;     // "16b RGBA" etc.; "" for the indexed types
+    const char* name; // "16b RGBA" etc.; "" for the indexed types
 };
 
 // The table row for the low 7 bits of a type byte, or none (not an image to this tool).
@@ -67,7 +67,7 @@ bool decodepixels(std::uint8_t type, const std::uint8_t* pixels, std::size_t len
 // indexed types read `index`, the others `rgb`, and 0x6D/0x7D/0x7E also `alpha` (a missing
 // alpha plane counts as opaque). A type outside the table is written as one index byte a pixel.
 // Missing planes read as zero.
-Buffer encodepixels(std::uint8_t type, std::int32_t width, std::int32_t height, const Buffer& index,
-                    const Buffer& rgb, const Buffer& alpha);
+Buffer encodepixels(std::uint8_t type, std::int32_t width, std::int32_t height, const Buffer& index, const Buffer& rgb,
+                    const Buffer& alpha);
 
 } // namespace nardex

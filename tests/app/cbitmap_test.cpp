@@ -49,15 +49,25 @@ TEST(CBitmap, PaintingIntoPictureBoxes) {
         bool autosize;
         QSize outerBefore;
         QSize outerAfter;
-        QSize picture;  // the box's picture: its inner area
-        QPoint redAt;   // where the bottom-right source pixel lands
+        QSize picture; // the box's picture: its inner area
+        QPoint redAt;  // where the bottom-right source pixel lands
     };
     // A 1-pixel box border.
     const std::vector<Case> cases = {
         {"borderless with autosize: one to one", false, true, {50, 50}, {4, 2}, {4, 2}, {3, 1}},
-        {"border with autosize: copied one to one, the box grows by its border", true, true, {50, 50}, {6, 4},
-         {4, 2}, {3, 1}},
-        {"border without autosize: stretched to the outer size, then grown", true, false, {8, 4}, {10, 6}, {8, 4},
+        {"border with autosize: copied one to one, the box grows by its border",
+         true,
+         true,
+         {50, 50},
+         {6, 4},
+         {4, 2},
+         {3, 1}},
+        {"border without autosize: stretched to the outer size, then grown",
+         true,
+         false,
+         {8, 4},
+         {10, 6},
+         {8, 4},
          {7, 3}},
         {"borderless without autosize: stretched to the box", false, false, {8, 4}, {8, 4}, {8, 4}, {7, 3}},
     };

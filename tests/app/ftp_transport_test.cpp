@@ -37,7 +37,8 @@ Outcome execute(FtpTransport& transport, const QString& command) {
         }
         if (state == ftpstate::completed) {
             outcome.completed = true;
-            for (QString chunk = transport.GetChunk(4); !chunk.isEmpty(); chunk = transport.GetChunk(4)) outcome.reply += chunk;
+            for (QString chunk = transport.GetChunk(4); !chunk.isEmpty(); chunk = transport.GetChunk(4))
+                outcome.reply += chunk;
         }
     });
     const auto idleLink = QObject::connect(&transport, &FtpTransport::idle, &loop, &QEventLoop::quit);

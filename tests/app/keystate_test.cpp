@@ -20,9 +20,9 @@ public:
 } // namespace
 
 TEST(KeyWatch, WatchesFunctionKeysTabEscYAndDigits) {
-    const std::vector<std::pair<int, bool>> cases = {
-        {0x70, true}, {0x7B, true}, {0x7C, false}, {0x09, true}, {0x1B, true}, {0x59, true},
-        {0x30, true}, {0x35, true}, {0x39, true}, {0x41, false}, {0x0D, false}, {0x20, false}};
+    const std::vector<std::pair<int, bool>> cases = {{0x70, true}, {0x7B, true},  {0x7C, false}, {0x09, true},
+                                                     {0x1B, true}, {0x59, true},  {0x30, true},  {0x35, true},
+                                                     {0x39, true}, {0x41, false}, {0x0D, false}, {0x20, false}};
     for (const auto& [key, watched] : cases) {
         CountingKeys keys;
         keys.press(key);

@@ -26,8 +26,7 @@ public:
                                 QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                 QStringLiteral("320x240x24")});
         if (!server_.waitForStarted(5000)) return;
-        while (!server_.canReadLine() && server_.waitForReadyRead(10000)) {
-        }
+        while (!server_.canReadLine() && server_.waitForReadyRead(10000)) {}
         const QByteArray number = server_.readLine().trimmed();
         if (!number.isEmpty()) name_ = ':' + number;
     }
@@ -108,8 +107,8 @@ TEST(X11KeyWatch, SeesQuickTapsInAnotherClientsWindow) {
     const struct {
         KeySym key;
         bool watched;
-    } taps[] = {{XK_F5, true}, {XK_Escape, true}, {XK_Tab, true}, {XK_y, true}, {XK_9, true},
-                {XK_a, false}, {XK_Return, false}, {XK_space, false}};
+    } taps[] = {{XK_F5, true}, {XK_Escape, true}, {XK_Tab, true},     {XK_y, true},
+                {XK_9, true},  {XK_a, false},     {XK_Return, false}, {XK_space, false}};
     for (const auto& row : taps) {
         other.tap(row.key);
         EXPECT_EQ(lw::anyWatchedKeyDown(*keys), row.watched) << XKeysymToString(row.key);

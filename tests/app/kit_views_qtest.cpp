@@ -65,8 +65,8 @@ QImage decodeKit(const QByteArray& fsh) {
 
 // Colours that 5-6-5 holds exactly, in 4-pixel-aligned stripes: DXT1 keeps them as they are.
 QImage stripes565(int width, int height) {
-    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255),
-                            qRgb(0, 0, 0), qRgb(255, 255, 0), qRgb(132, 65, 197), qRgb(16, 146, 66)};
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0),   qRgb(0, 0, 255),    qRgb(255, 255, 255),
+                            qRgb(0, 0, 0),   qRgb(255, 255, 0), qRgb(132, 65, 197), qRgb(16, 146, 66)};
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image.setPixel(x, y, colours[(x / 64 + y / 64) % 8]);
@@ -128,7 +128,8 @@ private:
         bitmap.save(work.filePath(QStringLiteral("kit.bmp")), "BMP");
         QProcess patcher;
         patcher.setWorkingDirectory(work.path());
-        patcher.start(QStringLiteral(PATCHER_EXE), {QStringLiteral("-file"), QStringLiteral("kit.bmp"), QStringLiteral("-dxt1")});
+        patcher.start(QStringLiteral(PATCHER_EXE),
+                      {QStringLiteral("-file"), QStringLiteral("kit.bmp"), QStringLiteral("-dxt1")});
         if (!patcher.waitForFinished(60000) || patcher.exitCode() != 0) return {};
         const kittools::Bytes dds = fromBytes(readAll(work.filePath(QStringLiteral("kit.dds"))));
         if (dds.size() <= kittools::dds::headersize) return {};
@@ -236,11 +237,23 @@ private slots:
         QCOMPARE(messagesDuring, QStringList());
         QVERIFY(form->Command5->isEnabled());
         QCOMPARE(workingFolder, game_);
-        const std::vector<std::string> expected = {
-            (game_ + QStringLiteral("/drc.exe")).toStdString(), "-skip_fe=1", "REF_HEAD_OVERRIDE=104", "NOLOSSFOCUS=1",
-            "windowed", "RESOLUTION=800x600x32", "AUDIO=0", "SGR_DISABLE_PERFORMANCE_STATS", "=", "1",
-            "RENDER_QUALITY", "=2", "home_team=7", "away_team=7", "STADIUM_MODEL=89", "Home_kit=2",
-            "REF_KIT_OVERRIDE=6008"};
+        const std::vector<std::string> expected = {(game_ + QStringLiteral("/drc.exe")).toStdString(),
+                                                   "-skip_fe=1",
+                                                   "REF_HEAD_OVERRIDE=104",
+                                                   "NOLOSSFOCUS=1",
+                                                   "windowed",
+                                                   "RESOLUTION=800x600x32",
+                                                   "AUDIO=0",
+                                                   "SGR_DISABLE_PERFORMANCE_STATS",
+                                                   "=",
+                                                   "1",
+                                                   "RENDER_QUALITY",
+                                                   "=2",
+                                                   "home_team=7",
+                                                   "away_team=7",
+                                                   "STADIUM_MODEL=89",
+                                                   "Home_kit=2",
+                                                   "REF_KIT_OVERRIDE=6008"};
         QCOMPARE(words, expected);
         QCOMPARE(form->CmdLine, game_ + QStringLiteral("/drc.exe -skip_fe=1 REF_HEAD_OVERRIDE=104 NOLOSSFOCUS=1 "
                                                        "windowed RESOLUTION=800x600x32 AUDIO=0 "
@@ -356,11 +369,11 @@ private slots:
         QTest::addColumn<QString>("archive");
         QTest::addColumn<QString>("texture");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("large home kit") << "Brookvale United" << 0 << false << "zdata_04.big" << "0_0_5.fsh"
-                                        << QSize(1024, 512);
+        QTest::newRow("large home kit") << "Brookvale United" << 0 << false << "zdata_04.big"
+                                        << "0_0_5.fsh" << QSize(1024, 512);
         // The team list shows a team of the first archive; the export takes referee kits from the second.
-        QTest::newRow("referee kit") << "Dunmere City" << 0 << true << "zdata_05.big" << "5_0_6008.fsh"
-                                     << QSize(512, 256);
+        QTest::newRow("referee kit") << "Dunmere City" << 0 << true << "zdata_05.big"
+                                     << "5_0_6008.fsh" << QSize(512, 256);
     }
     void exportOfALargeAndARefereeKit() {
         QFETCH(QString, team);
@@ -386,13 +399,17 @@ private slots:
 
     void exportFailuresAreReportedAndChangeNothing_data() {
         QTest::addColumn<int>("looseLength"); // -1: no loose kit
-        QTest::addColumn<QString>("removed");  // a shipped file taken away
+        QTest::addColumn<QString>("removed"); // a shipped file taken away
         QTest::addColumn<QString>("message");
         QTest::newRow("kit nowhere") << -1 << "" << missingKit;
-        QTest::newRow("88000 bytes") << 88000 << "" << "The kit texture is 88000 bytes long, a size that cannot be converted.";
-        QTest::newRow("cut short") << 87000 << "" << "The kit texture is cut short: it has 87000 bytes, 87449 are needed.";
-        QTest::newRow("template missing") << 87873 << "conversion.dds" << "";
-        QTest::newRow("converter missing") << 87873 << "patcher2" << "";
+        QTest::newRow("88000 bytes") << 88000 << ""
+                                     << "The kit texture is 88000 bytes long, a size that cannot be converted.";
+        QTest::newRow("cut short") << 87000 << ""
+                                   << "The kit texture is cut short: it has 87000 bytes, 87449 are needed.";
+        QTest::newRow("template missing") << 87873 << "conversion.dds"
+                                          << "";
+        QTest::newRow("converter missing") << 87873 << "patcher2"
+                                           << "";
     }
     void exportFailuresAreReportedAndChangeNothing() {
         QFETCH(int, looseLength);
@@ -414,8 +431,10 @@ private slots:
         if (!message.isEmpty()) QCOMPARE(dialogs_.messages().first(), message);
         QVERIFY(!form->form2());
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("conversiona.dds"))));
-        if (removed != QLatin1String("patcher2")) QCOMPARE(readAll(file(QStringLiteral("test.tga"))), oldPicture);
-        else QVERIFY(!QFileInfo::exists(file(QStringLiteral("test.tga"))));
+        if (removed != QLatin1String("patcher2"))
+            QCOMPARE(readAll(file(QStringLiteral("test.tga"))), oldPicture);
+        else
+            QVERIFY(!QFileInfo::exists(file(QStringLiteral("test.tga"))));
         QVERIFY(form->Combo2->isEnabled());
         QVERIFY(form->Command31->isEnabled());
         QVERIFY(form->Command30->isEnabled());

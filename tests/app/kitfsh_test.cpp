@@ -21,7 +21,8 @@ QByteArray ddsOf(KitClass kitClass) {
     const KitClassLayout& layout = kitClassLayout(kitClass);
     const kittools::Bytes header = kittools::makedxt1header(layout.bitmap.width(), layout.bitmap.height());
     QByteArray dds = pattern(layout.ddsLength, 3);
-    dds.replace(0, qsizetype(header.size()), QByteArray(reinterpret_cast<const char*>(header.data()), qsizetype(header.size())));
+    dds.replace(0, qsizetype(header.size()),
+                QByteArray(reinterpret_cast<const char*>(header.data()), qsizetype(header.size())));
     return dds;
 }
 
@@ -42,7 +43,8 @@ TEST(KitFsh, DataDigitsAndTemplateBytesLandInPlace) {
         SCOPED_TRACE(c.templateLength);
         const QByteArray dds = ddsOf(c.kitClass);
         const QByteArray templ = pattern(c.templateLength, 11);
-        const KitFsh built = BuildKitFsh(c.kitClass, dds, templ, sequence({0.0, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.999}));
+        const KitFsh built =
+            BuildKitFsh(c.kitClass, dds, templ, sequence({0.0, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.999}));
         ASSERT_TRUE(built.error.isEmpty());
         const QByteArray& fsh = built.fsh;
         ASSERT_EQ(fsh.size(), c.fshLength);

@@ -75,11 +75,27 @@ TEST(KitRecord, TheRecordGoesBeforeTheTeamsFirstGreaterCode) {
         Records after;
     };
     const std::vector<Case> cases = {
-        {"third after codes 0 1 2", {{5, 0}, {5, 1}, {5, 2}, {6, 0}}, 5, KitType::Third, {{5, 0}, {5, 1}, {5, 2}, {5, 3}, {6, 0}}},
-        {"goalkeeper before code 3", {{5, 0}, {5, 1}, {5, 3}}, 5, KitType::Goalkeeper, {{5, 0}, {5, 1}, {5, 2}, {5, 3}}},
+        {"third after codes 0 1 2",
+         {{5, 0}, {5, 1}, {5, 2}, {6, 0}},
+         5,
+         KitType::Third,
+         {{5, 0}, {5, 1}, {5, 2}, {5, 3}, {6, 0}}},
+        {"goalkeeper before code 3",
+         {{5, 0}, {5, 1}, {5, 3}},
+         5,
+         KitType::Goalkeeper,
+         {{5, 0}, {5, 1}, {5, 2}, {5, 3}}},
         {"first record of the table moves up", {{5, 3}, {6, 0}}, 5, KitType::Away, {{5, 1}, {5, 3}, {6, 0}}},
-        {"other teams passed over", {{5, 0}, {6, 0}, {5, 3}, {7, 0}}, 5, KitType::Training, {{5, 0}, {6, 0}, {5, 3}, {5, 6}, {7, 0}}},
-        {"before the first greater, past others", {{5, 0}, {6, 9}, {5, 3}}, 5, KitType::Goalkeeper, {{5, 0}, {6, 9}, {5, 2}, {5, 3}}},
+        {"other teams passed over",
+         {{5, 0}, {6, 0}, {5, 3}, {7, 0}},
+         5,
+         KitType::Training,
+         {{5, 0}, {6, 0}, {5, 3}, {5, 6}, {7, 0}}},
+        {"before the first greater, past others",
+         {{5, 0}, {6, 9}, {5, 3}},
+         5,
+         KitType::Goalkeeper,
+         {{5, 0}, {6, 9}, {5, 2}, {5, 3}}},
         {"home kit gets code 0", {{9, 1}}, 9, KitType::Home, {{9, 0}, {9, 1}}},
     };
     for (bool lastTable : {true, false}) {

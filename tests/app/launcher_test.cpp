@@ -30,7 +30,8 @@ TEST(Launcher, WaitsWhileTheEventLoopRunsAndReportsTheExitStatus) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(20);
-    const lw::RunResult result = lw::ejecutar(sleeper, {QStringLiteral("300"), marker, QStringLiteral("3")}, dir.path());
+    const lw::RunResult result =
+        lw::ejecutar(sleeper, {QStringLiteral("300"), marker, QStringLiteral("3")}, dir.path());
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(result.status, lw::RunResult::Status::Exited);
@@ -51,7 +52,8 @@ TEST(Launcher, NestedRunsEachReturnAfterTheirOwnProgram) {
         innerResult = lw::lanzar(sleeper, {QStringLiteral("50"), inner, QStringLiteral("0")}, dir.path());
         innerBeforeOuterEnd = !QFile::exists(outer);
     });
-    const lw::RunResult outerResult = lw::ejecutar(sleeper, {QStringLiteral("600"), outer, QStringLiteral("4")}, dir.path());
+    const lw::RunResult outerResult =
+        lw::ejecutar(sleeper, {QStringLiteral("600"), outer, QStringLiteral("4")}, dir.path());
     EXPECT_EQ(depthInside, 1);
     EXPECT_TRUE(innerBeforeOuterEnd);
     EXPECT_TRUE(innerResult.succeeded());
@@ -74,7 +76,8 @@ TEST(Launcher, BareNamesRunFromTheProgramFolderInTheGivenWorkingFolder) {
     const QString saved = lw::programFolder();
     lw::setProgramFolder(programs.path());
     // The spelling in the code finds the program whatever its case on disk.
-    const lw::RunResult result = lw::ejecutar(QStringLiteral("patcher"), {QStringLiteral("0"), QStringLiteral("m")}, work.path());
+    const lw::RunResult result =
+        lw::ejecutar(QStringLiteral("patcher"), {QStringLiteral("0"), QStringLiteral("m")}, work.path());
     lw::setProgramFolder(saved);
     EXPECT_TRUE(result.succeeded()) << result.error.toStdString();
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("m"))));

@@ -18,8 +18,7 @@ public:
         process_.start(QStringLiteral("/usr/bin/python3"),
                        QStringList{QStringLiteral(SERVERS_DIR "/") + script} + arguments);
         if (!process_.waitForStarted(10000)) return;
-        while (!process_.canReadLine() && process_.waitForReadyRead(15000)) {
-        }
+        while (!process_.canReadLine() && process_.waitForReadyRead(15000)) {}
         port_ = process_.readLine().trimmed().toInt();
     }
     ~LocalServer() {

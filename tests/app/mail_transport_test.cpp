@@ -55,7 +55,9 @@ TEST_F(MailTransportTest, SendsTheKitToEveryRecipient) {
 
     const MailResult result = MailTransport(settings_).send(
         {{QStringLiteral("kits@turfhall.example"), QStringLiteral("editor@kitfans.example")},
-         QStringLiteral("Kit for turfhall.example"), body, path});
+         QStringLiteral("Kit for turfhall.example"),
+         body,
+         path});
     ASSERT_TRUE(result.sent) << result.error.toStdString();
 
     const QList<QJsonObject> messages = received();

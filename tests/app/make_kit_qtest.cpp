@@ -59,14 +59,15 @@ private:
     std::unique_ptr<QTemporaryDir> root_;
     std::unique_ptr<SettingsStore> store_;
     ScriptedDialogs dialogs_;
-    QStringList labels_;  // busy notice texts seen while tools ran
+    QStringList labels_; // busy notice texts seen while tools ran
     QList<QPoint> noticeOffsets_;
 
     QString program() const { return root_->filePath(QStringLiteral("Demo Game/data")); }
     QString game() const { return root_->filePath(QStringLiteral("Demo Game")); }
     QString file(const QString& name) const { return program() + QLatin1Char('/') + name; }
     QStringList toolLog() const {
-        return QString::fromUtf8(readAll(file(QStringLiteral("tools.log")))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromUtf8(readAll(file(QStringLiteral("tools.log"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     QString bitmap(int w, int h) {
         const QString path = root_->filePath(QStringLiteral("kit%1x%2.bmp").arg(w).arg(h));
@@ -172,9 +173,9 @@ private slots:
         const QString texture = prefix + QStringLiteral("0_0_1.fsh");
         QCOMPARE(dialogs_.messages(), QStringList({"Are you sure you want to make this kit?", "Kit Ready! Enjoy!"}));
         QCOMPARE(dialogs_.shown().last().icon, MsgIcon::Information);
-        QCOMPARE(toolLog(), QStringList({"nardex1 /e zdata_04.big " + texture + " " + texture,
-                                         "patcher -file camiseta.bmp -dxt1",
-                                         "nardex1 /i zdata_04.big " + texture + " " + texture + " /c"}));
+        QCOMPARE(toolLog(),
+                 QStringList({"nardex1 /e zdata_04.big " + texture + " " + texture, "patcher -file camiseta.bmp -dxt1",
+                              "nardex1 /i zdata_04.big " + texture + " " + texture + " /c"}));
         const QByteArray dds = readAll(file(QStringLiteral("camiseta.dds")));
         QCOMPARE(dds.size(), 87528);
         const QByteArray kit = entry(QStringLiteral("zdata_04.big"), texture);
@@ -256,7 +257,8 @@ private slots:
         QVERIFY(changed.mid(db.size()) == table);
         QStringList records; // team:code of every record of the new table
         for (qsizetype at = 8; at + 32 <= table.size(); at += 32)
-            records.append(QStringLiteral("%1:%2").arg(quint8(table[at]) | quint8(table[at + 1]) << 8).arg(quint8(table[at + 4])));
+            records.append(
+                QStringLiteral("%1:%2").arg(quint8(table[at]) | quint8(table[at + 1]) << 8).arg(quint8(table[at + 4])));
         QCOMPARE(records.filter(QRegularExpression(QStringLiteral("^7:"))), QStringList({"7:0", "7:1", "7:3", "7:6"}));
         QCOMPARE(quint8(table[0]) | quint8(table[1]) << 8, records.size());
     }
@@ -284,13 +286,20 @@ private slots:
     void failuresLeaveTheGameAsItWas_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no bitmap") << "no bitmap" << "First load a kit bitmap";
-        QTest::newRow("answer No") << "answer No" << "Are you sure you want to make this kit?";
-        QTest::newRow("answer No, referee mode") << "referee" << "Are you sure you want to make this kit?";
-        QTest::newRow("wrong bitmap size") << "wrong size" << "A kit bitmap must be 512x256 or 1024x512 pixels";
-        QTest::newRow("patcher fails") << "patcher" << "Making the DXT1 texture failed: patcher ended with status 3";
-        QTest::newRow("insertion fails") << "insert" << "Uploading the kit to zdata_04.big failed: nardex1 ended";
-        QTest::newRow("another job runs") << "locked" << "X is still running";
+        QTest::newRow("no bitmap") << "no bitmap"
+                                   << "First load a kit bitmap";
+        QTest::newRow("answer No") << "answer No"
+                                   << "Are you sure you want to make this kit?";
+        QTest::newRow("answer No, referee mode") << "referee"
+                                                 << "Are you sure you want to make this kit?";
+        QTest::newRow("wrong bitmap size") << "wrong size"
+                                           << "A kit bitmap must be 512x256 or 1024x512 pixels";
+        QTest::newRow("patcher fails") << "patcher"
+                                       << "Making the DXT1 texture failed: patcher ended with status 3";
+        QTest::newRow("insertion fails") << "insert"
+                                         << "Uploading the kit to zdata_04.big failed: nardex1 ended";
+        QTest::newRow("another job runs") << "locked"
+                                          << "X is still running";
     }
 
     void failuresLeaveTheGameAsItWas() {
@@ -298,12 +307,17 @@ private slots:
         QFETCH(QString, message);
         auto form = start();
         choose(*form, 12, 0); // Dunmere City's home kit, in zdata_04.big
-        if (situation == QLatin1String("no bitmap")) QVERIFY(!QFile::exists(file(QStringLiteral("camiseta.bmp"))));
-        else pickBitmap(*form, situation == QLatin1String("wrong size") ? bitmap(300, 200) : bitmap(512, 256));
-        if (situation == QLatin1String("patcher")) QVERIFY(QFile(file(QStringLiteral("fail-patcher"))).open(QIODevice::WriteOnly));
-        if (situation == QLatin1String("insert")) QVERIFY(QFile(file(QStringLiteral("fail-insert"))).open(QIODevice::WriteOnly));
+        if (situation == QLatin1String("no bitmap"))
+            QVERIFY(!QFile::exists(file(QStringLiteral("camiseta.bmp"))));
+        else
+            pickBitmap(*form, situation == QLatin1String("wrong size") ? bitmap(300, 200) : bitmap(512, 256));
+        if (situation == QLatin1String("patcher"))
+            QVERIFY(QFile(file(QStringLiteral("fail-patcher"))).open(QIODevice::WriteOnly));
+        if (situation == QLatin1String("insert"))
+            QVERIFY(QFile(file(QStringLiteral("fail-insert"))).open(QIODevice::WriteOnly));
         if (situation == QLatin1String("referee")) QTest::mouseClick(form->Check2, Qt::LeftButton);
-        const std::unique_ptr<JobLock> other = situation == QLatin1String("locked") ? std::make_unique<JobLock>("X") : nullptr;
+        const std::unique_ptr<JobLock> other =
+            situation == QLatin1String("locked") ? std::make_unique<JobLock>("X") : nullptr;
         const QByteArray db = readAll(file(QStringLiteral("cmn/fifa.db")));
         const QByteArray archive = readAll(file(QStringLiteral("zdata_04.big")));
         const QList<bool> before = enabledStates(*form);

@@ -256,8 +256,8 @@ private slots:
         bool seenBusy = false;
         QTimer::singleShot(0, form, [&] {
             seenBusy = !form->Command30->isEnabled() && !form->Combo2->isEnabled() && !form->Combo3->isEnabled() &&
-                       !form->Command32->isEnabled() && !form->Command26->isEnabled() &&
-                       !main.Command30->isEnabled() && !main.Command1->isEnabled();
+                       !form->Command32->isEnabled() && !form->Command26->isEnabled() && !main.Command30->isEnabled() &&
+                       !main.Command1->isEnabled();
             QTest::mouseClick(main.Command25, Qt::LeftButton);
         });
         dialogs_.clear();

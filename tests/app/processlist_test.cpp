@@ -11,10 +11,11 @@
 #include <memory>
 
 TEST(ProcessList, RecognisesRendererNamesByTheirLastSevenCharacters) {
-    const std::vector<std::pair<const char*, bool>> cases = {
-        {"drc.exe", true},         {"/games/FIFA 2004/drc.exe", true}, {"mydrc.exe", true},
-        {"DRC.EXE", false},        {"Drc.exe", false},                 {"drc.exe.bak", false},
-        {"drc.exe ", false},       {"rc.exe", false},                  {"", false}};
+    const std::vector<std::pair<const char*, bool>> cases = {{"drc.exe", true},   {"/games/FIFA 2004/drc.exe", true},
+                                                             {"mydrc.exe", true}, {"DRC.EXE", false},
+                                                             {"Drc.exe", false},  {"drc.exe.bak", false},
+                                                             {"drc.exe ", false}, {"rc.exe", false},
+                                                             {"", false}};
     for (const auto& [name, renderer] : cases) EXPECT_EQ(lw::isRendererName(QString::fromUtf8(name)), renderer) << name;
     EXPECT_EQ(lw::processItemText(3, {42, QStringLiteral("drc.exe")}), QStringLiteral("3\tdrc.exe"));
 }

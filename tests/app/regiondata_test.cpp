@@ -30,8 +30,7 @@ std::vector<RegionRect> scan(const std::vector<std::string>& rows, int width, in
 
 TEST(RegionData, EncodesTheWin32Layout) {
     const std::vector<RegionRect> rects = {{2, 0, 10, 1}, {0, 1, 3, 4}, {5, 1, 10, 4}};
-    EXPECT_EQ(lw::encodeRegionData(rects),
-              le32({32, 1, 3, 48, 0, 0, 10, 4, 2, 0, 10, 1, 0, 1, 3, 4, 5, 1, 10, 4}));
+    EXPECT_EQ(lw::encodeRegionData(rects), le32({32, 1, 3, 48, 0, 0, 10, 4, 2, 0, 10, 1, 0, 1, 3, 4, 5, 1, 10, 4}));
     EXPECT_EQ(lw::encodeRegionData({}), le32({32, 1, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -46,7 +45,7 @@ TEST(RegionData, DecodesHandMadeBlocks) {
 TEST(RegionData, RejectsMalformedBlocks) {
     const std::vector<std::vector<std::uint8_t>> bad = {
         {},
-        le32({32, 1, 0}),                                        // shorter than the header
+        le32({32, 1, 0}),                                         // shorter than the header
         le32({40, 1, 1, 16, 0, 0, 1, 1, 0, 0, 1, 1}),             // header size
         le32({32, 2, 1, 16, 0, 0, 1, 1, 0, 0, 1, 1}),             // type
         le32({32, 1, 2, 32, 0, 0, 1, 1, 0, 0, 1, 1}),             // count beyond the length
@@ -79,16 +78,22 @@ TEST(ShapeScan, CutsKeyColourRunsInBandedOrder) {
     };
     const std::vector<Case> cases = {
         {"no key colour: one rectangle", {"...", "...", "..."}, 3, 3, {0, 0, 3, 3}, {{0, 0, 3, 3}}},
-        {"hole", {"...", ".#.", "..."}, 3, 3, {0, 0, 3, 3},
-         {{0, 0, 3, 1}, {0, 1, 1, 2}, {2, 1, 3, 2}, {0, 2, 3, 3}}},
-        {"run to the last column closes at the row's end", {"..##", "#...", "...."}, 4, 3, {0, 0, 4, 3},
+        {"hole", {"...", ".#.", "..."}, 3, 3, {0, 0, 3, 3}, {{0, 0, 3, 1}, {0, 1, 1, 2}, {2, 1, 3, 2}, {0, 2, 3, 3}}},
+        {"run to the last column closes at the row's end",
+         {"..##", "#...", "...."},
+         4,
+         3,
+         {0, 0, 4, 3},
          {{0, 0, 2, 1}, {1, 1, 4, 2}, {0, 2, 4, 3}}},
         {"whole row cut", {"..", "##", ".."}, 2, 3, {0, 0, 2, 3}, {{0, 0, 2, 1}, {0, 2, 2, 3}}},
-        {"equal rows merge into one band", {"#..", "#..", "..."}, 3, 3, {0, 0, 3, 3},
-         {{1, 0, 3, 2}, {0, 2, 3, 3}}},
+        {"equal rows merge into one band", {"#..", "#..", "..."}, 3, 3, {0, 0, 3, 3}, {{1, 0, 3, 2}, {0, 2, 3, 3}}},
         {"only the client area counts", {"...#", "...#", "####"}, 3, 2, {0, 0, 3, 2}, {{0, 0, 3, 2}}},
-        {"button target starts inside its border", {"......", "......", "...#..", "......", "......", "......"}, 6,
-         6, {2, 2, 4, 4}, {{2, 2, 3, 3}, {2, 3, 4, 4}}},
+        {"button target starts inside its border",
+         {"......", "......", "...#..", "......", "......", "......"},
+         6,
+         6,
+         {2, 2, 4, 4},
+         {{2, 2, 3, 3}, {2, 3, 4, 4}}},
         {"all key colour", {"##", "##"}, 2, 2, {0, 0, 2, 2}, {}},
     };
     for (const Case& c : cases) {

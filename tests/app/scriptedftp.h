@@ -18,8 +18,8 @@ public:
     QMap<QString, QString> replies;              // by verb
     QMap<QString, QPair<int, QString>> failures; // by verb, each used once
     bool hold = false;
-    QString holdVerb;                  // commands of this verb are held too
-    std::function<void()> onHold;      // runs (from the event loop) when a command is held
+    QString holdVerb;             // commands of this verb are held too
+    std::function<void()> onHold; // runs (from the event loop) when a command is held
 
     void Execute(const QString& command) override {
         if (StillExecuting()) return;

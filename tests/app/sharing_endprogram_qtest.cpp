@@ -35,8 +35,10 @@ private slots:
         setProgramFolder(root.path());
         SettingsStore store(root.filePath(QStringLiteral("config")));
         setSettingsStore(&store);
-        store.SaveSetting(QStringLiteral("Loomwright Sharing"), QStringLiteral("FTP"), QStringLiteral("Password"), QStringLiteral("secret"));
-        store.SaveSetting(QStringLiteral("Loomwright DEMO 2004"), QStringLiteral("FTP"), QStringLiteral("DIRPATH"), kits);
+        store.SaveSetting(QStringLiteral("Loomwright Sharing"), QStringLiteral("FTP"), QStringLiteral("Password"),
+                          QStringLiteral("secret"));
+        store.SaveSetting(QStringLiteral("Loomwright DEMO 2004"), QStringLiteral("FTP"), QStringLiteral("DIRPATH"),
+                          kits);
         ScriptedDialogs dialogs;
         setDialogs(&dialogs);
 
@@ -46,7 +48,8 @@ private slots:
         frmFTP window(nullptr, std::move(transport), [now] { return now; });
         for (const QString& name : {QStringLiteral("a.zip"), QStringLiteral("b.zip")}) {
             QListWidgetItem* item = window.filLocalFile->findItems(name, Qt::MatchExactly)[0];
-            QTest::mouseClick(window.filLocalFile->viewport(), Qt::LeftButton, {}, window.filLocalFile->visualItemRect(item).center());
+            QTest::mouseClick(window.filLocalFile->viewport(), Qt::LeftButton, {},
+                              window.filLocalFile->visualItemRect(item).center());
         }
         ftp->holdVerb = QStringLiteral("PUT");
         bool released = false;
@@ -64,9 +67,11 @@ private slots:
         watchdog.start(10000);
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(released); // the main loop waited for the transfer
-        QCOMPARE(ftp->commands, (QStringList{QStringLiteral("DIR"), QStringLiteral("PUT \"") + kits + QStringLiteral("/a.zip\" \"a.zip\"")}));
+        QCOMPARE(ftp->commands, (QStringList{QStringLiteral("DIR"),
+                                             QStringLiteral("PUT \"") + kits + QStringLiteral("/a.zip\" \"a.zip\"")}));
         QVERIFY(!dialogs.messages().contains(QStringLiteral("Files Uploaded")));
-        QCOMPARE(store.GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")), sharing::uploadTimeText(now));
+        QCOMPARE(store.GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")),
+                 sharing::uploadTimeText(now));
         setDialogs(nullptr);
         setSettingsStore(nullptr);
     }

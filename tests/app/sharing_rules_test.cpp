@@ -15,11 +15,11 @@ TEST(SharingListing, ReadsEntriesEndedByCarriageReturns) {
         QStringList entries;
     } cases[] = {
         {"a.zip\r\nkits/\r\n", {"a.zip", "kits/"}},
-        {"a.zip\r\nlast", {"a.zip"}},                   // a last line without CR is dropped
-        {"  \r\nb.zip\r\n", {"  b.zip"}},               // blanks only: kept in front of the next line
+        {"a.zip\r\nlast", {"a.zip"}},     // a last line without CR is dropped
+        {"  \r\nb.zip\r\n", {"  b.zip"}}, // blanks only: kept in front of the next line
         {"\r\n\r\nc.zip\r", {"c.zip"}},
-        {" d e.zip \r\n", {" d e.zip "}},               // entries untrimmed
-        {"a\nb\r\n", {"ab"}},                           // line feeds skipped
+        {" d e.zip \r\n", {" d e.zip "}}, // entries untrimmed
+        {"a\nb\r\n", {"ab"}},             // line feeds skipped
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(readListing(QString::fromLatin1(c.reply)), c.entries) << c.reply;
@@ -36,13 +36,13 @@ TEST(SharingPause, RefusesOnlyWithinTenMinutesAfterTheStoredTime) {
         {stored, last, true},
         {stored, last.addSecs(599), true},
         {stored, last.addSecs(600), false},
-        {stored, last.addSecs(-1), false},                               // a clock set back
-        {stored, last.addDays(1).addSecs(300), false},                   // next day, 5 minutes later by the clock
+        {stored, last.addSecs(-1), false},             // a clock set back
+        {stored, last.addDays(1).addSecs(300), false}, // next day, 5 minutes later by the clock
         {uploadTimeText(QDateTime(QDate(2026, 3, 1), QTime(23, 55), Qt::UTC)),
-         QDateTime(QDate(2026, 3, 2), QTime(0, 2), Qt::UTC), true},  // across midnight, 7 minutes
+         QDateTime(QDate(2026, 3, 2), QTime(0, 2), Qt::UTC), true}, // across midnight, 7 minutes
         {uploadTimeText(QDateTime(QDate(2026, 3, 1), QTime(23, 50), Qt::UTC)),
          QDateTime(QDate(2026, 3, 2), QTime(0, 2), Qt::UTC), false}, // across midnight, 12 minutes
-        {QString(), last, false},                                        // first use
+        {QString(), last, false},                                    // first use
         // A time of day alone is today's, local time.
         {QStringLiteral("10:00:00"), QDateTime(QDate(2026, 3, 1), QTime(10, 9, 59)), true},
         {QStringLiteral("10:00:00"), QDateTime(QDate(2026, 3, 1), QTime(10, 10, 0)), false},
@@ -51,7 +51,9 @@ TEST(SharingPause, RefusesOnlyWithinTenMinutesAfterTheStoredTime) {
         {QStringLiteral("2:03:12 PM"), QDateTime(QDate(2026, 3, 1), QTime(14, 5, 0)), true},
         {QStringLiteral("garbage"), last, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(uploadPaused(c.stored, c.now), c.paused) << c.stored.toStdString() << " " << c.now.toString(Qt::ISODate).toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(uploadPaused(c.stored, c.now), c.paused)
+            << c.stored.toStdString() << " " << c.now.toString(Qt::ISODate).toStdString();
 }
 
 TEST(SharingTicks, CountRuleBeforeSizeRule) {
@@ -60,13 +62,11 @@ TEST(SharingTicks, CountRuleBeforeSizeRule) {
         qint64 bytes;
         TickVerdict verdict;
     } cases[] = {
-        {1, 1500000, TickVerdict::Accept},
-        {1, 1500001, TickVerdict::TooLarge},
-        {4, 0, TickVerdict::Accept},
-        {5, 10, TickVerdict::TooMany},
-        {5, 1500001, TickVerdict::TooMany},
+        {1, 1500000, TickVerdict::Accept}, {1, 1500001, TickVerdict::TooLarge}, {4, 0, TickVerdict::Accept},
+        {5, 10, TickVerdict::TooMany},     {5, 1500001, TickVerdict::TooMany},
     };
-    for (const Case& c : cases) EXPECT_EQ(judgeTick(c.tickedAfter, c.bytes), c.verdict) << c.tickedAfter << " " << c.bytes;
+    for (const Case& c : cases)
+        EXPECT_EQ(judgeTick(c.tickedAfter, c.bytes), c.verdict) << c.tickedAfter << " " << c.bytes;
     EXPECT_TRUE(withinSizeLimit(1500000));
     EXPECT_FALSE(withinSizeLimit(1500001));
 }
@@ -116,12 +116,17 @@ TEST(SharingPaths, ResolvedUnderTheRoot) {
         const char* name;
         const char* path;
     } cases[] = {
-        {"/", "kits", "/kits"},       {"/a", "b", "/a/b"},           {"/a/b", "..", "/a"},
-        {"/", "..", "/"},             {"/a", "/public_html", "/public_html"},
-        {"/a", "../../x", "/x"},      {"/a", "./b/", "/a/b"},
+        {"/", "kits", "/kits"},
+        {"/a", "b", "/a/b"},
+        {"/a/b", "..", "/a"},
+        {"/", "..", "/"},
+        {"/a", "/public_html", "/public_html"},
+        {"/a", "../../x", "/x"},
+        {"/a", "./b/", "/a/b"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(remotePath(QLatin1String(c.folder), QLatin1String(c.name)), QLatin1String(c.path)) << c.folder << " " << c.name;
+        EXPECT_EQ(remotePath(QLatin1String(c.folder), QLatin1String(c.name)), QLatin1String(c.path))
+            << c.folder << " " << c.name;
     EXPECT_EQ(remoteParent(QStringLiteral("/a/b")), QStringLiteral("/a"));
 }
 

@@ -207,12 +207,26 @@ private slots:
             {window_->cmdDelete, QStringLiteral("kits/"), {}, MsgAnswer::Ok, QStringLiteral("RMDIR \"kits/\""), {}},
             {window_->cmdDelete, QStringLiteral("a.zip"), {}, MsgAnswer::Ok, QStringLiteral("DELETE \"a.zip\""), {}},
             {window_->cmdDelete, QStringLiteral("a.zip"), {}, MsgAnswer::Cancel, {}, {}},
-            {window_->cmdNewFolder, {}, QStringLiteral("kits"), MsgAnswer::Ok, {}, QStringLiteral("Folder kits already exists.")},
+            {window_->cmdNewFolder,
+             {},
+             QStringLiteral("kits"),
+             MsgAnswer::Ok,
+             {},
+             QStringLiteral("Folder kits already exists.")},
             {window_->cmdNewFolder, {}, QStringLiteral("new"), MsgAnswer::Ok, QStringLiteral("MKDIR \"new\""), {}},
             {window_->cmdNewFolder, {}, QString(), MsgAnswer::Ok, QStringLiteral("MKDIR \"\""), {}},
-            {window_->cmdRename, QStringLiteral("a.zip"), QStringLiteral("   "), MsgAnswer::Ok, {}, QStringLiteral("Invalid Name")},
-            {window_->cmdRename, QStringLiteral("a.zip"), QStringLiteral(" b.zip "), MsgAnswer::Ok,
-             QStringLiteral("RENAME \"a.zip\" \" b.zip \""), {}},
+            {window_->cmdRename,
+             QStringLiteral("a.zip"),
+             QStringLiteral("   "),
+             MsgAnswer::Ok,
+             {},
+             QStringLiteral("Invalid Name")},
+            {window_->cmdRename,
+             QStringLiteral("a.zip"),
+             QStringLiteral(" b.zip "),
+             MsgAnswer::Ok,
+             QStringLiteral("RENAME \"a.zip\" \" b.zip \""),
+             {}},
             {window_->cmdUpFolder, {}, {}, MsgAnswer::Ok, QStringLiteral("CDUP"), {}},
         };
         for (const Step& step : steps) {
@@ -223,7 +237,8 @@ private slots:
             if (!step.input.isNull()) dialogs_.nextInput(step.input);
             QTest::mouseClick(step.button, Qt::LeftButton);
             waitIdle();
-            const QStringList expected = step.sent.isEmpty() ? QStringList() : QStringList{step.sent, QStringLiteral("DIR")};
+            const QStringList expected =
+                step.sent.isEmpty() ? QStringList() : QStringList{step.sent, QStringLiteral("DIR")};
             QCOMPARE(ftp_->commands, expected);
             if (!step.message.isEmpty()) QCOMPARE(lastMessage(), step.message);
         }
@@ -241,7 +256,8 @@ private slots:
 
         // A double click on any entry goes to /public_html.
         ftp_->commands.clear();
-        const QList<QListWidgetItem*> items = window_->lstRemoteFile->findItems(QStringLiteral("a.zip"), Qt::MatchExactly);
+        const QList<QListWidgetItem*> items =
+            window_->lstRemoteFile->findItems(QStringLiteral("a.zip"), Qt::MatchExactly);
         QTest::mouseDClick(window_->lstRemoteFile->viewport(), Qt::LeftButton, {},
                            window_->lstRemoteFile->visualItemRect(items[0]).center());
         waitIdle();
@@ -293,7 +309,8 @@ private slots:
 
     void selectionRules() {
         const QString kits = path(QStringLiteral("kits"));
-        for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip", "e.zip"}) writeFile(kits + QLatin1Char('/') + QLatin1String(name), "zip");
+        for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip", "e.zip"})
+            writeFile(kits + QLatin1Char('/') + QLatin1String(name), "zip");
         sparseFile(kits + QStringLiteral("/LIMIT.ZIP"), sharing::maxKitBytes);
         sparseFile(kits + QStringLiteral("/over.zip"), sharing::maxKitBytes + 1);
         writeFile(kits + QStringLiteral("/notes.txt"), "text");
@@ -303,17 +320,20 @@ private slots:
         clickItem(window_->filLocalFile, QStringLiteral("over.zip"));
         QCOMPARE(lastMessage(), QStringLiteral("This file has more than 1.5 mb and it can not be uploaded to our FTP"));
         QCOMPARE(window_->SelectedCount, qint16(0));
-        for (const char* name : {"LIMIT.ZIP", "a.zip", "b.zip", "c.zip"}) clickItem(window_->filLocalFile, QLatin1String(name));
+        for (const char* name : {"LIMIT.ZIP", "a.zip", "b.zip", "c.zip"})
+            clickItem(window_->filLocalFile, QLatin1String(name));
         QCOMPARE(window_->SelectedCount, qint16(4));
         dialogs_.clear();
         clickItem(window_->filLocalFile, QStringLiteral("d.zip"));
         QCOMPARE(lastMessage(), QStringLiteral("No more than 4 files!"));
         QCOMPARE(window_->SelectedCount, qint16(4));
-        QCOMPARE(window_->filLocalFile->findItems(QStringLiteral("d.zip"), Qt::MatchExactly)[0]->checkState(), Qt::Unchecked);
+        QCOMPARE(window_->filLocalFile->findItems(QStringLiteral("d.zip"), Qt::MatchExactly)[0]->checkState(),
+                 Qt::Unchecked);
         clickItem(window_->filLocalFile, QStringLiteral("a.zip")); // untick
         clickItem(window_->filLocalFile, QStringLiteral("d.zip"));
         QCOMPARE(window_->SelectedCount, qint16(4));
-        QCOMPARE(window_->filLocalFile->findItems(QStringLiteral("d.zip"), Qt::MatchExactly)[0]->checkState(), Qt::Checked);
+        QCOMPARE(window_->filLocalFile->findItems(QStringLiteral("d.zip"), Qt::MatchExactly)[0]->checkState(),
+                 Qt::Checked);
 
         // Another folder clears the ticks and is remembered.
         QDir(root_->path()).mkpath(QStringLiteral("other"));
@@ -321,7 +341,8 @@ private slots:
         QTest::mouseClick(window_->drvLocalDrive, Qt::LeftButton);
         QCOMPARE(window_->SelectedCount, qint16(0));
         QCOMPARE(window_->filLocalFile->count(), 0);
-        QCOMPARE(store_->GetSetting(demoApp, QStringLiteral("FTP"), QStringLiteral("DIRPATH")), path(QStringLiteral("other")));
+        QCOMPARE(store_->GetSetting(demoApp, QStringLiteral("FTP"), QStringLiteral("DIRPATH")),
+                 path(QStringLiteral("other")));
         dialogs_.nextFolder(path(QStringLiteral("missing")));
         QTest::mouseClick(window_->drvLocalDrive, Qt::LeftButton);
         QCOMPARE(lastMessage(), QStringLiteral("Error accessing selected drive."));
@@ -336,7 +357,9 @@ private slots:
                             sharing::uploadTimeText(testNow.addSecs(-599)));
         open();
         QTest::mouseClick(window_->Command1, Qt::LeftButton);
-        QCOMPARE(lastMessage(), QStringLiteral("You have to wait 10 minutes since your last upload \r\nThen you can upload more zip files"));
+        QCOMPARE(lastMessage(),
+                 QStringLiteral(
+                     "You have to wait 10 minutes since your last upload \r\nThen you can upload more zip files"));
         QVERIFY(ftp_->commands.isEmpty());
 
         // Nothing chosen: refused before the log-on.
@@ -386,7 +409,8 @@ private slots:
 
     void uploadToAReadOnlyAccount() {
         QTemporaryDir remote;
-        LocalServer server(QStringLiteral("ftp_server.py"), {QStringLiteral("--root"), remote.path(), QStringLiteral("--readonly")});
+        LocalServer server(QStringLiteral("ftp_server.py"),
+                           {QStringLiteral("--root"), remote.path(), QStringLiteral("--readonly")});
         QVERIFY(server.port() > 0);
         setSharing("FTP", "Server", server.host());
         writeFile(path(QStringLiteral("kits/a.zip")), "a");
@@ -455,7 +479,8 @@ private slots:
             QCOMPARE(rcpt, c.recipients);
             QCOMPARE(m[QStringLiteral("subject")].toString(), QStringLiteral("Kit for site.example"));
             QCOMPARE(m[QStringLiteral("body")].toString().trimmed(), QStringLiteral("My kit"));
-            QCOMPARE(m[QStringLiteral("attachments")].toArray()[0][QStringLiteral("name")].toString(), QStringLiteral("My Kit.zip"));
+            QCOMPARE(m[QStringLiteral("attachments")].toArray()[0][QStringLiteral("name")].toString(),
+                     QStringLiteral("My Kit.zip"));
         }
 
         // Texts come back when the window opens again.
@@ -466,7 +491,8 @@ private slots:
 
     void aRefusedEmailIsReported() {
         QTemporaryDir inbox;
-        LocalServer sink(QStringLiteral("smtp_sink.py"), {QStringLiteral("--out"), inbox.path(), QStringLiteral("--reject")});
+        LocalServer sink(QStringLiteral("smtp_sink.py"),
+                         {QStringLiteral("--out"), inbox.path(), QStringLiteral("--reject")});
         QVERIFY(sink.port() > 0);
         setSharing("SMTP", "Host", QStringLiteral("127.0.0.1"));
         setSharing("SMTP", "Port", QString::number(sink.port()));
@@ -482,13 +508,14 @@ private slots:
 
     void thePageLoadsWhenAskedFor() {
         QTemporaryDir site;
-        writeFile(site.filePath(QStringLiteral("index.html")), "<html><head><title>Kit page</title></head><body>kits</body></html>");
+        writeFile(site.filePath(QStringLiteral("index.html")),
+                  "<html><head><title>Kit page</title></head><body>kits</body></html>");
         QProcess web;
         web.setProcessChannelMode(QProcess::MergedChannels);
         // Port 0: the server names the port it took in its first line.
-        web.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                                                       QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                                                       QStringLiteral("--directory"), site.path()});
+        web.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
+                   QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), site.path()});
         QVERIFY(web.waitForStarted());
         QTRY_VERIFY(web.canReadLine());
         const QString line = QString::fromUtf8(web.readLine());

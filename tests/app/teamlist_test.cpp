@@ -18,8 +18,10 @@ QStringList names(const QList<lw::Team>& teams) {
 } // namespace
 
 TEST(TeamList, SortsWithoutRegardToCaseAndKeepsIds) {
-    QList<lw::Team> teams = {{QStringLiteral("bologna"), 3}, {QStringLiteral("Arsenal"), 1},
-                             {QStringLiteral("Referee Kit"), 9}, {QStringLiteral("AC Milan"), 2},
+    QList<lw::Team> teams = {{QStringLiteral("bologna"), 3},
+                             {QStringLiteral("Arsenal"), 1},
+                             {QStringLiteral("Referee Kit"), 9},
+                             {QStringLiteral("AC Milan"), 2},
                              {QStringLiteral("Bari"), 4}};
     lw::sortTeams(teams);
     EXPECT_EQ(names(teams), (QStringList{"AC Milan=2", "Arsenal=1", "Bari=4", "bologna=3", "Referee Kit=9"}));

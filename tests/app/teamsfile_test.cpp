@@ -38,8 +38,14 @@ TEST(TeamsFile, WritesQuotedNamesInWindows1252) {
 }
 
 TEST(TeamsFile, LeadingNumberTakesTheDigitsUpFront) {
-    const std::vector<std::pair<std::string, std::int32_t>> cases = {
-        {"123", 123}, {" 45x", 45}, {"x45", 0}, {"", 0}, {"-7", -7}, {"+8", 8}, {"2147483647", 2147483647},
-        {"2147483648", 0}, {"-2147483648", -2147483647 - 1}};
+    const std::vector<std::pair<std::string, std::int32_t>> cases = {{"123", 123},
+                                                                     {" 45x", 45},
+                                                                     {"x45", 0},
+                                                                     {"", 0},
+                                                                     {"-7", -7},
+                                                                     {"+8", 8},
+                                                                     {"2147483647", 2147483647},
+                                                                     {"2147483648", 0},
+                                                                     {"-2147483648", -2147483647 - 1}};
     for (const auto& [text, value] : cases) EXPECT_EQ(lw::leadingNumber(text), value) << text;
 }

@@ -125,7 +125,8 @@ TEST(MoveForm, TheWindowFollowsTheMouseUntilRelease) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QPoint start = window.pos();
     bool done = false;
-    lw::MoveForm(&window, [&] { done = true; }, window.mapToGlobal(QPoint(10, 10)));
+    lw::MoveForm(
+        &window, [&] { done = true; }, window.mapToGlobal(QPoint(10, 10)));
     QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), window.mapToGlobal(QPointF(40, 30)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &move);
@@ -136,8 +137,8 @@ TEST(MoveForm, TheWindowFollowsTheMouseUntilRelease) {
     QCoreApplication::sendEvent(&window, &release);
     EXPECT_TRUE(done);
     const QPoint after = window.pos();
-    QMouseEvent later(QEvent::MouseMove, QPointF(5, 5), window.mapToGlobal(QPointF(5, 5)), Qt::NoButton,
-                      Qt::NoButton, Qt::NoModifier);
+    QMouseEvent later(QEvent::MouseMove, QPointF(5, 5), window.mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &later);
     EXPECT_EQ(window.pos(), after);
 }
@@ -151,7 +152,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        lw::MoveForm(this, [this] { ++drags; }, event->globalPosition().toPoint());
+        lw::MoveForm(
+            this, [this] { ++drags; }, event->globalPosition().toPoint());
     }
 };
 } // namespace

@@ -111,7 +111,8 @@ class OpenedPages : public QObject {
     Q_OBJECT
 public:
     OpenedPages() {
-        for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
     }
     ~OpenedPages() override {
         for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
@@ -269,24 +270,81 @@ private slots:
         QTest::addColumn<int>("index"); // -1: no selection; for boxes 0 or 1
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("written"); // what the store holds after the start
-        QTest::newRow("resolution") << "OPTIONS" << "Resolution" << "2" << "Combo1" << 2 << "1024x768" << "2";
-        QTest::newRow("resolution garbage") << "OPTIONS" << "Resolution" << "wide" << "Combo1" << -1 << "1024x768"
+        QTest::newRow("resolution") << "OPTIONS"
+                                    << "Resolution"
+                                    << "2"
+                                    << "Combo1" << 2 << "1024x768"
+                                    << "2";
+        QTest::newRow("resolution garbage") << "OPTIONS"
+                                            << "Resolution"
+                                            << "wide"
+                                            << "Combo1" << -1 << "1024x768"
                                             << "wide";
-        QTest::newRow("resolution out of range") << "OPTIONS" << "Resolution" << "3" << "Combo1" << -1 << "1024x768"
+        QTest::newRow("resolution out of range") << "OPTIONS"
+                                                 << "Resolution"
+                                                 << "3"
+                                                 << "Combo1" << -1 << "1024x768"
                                                  << "3";
-        QTest::newRow("resolution negative") << "OPTIONS" << "Resolution" << "-1" << "Combo1" << -1 << "1024x768"
+        QTest::newRow("resolution negative") << "OPTIONS"
+                                             << "Resolution"
+                                             << "-1"
+                                             << "Combo1" << -1 << "1024x768"
                                              << "-1";
-        QTest::newRow("team") << "kit" << "number" << "3" << "Combo2" << 3 << "Zeta FC" << "3";
-        QTest::newRow("team out of range") << "kit" << "number" << "4" << "Combo2" << -1 << "" << "4";
-        QTest::newRow("team garbage") << "kit" << "number" << "x1" << "Combo2" << -1 << "" << "x1";
-        QTest::newRow("kit type") << "kit" << "option" << "4" << "Combo3" << 4 << "Gk Kit" << "4";
-        QTest::newRow("kit type garbage") << "kit" << "option" << "Away" << "Combo3" << -1 << "" << "Away";
-        QTest::newRow("kit type out of range") << "kit" << "option" << "5" << "Combo3" << -1 << "" << "5";
-        QTest::newRow("windowed") << "OPTIONS" << "Windowed" << "1" << "Check1" << 1 << "" << "1";
-        QTest::newRow("windowed garbage") << "OPTIONS" << "Windowed" << "yes" << "Check1" << 0 << "" << "yes";
-        QTest::newRow("windowed grey") << "OPTIONS" << "Windowed" << "2" << "Check1" << 0 << "" << "2";
-        QTest::newRow("force off") << "OPTIONS" << "FORCE" << "0" << "Check3" << 0 << "" << "0";
-        QTest::newRow("force garbage") << "OPTIONS" << "FORCE" << "no" << "Check3" << 1 << "" << "no";
+        QTest::newRow("team") << "kit"
+                              << "number"
+                              << "3"
+                              << "Combo2" << 3 << "Zeta FC"
+                              << "3";
+        QTest::newRow("team out of range") << "kit"
+                                           << "number"
+                                           << "4"
+                                           << "Combo2" << -1 << ""
+                                           << "4";
+        QTest::newRow("team garbage") << "kit"
+                                      << "number"
+                                      << "x1"
+                                      << "Combo2" << -1 << ""
+                                      << "x1";
+        QTest::newRow("kit type") << "kit"
+                                  << "option"
+                                  << "4"
+                                  << "Combo3" << 4 << "Gk Kit"
+                                  << "4";
+        QTest::newRow("kit type garbage") << "kit"
+                                          << "option"
+                                          << "Away"
+                                          << "Combo3" << -1 << ""
+                                          << "Away";
+        QTest::newRow("kit type out of range") << "kit"
+                                               << "option"
+                                               << "5"
+                                               << "Combo3" << -1 << ""
+                                               << "5";
+        QTest::newRow("windowed") << "OPTIONS"
+                                  << "Windowed"
+                                  << "1"
+                                  << "Check1" << 1 << ""
+                                  << "1";
+        QTest::newRow("windowed garbage") << "OPTIONS"
+                                          << "Windowed"
+                                          << "yes"
+                                          << "Check1" << 0 << ""
+                                          << "yes";
+        QTest::newRow("windowed grey") << "OPTIONS"
+                                       << "Windowed"
+                                       << "2"
+                                       << "Check1" << 0 << ""
+                                       << "2";
+        QTest::newRow("force off") << "OPTIONS"
+                                   << "FORCE"
+                                   << "0"
+                                   << "Check3" << 0 << ""
+                                   << "0";
+        QTest::newRow("force garbage") << "OPTIONS"
+                                       << "FORCE"
+                                       << "no"
+                                       << "Check3" << 1 << ""
+                                       << "no";
     }
 
     void storedSettingsSelectOrLeaveNoSelection() {
@@ -516,9 +574,11 @@ private slots:
         const QRegion outline = form->mask();
         const int right = form->width() - 1, bottom = form->height() - 1;
         for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
-            QVERIFY2(!outline.contains(corner), qPrintable(QStringLiteral("corner %1,%2").arg(corner.x()).arg(corner.y())));
+            QVERIFY2(!outline.contains(corner),
+                     qPrintable(QStringLiteral("corner %1,%2").arg(corner.x()).arg(corner.y())));
         const QRect bounds = outline.boundingRect();
-        QVERIFY(bounds.left() <= 4 && bounds.top() <= 4 && bounds.right() >= right - 4 && bounds.bottom() >= bottom - 4);
+        QVERIFY(bounds.left() <= 4 && bounds.top() <= 4 && bounds.right() >= right - 4 &&
+                bounds.bottom() >= bottom - 4);
     }
 
     void endProgramEndsTheRendererAndClearsTheWorkingFiles() {

@@ -15,7 +15,9 @@ inline Buffer bytes(std::initializer_list<int> values) {
     return b;
 }
 
-inline Buffer bytes(const std::string& text) { return Buffer(text.begin(), text.end()); }
+inline Buffer bytes(const std::string& text) {
+    return Buffer(text.begin(), text.end());
+}
 
 inline Buffer operator+(Buffer a, const Buffer& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -48,6 +50,8 @@ inline Buffer pattern(std::size_t n) {
     return b;
 }
 
-inline std::string text(const Buffer& b) { return std::string(b.begin(), b.end()); }
+inline std::string text(const Buffer& b) {
+    return std::string(b.begin(), b.end());
+}
 
 } // namespace nardex::test

@@ -55,8 +55,7 @@ TEST(RealCompression, GoldensDerivedByHand) {
         {"abcabcabcabc", bytes({0x10, 0xFB, 0, 0, 12, 0x17, 0x02, 'a', 'b', 'c', 0xFD, 'c'}),
          "compressing 1/12 (8%) (OUT 5 500%)\r" + endlines + "old size 12, new size 12\n"},
         // Fewer than 5 bytes: all final literals, no progress line.
-        {"abcd", bytes({0x10, 0xFB, 0, 0, 4, 0xE0, 'a', 'b', 'c', 'd', 0xFC}),
-         endlines + "old size 4, new size 11\n"},
+        {"abcd", bytes({0x10, 0xFB, 0, 0, 4, 0xE0, 'a', 'b', 'c', 'd', 0xFC}), endlines + "old size 4, new size 11\n"},
         {"", bytes({0x10, 0xFB, 0, 0, 0, 0xFC}), endlines + "old size 0, new size 6\n"},
         {"xyz", bytes({0x10, 0xFB, 0, 0, 3, 0xFF, 'x', 'y', 'z'}), endlines + "old size 3, new size 9\n"},
     };

@@ -21,7 +21,8 @@ using Row = std::tuple<std::string, std::uint64_t, std::uint64_t, std::string, e
 
 std::vector<Row> rows(const listdir& dir) {
     std::vector<Row> out;
-    for (const listentry& e : dir.entries) out.emplace_back(e.name, e.offset, e.size, e.type, e.kind, e.width, e.height);
+    for (const listentry& e : dir.entries)
+        out.emplace_back(e.name, e.offset, e.size, e.type, e.kind, e.width, e.height);
     return out;
 }
 
@@ -39,18 +40,45 @@ TEST(Scanners, EveryFormatListsItsEntries) {
     const std::string truecolour = shpirecord(0x7D, 2, 1, std::string(8, 'p'));
     const std::string palette = shpirecord(0x2A, 2, 1, std::string(8, 'q'));
     const std::vector<ScanCase> cases = {
-        {"BIGF", "t.big", bigpack(two), {{"A", 44, 8, "----", entrykind::plain, -1, -1}, {"b", 36, 5, "----", entrykind::plain, -1, -1}}},
-        {"C0FB", "t.viv", c0fbpack(two), {{"A", 32, 8, "----", entrykind::plain, -1, -1}, {"b", 24, 5, "----", entrykind::plain, -1, -1}}},
-        {"FST", "t.fst", fstpack(two), {{"A", 213, 8, "----", entrykind::plain, -1, -1}, {"b", 208, 5, "----", entrykind::plain, -1, -1}}},
-        {"MAS", "t.mas", maspack(two), {{"A", 77, 8, "----", entrykind::plain, -1, -1}, {"b", 72, 5, "----", entrykind::plain, -1, -1}}},
-        {"APUK", "t.apk", apukpack(two), {{"A", 101, 8, "----", entrykind::plain, -1, -1}, {"b", 96, 5, "----", entrykind::plain, -1, -1}}},
-        {"QPP", "t.QPP", qpppack({{"pic1", "hello"}, {"!pal", "12345678"}}),
+        {"BIGF",
+         "t.big",
+         bigpack(two),
+         {{"A", 44, 8, "----", entrykind::plain, -1, -1}, {"b", 36, 5, "----", entrykind::plain, -1, -1}}},
+        {"C0FB",
+         "t.viv",
+         c0fbpack(two),
+         {{"A", 32, 8, "----", entrykind::plain, -1, -1}, {"b", 24, 5, "----", entrykind::plain, -1, -1}}},
+        {"FST",
+         "t.fst",
+         fstpack(two),
+         {{"A", 213, 8, "----", entrykind::plain, -1, -1}, {"b", 208, 5, "----", entrykind::plain, -1, -1}}},
+        {"MAS",
+         "t.mas",
+         maspack(two),
+         {{"A", 77, 8, "----", entrykind::plain, -1, -1}, {"b", 72, 5, "----", entrykind::plain, -1, -1}}},
+        {"APUK",
+         "t.apk",
+         apukpack(two),
+         {{"A", 101, 8, "----", entrykind::plain, -1, -1}, {"b", 96, 5, "----", entrykind::plain, -1, -1}}},
+        {"QPP",
+         "t.QPP",
+         qpppack({{"pic1", "hello"}, {"!pal", "12345678"}}),
          {{"!pal", 27, 8, "!pal", entrykind::plain, 0, 0}, {"pic1", 22, 5, "pic1", entrykind::image, 0, 0}}},
-        {"ORIP", "t.o", orip,
-         {{"obj", 0, orip.size(), "ORIP", entrykind::whole, 0, 0}, {"r1", 0, 0, "ORIP", entrykind::plain, 0, 0}, {"r2", 0, 0, "ORIP", entrykind::plain, 0, 0}}},
-        {"SHPI", "t.fsh", shpifile("GIMX", {{"0000", truecolour}, {"!pal", palette}}, 8),
-         {{"!pal", 64, 24, "GIMX", entrykind::plain, -1, -1}, {"----", 32, 8, "", entrykind::plain, -1, -1}, {"0000", 40, 24, "GIMX", entrykind::image, 2, 1}}},
-        {"SHPI other id", "u.fsh", shpifile("ABCD", {{"0000", truecolour}}),
+        {"ORIP",
+         "t.o",
+         orip,
+         {{"obj", 0, orip.size(), "ORIP", entrykind::whole, 0, 0},
+          {"r1", 0, 0, "ORIP", entrykind::plain, 0, 0},
+          {"r2", 0, 0, "ORIP", entrykind::plain, 0, 0}}},
+        {"SHPI",
+         "t.fsh",
+         shpifile("GIMX", {{"0000", truecolour}, {"!pal", palette}}, 8),
+         {{"!pal", 64, 24, "GIMX", entrykind::plain, -1, -1},
+          {"----", 32, 8, "", entrykind::plain, -1, -1},
+          {"0000", 40, 24, "GIMX", entrykind::image, 2, 1}}},
+        {"SHPI other id",
+         "u.fsh",
+         shpifile("ABCD", {{"0000", truecolour}}),
          {{"0000", 24, 24, "ABCD", entrykind::plain, 2, 1}}},
         {"QPP empty", "e.ppv", "abcd", {}},
     };
@@ -107,9 +135,10 @@ TEST(Scanners, HostileDirectoriesAreRefused) {
     fstbackwards.replace(4 + 68, 4, le32(100));
     std::string apukcount = "APUK" + le32(0x7FFFFFFF) + std::string(24, '\0');
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"count.big", bigcount},     {"name.big", unterminated}, {"extent.big", pastend},
-        {"d.qpp", descending},       {"total.fsh", shpitotal},   {"back.fst", fstbackwards},
-        {"count.apk", apukcount},    {"orip.o", "ORIP" + std::string(8, '\0') + le32(1000)},
+        {"count.big", bigcount},  {"name.big", unterminated},
+        {"extent.big", pastend},  {"d.qpp", descending},
+        {"total.fsh", shpitotal}, {"back.fst", fstbackwards},
+        {"count.apk", apukcount}, {"orip.o", "ORIP" + std::string(8, '\0') + le32(1000)},
     };
     ScratchDir dir;
     CapturingConsole console;

@@ -28,7 +28,8 @@ std::string readAll(const fs::path& p) {
 struct TempFolder {
     // A folder name never used before in this process: the save clears each folder once a while.
     inline static int made = 0;
-    fs::path path = fs::temp_directory_path() / ("durable-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+    fs::path path =
+        fs::temp_directory_path() / ("durable-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
     TempFolder() { fs::create_directories(path); }
     ~TempFolder() {
         fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
@@ -108,9 +109,9 @@ TEST(DurableSave, AFaultAtAnyStepLeavesTheOriginalAndReportsIt) {
         FaultLayer layer(c.step);
         durable::ScopedFileLayer installed(layer);
         // The copy reads its source; the plain save has nothing to read.
-        for (const std::string& error : {durable::copyFile(source, target),
-                                         c.step == FaultStep::read ? durable::copyFile(source, target)
-                                                                   : durable::saveFile(target, bytes("new"))}) {
+        for (const std::string& error :
+             {durable::copyFile(source, target), c.step == FaultStep::read ? durable::copyFile(source, target)
+                                                                           : durable::saveFile(target, bytes("new"))}) {
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;
             EXPECT_NE(error.find(dir.path.string()), std::string::npos) << "names the file: " << error;
             EXPECT_EQ(readAll(target), "old bytes");

@@ -14,10 +14,16 @@ using namespace nardex::test;
 
 namespace {
 
-Buffer le32(std::uint32_t v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
-Buffer be32(std::uint32_t v) { return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)}; }
+Buffer le32(std::uint32_t v) {
+    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+}
+Buffer be32(std::uint32_t v) {
+    return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+}
 
-void append(Buffer& out, const Buffer& more) { out.insert(out.end(), more.begin(), more.end()); }
+void append(Buffer& out, const Buffer& more) {
+    out.insert(out.end(), more.begin(), more.end());
+}
 
 struct Member {
     std::string name;
@@ -64,9 +70,22 @@ Buffer big(const std::vector<Member>& members) {
 }
 
 Buffer header(std::uint8_t type, int width, int height, int attached = 0) {
-    return {type, std::uint8_t(attached), std::uint8_t(attached >> 8), std::uint8_t(attached >> 16),
-            std::uint8_t(width), std::uint8_t(width >> 8), std::uint8_t(height), std::uint8_t(height >> 8),
-            0, 0, 0, 0, 0, 0, 0, 0};
+    return {type,
+            std::uint8_t(attached),
+            std::uint8_t(attached >> 8),
+            std::uint8_t(attached >> 16),
+            std::uint8_t(width),
+            std::uint8_t(width >> 8),
+            std::uint8_t(height),
+            std::uint8_t(height >> 8),
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0};
 }
 
 // A 2×1 8-bit record; with `palette`, a BGRA palette record of two entries is attached.
@@ -86,8 +105,12 @@ Buffer truecolour(int width, int height) {
     return r;
 }
 
-std::string str(const Buffer& b) { return std::string(b.begin(), b.end()); }
-Buffer bytes(const std::string& s) { return Buffer(s.begin(), s.end()); }
+std::string str(const Buffer& b) {
+    return std::string(b.begin(), b.end());
+}
+Buffer bytes(const std::string& s) {
+    return Buffer(s.begin(), s.end());
+}
 
 // Palette entry i of an 8-bit BMP as red, green, blue.
 Buffer bmpcolour(const Buffer& bmp, int i) {
@@ -113,8 +136,7 @@ TEST_F(ImageExtraction, SecondRecordTakesTheFirstRecordsPaletteWithinARun) {
     EXPECT_EQ(bmpcolour(first, 1), (Buffer{60, 50, 40}));
     EXPECT_EQ(bmpcolour(second, 1), (Buffer{60, 50, 40})) << "the run's first palette";
     EXPECT_EQ(bmpcolour(second, 2), (Buffer{2, 2, 2})) << "over the grey ramp";
-    EXPECT_NE(output.find("\n      42 0000 2*1 (GIMX)\n"), std::string::npos)
-        << output;
+    EXPECT_NE(output.find("\n      42 0000 2*1 (GIMX)\n"), std::string::npos) << output;
 
     // A fresh run that meets only the second record: the grey ramp.
     std::filesystem::remove("0001.bmp");

@@ -89,9 +89,9 @@ TEST(FacePalette, EightRampsThroughTheGivenColours) {
     ASSERT_EQ(record.size(), 16u + 768u);
     EXPECT_EQ(Buffer(record.begin(), record.begin() + 16), (Buffer{0x24, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
     const std::map<int, std::array<int, 3>> given = {
-        {0, {0, 0, 0}},        {1, {8, 8, 8}},        {11, {89, 89, 89}},     {31, {255, 255, 255}},
-        {32, {56, 40, 16}},    {63, {246, 194, 174}}, {96, {105, 56, 56}},    {127, {250, 190, 190}},
-        {224, {89, 80, 72}},   {255, {250, 226, 210}},
+        {0, {0, 0, 0}},      {1, {8, 8, 8}},         {11, {89, 89, 89}},  {31, {255, 255, 255}},
+        {32, {56, 40, 16}},  {63, {246, 194, 174}},  {96, {105, 56, 56}}, {127, {250, 190, 190}},
+        {224, {89, 80, 72}}, {255, {250, 226, 210}},
     };
     for (const auto& [entry, colour] : given)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(record[16 + 3 * entry + c], colour[c]) << entry;
@@ -131,7 +131,9 @@ TEST(ScaleImage, BoxMeansAndSizes) {
     const Case cases[] = {{6, 6, 2, 2, 2}, {4, 4, 2, 1, 1}, {3, 3, 1, 2, 2}, {2, 2, 0.5f, 3, 3}, {10, 4, 2.5f, 3, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " by " << c.factor);
-        const imagebuf source = picture(c.width, c.height, [](int x, int y) { return std::array<int, 3>{40 * x, 40 * y, 200}; });
+        const imagebuf source = picture(c.width, c.height, [](int x, int y) {
+            return std::array<int, 3>{40 * x, 40 * y, 200};
+        });
         int w = c.width, h = c.height;
         const Buffer out = scaleimage(source.rgb, w, h, c.factor);
         EXPECT_EQ(w, c.outwidth);
@@ -196,7 +198,8 @@ std::string truecolour(int width, int height) {
 std::string palettebgra() {
     std::string r = std::string("\x2A\0\0\0", 4) + le32(1) + std::string(8, '\0');
     r.replace(4, 4, std::string("\x00\x01\x01\x00", 4)); // 256 entries, one row
-    for (int i = 0; i < 256; ++i) r += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), '\xFF'};
+    for (int i = 0; i < 256; ++i)
+        r += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), '\xFF'};
     return r;
 }
 
@@ -218,7 +221,8 @@ std::map<std::string, std::string> members(const std::string& path) {
 std::map<std::string, std::string> records(const std::string& shpi) {
     std::map<std::string, std::string> out;
     const auto le = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(shpi[i]) | static_cast<unsigned char>(shpi[i + 1]) << 8 |
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(shpi[i]) |
+                                          static_cast<unsigned char>(shpi[i + 1]) << 8 |
                                           static_cast<unsigned char>(shpi[i + 2]) << 16);
     };
     const std::uint32_t count = le(8);
@@ -254,10 +258,11 @@ protected:
 };
 
 TEST_F(FaceRun, Nhl99GameFaceTakesBothRecords) {
-    const std::string faces = pack("GameData/faces99.viv",
-                                   {{"FAC00001.FSH", shpifile("GIMX", {{"FAC1", truecolour(4, 4)},
-                                                                       {"FAC8", shpirecord(0x7B, 4, 4, std::string(16, '\0'))},
-                                                                       {"!pal", palettebgra()}})}});
+    const std::string faces =
+        pack("GameData/faces99.viv",
+             {{"FAC00001.FSH", shpifile("GIMX", {{"FAC1", truecolour(4, 4)},
+                                                 {"FAC8", shpirecord(0x7B, 4, 4, std::string(16, '\0'))},
+                                                 {"!pal", palettebgra()}})}});
     writebytes((work / "G0012.bmp").string(), gameface());
     std::string out;
     ASSERT_EQ(run({"12"}, out), 0) << out;
@@ -275,15 +280,21 @@ TEST_F(FaceRun, Nhl99GameFaceTakesBothRecords) {
     const std::string fac8 = built.at("FAC8");
     ASSERT_GE(fac8.size(), 32u);
     const std::string pixels = fac8.substr(16, 16);
-    EXPECT_EQ(pixels, std::string("\0\0\0\0" "\0\x0B\x0B\0" "\0\x0B\x0B\0" "\0\0\0\0", 16));
+    EXPECT_EQ(pixels, std::string("\0\0\0\0"
+                                  "\0\x0B\x0B\0"
+                                  "\0\x0B\x0B\0"
+                                  "\0\0\0\0",
+                                  16));
     // The face file stays in the working folder too.
     EXPECT_EQ(readbytes((work / "FAC00012.FSH").string()), files.at("FAC00012.FSH"));
 }
 
 TEST_F(FaceRun, Nhl98MissingPicturesSkipOnlyTheirStep) {
-    const std::string faces = pack("required/FACES.VIV", {{"FAC00001.FSH", shpifile("GIMX", {{"face", truecolour(4, 4)}})}});
+    const std::string faces =
+        pack("required/FACES.VIV", {{"FAC00001.FSH", shpifile("GIMX", {{"face", truecolour(4, 4)}})}});
     const std::string large = pack("PHOTOS/BPHOTO.VIV", {{"L001.FSH", shpifile("GIMX", {{"l001", truecolour(8, 8)}})}});
-    const std::string small = pack("PHOTOS/sphoto.viv", {{"S001.FSH", shpifile("GIMX", {{"s001", truecolour(52, 74)}})}});
+    const std::string small =
+        pack("PHOTOS/sphoto.viv", {{"S001.FSH", shpifile("GIMX", {{"s001", truecolour(52, 74)}})}});
     // Face 5 has only a large photo, face 6 only an in-game picture.
     writebytes((work / "L0005.bmp").string(), bmp(syntheticface()));
     writebytes((work / "G0006.bmp").string(), gameface());
@@ -315,7 +326,8 @@ TEST_F(FaceRun, Nhl98MissingPicturesSkipOnlyTheirStep) {
 }
 
 TEST_F(FaceRun, LaterGamesTakeNoGameFaces) {
-    const std::string faces = pack("gamedata/FACES00.VIV", {{"FAC00001.FSH", shpifile("GIMX", {{"FAC1", truecolour(4, 4)}})}});
+    const std::string faces =
+        pack("gamedata/FACES00.VIV", {{"FAC00001.FSH", shpifile("GIMX", {{"FAC1", truecolour(4, 4)}})}});
     const std::string before = readbytes(faces);
     writebytes((work / "G0012.bmp").string(), gameface());
     std::string out;
@@ -327,7 +339,8 @@ TEST_F(FaceRun, LaterGamesTakeNoGameFaces) {
 TEST_F(FaceRun, Nhl2000SmallPhotoTakesFaceOnesSize) {
     pack("gamedata/FACES00.VIV", {{"FAC00001.FSH", shpifile("GIMX", {{"FAC1", truecolour(4, 4)}})}});
     pack("photos/bphoto.viv", {{"0001.fsh", shpifile("GIMX", {{"0001", truecolour(8, 8)}})}});
-    const std::string small = pack("photos/sphoto.viv", {{"0001.fsh", shpifile("GIMX", {{"0001", truecolour(30, 40)}})}});
+    const std::string small =
+        pack("photos/sphoto.viv", {{"0001.fsh", shpifile("GIMX", {{"0001", truecolour(30, 40)}})}});
     writebytes((work / "L0007.bmp").string(), bmp(syntheticface()));
     std::string out;
     ASSERT_EQ(run({"7"}, out), 0) << out;
@@ -344,7 +357,8 @@ TEST_F(FaceRun, RefusalsBeforeAnythingIsWritten) {
     EXPECT_EQ(run({"12"}, out), 1);
     EXPECT_NE(out.find("-- can't find face files, wrong directory?\n"), std::string::npos) << out;
 
-    const std::string faces = pack("required/FACES.VIV", {{"FAC00001.FSH", shpifile("GIMX", {{"face", truecolour(4, 4)}})}});
+    const std::string faces =
+        pack("required/FACES.VIV", {{"FAC00001.FSH", shpifile("GIMX", {{"face", truecolour(4, 4)}})}});
     const std::string before = readbytes(faces);
     writebytes((work / "G0012.bmp").string(), gameface());
     EXPECT_EQ(run({"12", "12345"}, out), 1);

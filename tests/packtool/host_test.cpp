@@ -41,7 +41,8 @@ TEST(Messages, FatalErrorUnwindsWithItsMessageAndTheBanner) {
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_STREQ(e.what(), "couldn't open 'a%d.big' for reading");
-        EXPECT_EQ(fatalbanner(e.what()), "***********\nFatal Error\n***********\n-- couldn't open 'a%d.big' for reading\n");
+        EXPECT_EQ(fatalbanner(e.what()),
+                  "***********\nFatal Error\n***********\n-- couldn't open 'a%d.big' for reading\n");
     }
 }
 

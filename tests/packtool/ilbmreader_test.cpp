@@ -70,7 +70,9 @@ std::string planerows(const Bytes& values, int planes) {
     return s;
 }
 
-bool decode(Decodedimage& im, const std::string& file) { return decodeimage(im, filedata(file), file.size()); }
+bool decode(Decodedimage& im, const std::string& file) {
+    return decodeimage(im, filedata(file), file.size());
+}
 
 TEST(IlbmReader, PlainPlanesAndPalette) {
     const Bytes values = {0, 1, 5, 15, 9, 3};
@@ -86,7 +88,9 @@ TEST(IlbmReader, PlainPlanesAndPalette) {
 TEST(IlbmReader, ByteRun1Runs) {
     // A 16-pixel, 1-plane row: 0xFE 0xAA gives three bytes, but the row holds two; the next row
     // is a literal pair; -128 reads one byte and stands for nothing.
-    const std::string body = "\xFE\xAA" "\x80\x00" "\x01\x0F\xF0"s;
+    const std::string body = "\xFE\xAA"
+                             "\x80\x00"
+                             "\x01\x0F\xF0"s;
     Decodedimage im;
     ASSERT_TRUE(decode(im, form(bmhd(16, 2, 1, 1) + cmap(2) + chunk("BODY", body))));
     Bytes expected(32, 0);
@@ -107,12 +111,14 @@ TEST(IlbmReader, ExtraHalfBright) {
 TEST(IlbmReader, HamIsTruecolour) {
     Decodedimage ham6;
     // 0x25: red = 5 × 17; 0x1A: blue = 10 × 17; 0x02: palette entry 2.
-    ASSERT_TRUE(decode(ham6, form(bmhd(3, 1, 6, 0) + cmap(16) + camg(0x800) + chunk("BODY", planerows({0x25, 0x1A, 0x02}, 6)))));
+    ASSERT_TRUE(decode(
+        ham6, form(bmhd(3, 1, 6, 0) + cmap(16) + camg(0x800) + chunk("BODY", planerows({0x25, 0x1A, 0x02}, 6)))));
     EXPECT_EQ(ham6.kind, ImageKind::truecolour);
     EXPECT_EQ(ham6.rgb, (Bytes{85, 0, 0, 85, 0, 170, 16, 102, 250}));
     Decodedimage ham8;
     // 0xC5: green = 5 × 4; 0x41: blue = 4.
-    ASSERT_TRUE(decode(ham8, form(bmhd(2, 1, 8, 0) + cmap(64) + camg(0x800) + chunk("BODY", planerows({0xC5, 0x41}, 8)))));
+    ASSERT_TRUE(
+        decode(ham8, form(bmhd(2, 1, 8, 0) + cmap(64) + camg(0x800) + chunk("BODY", planerows({0xC5, 0x41}, 8)))));
     EXPECT_EQ(ham8.rgb, (Bytes{0, 20, 0, 0, 20, 4}));
 }
 
@@ -130,13 +136,17 @@ TEST(IlbmReader, LinePaletteChanges) {
     // Three lines of one pixel of index 1. Line 1 changes register 1 (small form); lines below
     // keep the last change.
     const std::string body = planerows({1}, 1) + planerows({1}, 1) + planerows({1}, 1);
-    const std::string small = "\x40\x00\x00\x00" "\x01\x00" "\x1A\xBC"s;
+    const std::string small = "\x40\x00\x00\x00"
+                              "\x01\x00"
+                              "\x1A\xBC"s;
     Decodedimage im;
     ASSERT_TRUE(decode(im, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 2, small) + chunk("BODY", body))));
     EXPECT_EQ(im.kind, ImageKind::truecolour);
     EXPECT_EQ(im.rgb, (Bytes{8, 101, 252, 160, 176, 192, 160, 176, 192}));
     // The big form: register 1 on line 2 (start 2, one line).
-    const std::string big = "\x80\x00\x00\x00" "\x00\x01" "\x00\x01\x00\x0A\x0B\x0C"s;
+    const std::string big = "\x80\x00\x00\x00"
+                            "\x00\x01"
+                            "\x00\x01\x00\x0A\x0B\x0C"s;
     Decodedimage im2;
     ASSERT_TRUE(decode(im2, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(2, 2, 1, big) + chunk("BODY", body))));
     EXPECT_EQ(im2.rgb, (Bytes{8, 101, 252, 8, 101, 252, 10, 11, 12}));
@@ -144,19 +154,21 @@ TEST(IlbmReader, LinePaletteChanges) {
     // the flagged leaf 0x80; '1' takes the root's own leaf 0x00. Four unpacked bytes: the mask.
     const std::string tree = "\x01\x80\x00\x00"s;
     std::string header;
-    putbe(header, 4, 4); // tree size
-    putbe(header, 4, 4); // unpacked size
+    putbe(header, 4, 4);                                  // tree size
+    putbe(header, 4, 4);                                  // unpacked size
     const std::string packed(1, static_cast<char>(0x70)); // bits 0 1 1 1: 80 00 00 00
     Decodedimage im3;
     // One line with its mask bit set but no change data after the unpacked mask: the chunk is
     // refused and the picture stays indexed with its plain palette.
-    ASSERT_TRUE(decode(im3, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 1, header + tree + packed, 1) + chunk("BODY", body))));
+    ASSERT_TRUE(
+        decode(im3, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 1, header + tree + packed, 1) + chunk("BODY", body))));
     EXPECT_EQ(im3.kind, ImageKind::indexed);
     // With line 0 not marked (mask 00 ...) the unpacked data are complete.
     const std::string tree2 = "\x01\x00\x00\x80"s; // '0' gives 0x00, '1' gives 0x80
-    const std::string packed2(1, '\0');              // bits 0 0 0 0: 00 00 00 00
+    const std::string packed2(1, '\0');            // bits 0 0 0 0: 00 00 00 00
     Decodedimage im4;
-    ASSERT_TRUE(decode(im4, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 1, header + tree2 + packed2, 1) + chunk("BODY", body))));
+    ASSERT_TRUE(decode(
+        im4, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 1, header + tree2 + packed2, 1) + chunk("BODY", body))));
     EXPECT_EQ(im4.kind, ImageKind::truecolour);
     EXPECT_EQ(im4.rgb, (Bytes{8, 101, 252, 8, 101, 252, 8, 101, 252}));
 }
@@ -186,7 +198,10 @@ TEST(IlbmReader, HostileChunks) {
         EXPECT_FALSE(decode(im, c.file)) << c.name;
     }
     // A PCHG whose lines and registers lie outside the picture changes nothing and is no fault.
-    const std::string wild = "\xC0\x00\x00\x00" "\x00\x02" "\x01\xFF\x00\x01\x02\x03" "\x00\x10\x00\x01\x02\x03"s;
+    const std::string wild = "\xC0\x00\x00\x00"
+                             "\x00\x02"
+                             "\x01\xFF\x00\x01\x02\x03"
+                             "\x00\x10\x00\x01\x02\x03"s;
     Decodedimage im;
     ASSERT_TRUE(decode(im, form(bmhd(2, 1, 2, 0) + cmap(4) + pchg(2, -1, 2, wild) + body)));
     EXPECT_EQ(im.rgb, (Bytes{8, 101, 252, 0, 100, 254}));
@@ -196,9 +211,9 @@ TEST(ImageProbe, FormatByName) {
     struct Case {
         const char* name;
         int format;
-    } cases[] = {{"photo.JPEG", 3}, {"photo.jpe", -1}, {"x.LBM", 2}, {"abc", -1}, {"a.png", 5}, {"a.Pcx", 4},
-                 {"a.bmp", 0}, {"a.gif", 1}, {"a.jpg", 3}, {"a.iff", 2}, {"jpeg", -1}, {"xjpeg", 3},
-                 {"a.pl", -1}, {"abmp", -1}, {"kit.fsh", -1}};
+    } cases[] = {{"photo.JPEG", 3}, {"photo.jpe", -1}, {"x.LBM", 2}, {"abc", -1},  {"a.png", 5},
+                 {"a.Pcx", 4},      {"a.bmp", 0},      {"a.gif", 1}, {"a.jpg", 3}, {"a.iff", 2},
+                 {"jpeg", -1},      {"xjpeg", 3},      {"a.pl", -1}, {"abmp", -1}, {"kit.fsh", -1}};
     for (const auto& c : cases) EXPECT_EQ(static_cast<int>(imageformatbyname(c.name)), c.format) << c.name;
 }
 

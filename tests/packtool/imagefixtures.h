@@ -23,7 +23,7 @@ struct BmpSpec {
     int bits = 24;
     int width = 1;
     int height = 1;
-    int colours = 0;      // colours-used field (40/64)
+    int colours = 0; // colours-used field (40/64)
     int compression = 0;
     bool topdown = false; // negative height
     Bytes pixels;
@@ -85,6 +85,8 @@ inline std::string bmpfile(const BmpSpec& b) {
     return s;
 }
 
-inline const std::uint8_t* filedata(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+inline const std::uint8_t* filedata(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 
 } // namespace nardex::test

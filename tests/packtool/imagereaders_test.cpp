@@ -20,13 +20,16 @@ Bytes rgbof(const Decodedimage& im, int x, int y) {
     return Bytes(im.rgb.begin() + static_cast<long>(at), im.rgb.begin() + static_cast<long>(at) + 3);
 }
 
-bool decode(Decodedimage& im, const std::string& file) { return decodeimage(im, filedata(file), file.size()); }
+bool decode(Decodedimage& im, const std::string& file) {
+    return decodeimage(im, filedata(file), file.size());
+}
 
 TEST(BmpReader, HeadersAndDepths) {
     const Bytes rgb = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180};
     const Bytes idx = {0, 1, 2, 3, 4, 5};
     Bytes pal;
-    for (int i = 0; i < 256; ++i) pal.insert(pal.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
+    for (int i = 0; i < 256; ++i)
+        pal.insert(pal.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
     for (int infosize : {12, 40, 64}) {
         for (int bits : {8, 24}) {
             SCOPED_TRACE(std::to_string(infosize) + "/" + std::to_string(bits));
@@ -88,10 +91,23 @@ TEST(BmpReader, Refusals) {
     } cases[] = {
         {"run-length", spec([](BmpSpec& s) { s.compression = 1; })},
         {"4-bit", spec([](BmpSpec& s) { s.bits = 4; })},
-        {"32-bit", spec([](BmpSpec& s) { s.bits = 32; s.pixels.resize(64); })},
+        {"32-bit", spec([](BmpSpec& s) {
+             s.bits = 32;
+             s.pixels.resize(64);
+         })},
         {"top-down", spec([](BmpSpec& s) { s.topdown = true; })},
-        {"header 56", [&] { std::string f = good; f[14] = 56; return f; }()},
-        {"data before palette end", [&] { std::string f = good; f[10] = 20; return f; }()},
+        {"header 56",
+         [&] {
+             std::string f = good;
+             f[14] = 56;
+             return f;
+         }()},
+        {"data before palette end",
+         [&] {
+             std::string f = good;
+             f[10] = 20;
+             return f;
+         }()},
         {"truncated pixels", good.substr(0, good.size() - 13)},
         {"truncated header", good.substr(0, 30)},
         {"width 0", spec([](BmpSpec& s) { s.width = 0; })},
@@ -133,9 +149,18 @@ TEST(PcxReader, RunsEscapesAndRowEnds) {
         std::string stream;
         Bytes indices;
     } cases[] = {
-        {"run of five", "\xC5\x07\x00" "\x01\x02\x03\x04\x05\x00"s, {7, 7, 7, 7, 7, 1, 2, 3, 4, 5}},
-        {"run past the row end is dropped", "\xC7\x07" "\x01\x02\x03\x04\x05\x00"s, {7, 7, 7, 7, 7, 1, 2, 3, 4, 5}},
-        {"escaped byte", "\xC1\xC5\x00\x00\x00\x00\x00" "\xC6\x09"s, {0xC5, 0, 0, 0, 0, 9, 9, 9, 9, 9}},
+        {"run of five",
+         "\xC5\x07\x00"
+         "\x01\x02\x03\x04\x05\x00"s,
+         {7, 7, 7, 7, 7, 1, 2, 3, 4, 5}},
+        {"run past the row end is dropped",
+         "\xC7\x07"
+         "\x01\x02\x03\x04\x05\x00"s,
+         {7, 7, 7, 7, 7, 1, 2, 3, 4, 5}},
+        {"escaped byte",
+         "\xC1\xC5\x00\x00\x00\x00\x00"
+         "\xC6\x09"s,
+         {0xC5, 0, 0, 0, 0, 9, 9, 9, 9, 9}},
     };
     for (const auto& c : cases) {
         Decodedimage im;
@@ -178,9 +203,9 @@ std::string pelfile(int width, int height, int count, const std::string& pixels)
     s[22] = static_cast<char>(height);
     s[50] = static_cast<char>(count);
     for (int i = 0; i < (count ? count : 256); ++i) {
-        s += static_cast<char>(i);      // blue
-        s += static_cast<char>(2 * i);  // green
-        s += static_cast<char>(100);    // red
+        s += static_cast<char>(i);     // blue
+        s += static_cast<char>(2 * i); // green
+        s += static_cast<char>(100);   // red
         s += '\0';
     }
     return s + pixels;
@@ -275,7 +300,8 @@ std::string giffile(const GifSpec& g) {
         s += static_cast<char>(g.transparent);
         s += '\0';
     }
-    s += "\x21\xFE\x03" "abc"; // a comment extension is skipped
+    s += "\x21\xFE\x03"
+         "abc"; // a comment extension is skipped
     s += '\0';
     s += '\x2C'; // the image descriptor
     putle(s, 0, 4);
@@ -288,7 +314,9 @@ std::string giffile(const GifSpec& g) {
 }
 
 // Where the image descriptor starts: right after the comment extension.
-std::size_t descriptorat(const std::string& file) { return file.find("abc") + 4; }
+std::size_t descriptorat(const std::string& file) {
+    return file.find("abc") + 4;
+}
 
 Bytes randompixels(std::size_t count, int colours, unsigned seed) {
     std::mt19937 rng(seed);
@@ -315,7 +343,7 @@ TEST(GifReader, DecodesWhatTheEncoderWrote) {
         EXPECT_EQ(im.formattag, "GIF");
         EXPECT_EQ(im.index, c.spec.pixels) << c.name;
         EXPECT_EQ(rgbof(im, 1, 0), (Bytes{im.index[1], static_cast<std::uint8_t>(255 - im.index[1]),
-                                         static_cast<std::uint8_t>(im.index[1] / 2)}));
+                                          static_cast<std::uint8_t>(im.index[1] / 2)}));
     }
 }
 
@@ -328,7 +356,8 @@ TEST(GifReader, InterlacedRowsGoToTheirPlaces) {
     // Taller than one pass of 8.
     Bytes stored, expected(2 * 20);
     for (int start : {0, 4, 2, 1})
-        for (int r = start; r < 20; r += start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2) stored.insert(stored.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r)});
+        for (int r = start; r < 20; r += start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2)
+            stored.insert(stored.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r)});
     for (int r = 0; r < 20; ++r) expected[2 * r] = expected[2 * r + 1] = static_cast<std::uint8_t>(r);
     GifSpec tall{2, 20, stored, 5, true, -1, true, 4};
     Decodedimage im2;

@@ -26,7 +26,9 @@ imagebuf picture(int width, int height, bool indexed) {
     return image;
 }
 
-Buffer le32(std::uint32_t v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
+Buffer le32(std::uint32_t v) {
+    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+}
 
 Buffer join(std::initializer_list<Buffer> parts) {
     Buffer out;
@@ -35,9 +37,20 @@ Buffer join(std::initializer_list<Buffer> parts) {
 }
 
 Buffer bmpheader(std::uint32_t filesize, std::uint32_t offset, int width, int height, int bits, int colours) {
-    return join({{'B', 'M'}, le32(filesize), le32(0), le32(offset), le32(40), le32(std::uint32_t(width)),
-                 le32(std::uint32_t(height)), {1, 0, std::uint8_t(bits), 0}, le32(0), le32(0), le32(0), le32(0),
-                 le32(std::uint32_t(colours)), le32(0)});
+    return join({{'B', 'M'},
+                 le32(filesize),
+                 le32(0),
+                 le32(offset),
+                 le32(40),
+                 le32(std::uint32_t(width)),
+                 le32(std::uint32_t(height)),
+                 {1, 0, std::uint8_t(bits), 0},
+                 le32(0),
+                 le32(0),
+                 le32(0),
+                 le32(0),
+                 le32(std::uint32_t(colours)),
+                 le32(0)});
 }
 
 TEST(BmpWriter, IndexedThreeByTwo) {
@@ -61,10 +74,10 @@ TEST(BmpWriter, TruecolourTwoByTwo) {
 TEST(PcxWriter, RunsEscapesAndPalette) {
     imagebuf image = picture(72, 2, true);
     Buffer& px = image.index;
-    std::fill_n(px.begin(), 70, 5);            // a run of 63 and a run of 7
-    px[70] = 0xC5, px[71] = 0xC5;               // two equal at the row's end: escaped singles
-    std::fill_n(px.begin() + 72, 3, 7);         // a run of exactly 3
-    std::fill_n(px.begin() + 75, 67, 0);        // 63 + 4
+    std::fill_n(px.begin(), 70, 5);      // a run of 63 and a run of 7
+    px[70] = 0xC5, px[71] = 0xC5;        // two equal at the row's end: escaped singles
+    std::fill_n(px.begin() + 72, 3, 7);  // a run of exactly 3
+    std::fill_n(px.begin() + 75, 67, 0); // 63 + 4
     px[142] = 8, px[143] = 8;
     const auto out = encodepcx(image);
     ASSERT_TRUE(out);
@@ -198,7 +211,9 @@ TEST(GifWriter, TruecolourIsReducedToIndicesOneTo255) {
     std::size_t error = 0;
     for (std::size_t i = 0; i < gif.indices.size(); ++i) {
         ASSERT_NE(gif.indices[i], 0);
-        for (int c = 0; c < 3; ++c) error += std::size_t(std::abs(gif.table[gif.indices[i] * 3u + std::size_t(c)] - image.rgb[i * 3 + std::size_t(c)]));
+        for (int c = 0; c < 3; ++c)
+            error += std::size_t(
+                std::abs(gif.table[gif.indices[i] * 3u + std::size_t(c)] - image.rgb[i * 3 + std::size_t(c)]));
     }
     EXPECT_LT(error / (64 * 64 * 3), 40u) << "colours far from the picture";
     EXPECT_EQ(gif.table[0], 17) << "entry 0 keeps its colour";
@@ -229,7 +244,8 @@ void readcallback(png_structp png, png_bytep out, png_size_t length) {
 
 bool readpng(const Buffer& file, PngRead& result) {
     for (std::size_t p = 8; p + 8 <= file.size();) {
-        const std::size_t n = std::size_t(file[p]) << 24 | std::size_t(file[p + 1]) << 16 | std::size_t(file[p + 2]) << 8 | file[p + 3];
+        const std::size_t n =
+            std::size_t(file[p]) << 24 | std::size_t(file[p + 1]) << 16 | std::size_t(file[p + 2]) << 8 | file[p + 3];
         result.chunks.emplace_back(file.begin() + std::ptrdiff_t(p + 4), file.begin() + std::ptrdiff_t(p + 8));
         p += 12 + n;
     }
@@ -254,7 +270,8 @@ bool readpng(const Buffer& file, PngRead& result) {
     png_colorp plte = nullptr;
     int nplte = 0;
     if (png_get_PLTE(png, info, &plte, &nplte))
-        for (int i = 0; i < nplte; ++i) result.plte.insert(result.plte.end(), {plte[i].red, plte[i].green, plte[i].blue});
+        for (int i = 0; i < nplte; ++i)
+            result.plte.insert(result.plte.end(), {plte[i].red, plte[i].green, plte[i].blue});
     const std::size_t rowbytes = png_get_rowbytes(png, info);
     result.pixels.assign(rowbytes * std::size_t(result.height), 0);
     for (int y = 0; y < result.height; ++y) rows.push_back(&result.pixels[rowbytes * std::size_t(y)]);
@@ -322,10 +339,10 @@ TEST(WriteImage, FileNamesByFormat) {
         std::string name, file;
     };
     const Case cases[] = {
-        {imageformat::bmp, "0000", "0000.bmp"}, {imageformat::bmp, "pic.BMP", "pic.BMP"},
+        {imageformat::bmp, "0000", "0000.bmp"},       {imageformat::bmp, "pic.BMP", "pic.BMP"},
         {imageformat::gif, "pic.gif", "pic.gif.gif"}, {imageformat::pcx, "a", "a.pcx"},
-        {imageformat::pcx, "x.Pcx", "x.Pcx"}, {imageformat::png, ".png", ".png"}, {imageformat::png, "png", "png.png"},
-        {imageformat::png, "k.png", "k.png"},
+        {imageformat::pcx, "x.Pcx", "x.Pcx"},         {imageformat::png, ".png", ".png"},
+        {imageformat::png, "png", "png.png"},         {imageformat::png, "k.png", "k.png"},
     };
     ScratchDir dir;
     CapturingConsole console;
@@ -342,9 +359,10 @@ TEST(WriteImage, FileNamesByFormat) {
 
 TEST(WriteImage, UnwritableFormatsAreFatal) {
     const imagebuf image = picture(1, 1, true);
-    const std::map<imageformat, std::string> cases = {
-        {imageformat::jpeg, "No JPEG write support"}, {imageformat::iff, "unknown format 2"},
-        {imageformat::pl, "unknown format 6"}, {imageformat::unknown, "unknown format -1"}};
+    const std::map<imageformat, std::string> cases = {{imageformat::jpeg, "No JPEG write support"},
+                                                      {imageformat::iff, "unknown format 2"},
+                                                      {imageformat::pl, "unknown format 6"},
+                                                      {imageformat::unknown, "unknown format -1"}};
     for (const auto& [format, message] : cases) {
         try {
             writeimage(format, "never", image);

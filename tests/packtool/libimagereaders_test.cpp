@@ -24,7 +24,7 @@ struct PngSpec {
     int colourtype = PNG_COLOR_TYPE_RGB;
     int bitdepth = 8;
     bool interlaced = false;
-    Bytes rows;                 // packed rows as libpng takes them
+    Bytes rows; // packed rows as libpng takes them
     std::vector<png_color> palette;
     Bytes trns;
     bool bkgd = false;
@@ -59,14 +59,16 @@ std::string pngfile(const PngSpec& p) {
     return out;
 }
 
-bool decode(Decodedimage& im, const std::string& file) { return decodeimage(im, filedata(file), file.size()); }
+bool decode(Decodedimage& im, const std::string& file) {
+    return decodeimage(im, filedata(file), file.size());
+}
 
 TEST(PngReader, PaletteWithBackgroundAndTransparency) {
     PngSpec p;
     p.width = 4;
     p.height = 1;
     p.colourtype = PNG_COLOR_TYPE_PALETTE;
-    p.bitdepth = 2; // packed indices are unpacked
+    p.bitdepth = 2;  // packed indices are unpacked
     p.rows = {0x1B}; // 0, 1, 2, 3
     p.palette = {{10, 11, 12}, {20, 21, 22}, {30, 31, 32}, {40, 41, 42}};
     p.trns = {5, 6};
@@ -209,8 +211,8 @@ TEST(JpegReader, TruncatedCmykAndGarbageAreRefused) {
     std::mt19937 rng(9);
     for (auto& v : noise) v = static_cast<std::uint8_t>(rng());
     const std::string good = jpegfile(64, 64, 3, noise);
-    for (const std::string& file : {good.substr(0, good.size() / 2), good.substr(0, 200), std::string("\xff\xd8\xff\xff", 4),
-                                    jpegfile(8, 8, 4, Bytes(8 * 8 * 4, 100))}) {
+    for (const std::string& file : {good.substr(0, good.size() / 2), good.substr(0, 200),
+                                    std::string("\xff\xd8\xff\xff", 4), jpegfile(8, 8, 4, Bytes(8 * 8 * 4, 100))}) {
         Decodedimage im;
         EXPECT_FALSE(decode(im, file));
         EXPECT_TRUE(im.rgb.empty() && im.index.empty());
@@ -219,9 +221,7 @@ TEST(JpegReader, TruncatedCmykAndGarbageAreRefused) {
 
 // A PNG put together chunk by chunk, so that its chunks may claim what no writer would give.
 std::string pngchunk(const std::string& type, const std::string& data, std::uint32_t claimed) {
-    auto be32 = [](std::uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
+    auto be32 = [](std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
     std::uint32_t crc = 0xFFFFFFFF;
     for (unsigned char c : type + data) {
         crc ^= c;
@@ -231,9 +231,7 @@ std::string pngchunk(const std::string& type, const std::string& data, std::uint
 }
 
 std::string pngheader(std::uint32_t width, std::uint32_t height) {
-    auto be32 = [](std::uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
+    auto be32 = [](std::uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
     const std::string ihdr = be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
     return std::string("\x89PNG\r\n\x1a\n", 8) + pngchunk("IHDR", ihdr, 13);
 }
@@ -242,8 +240,8 @@ std::string pngheader(std::uint32_t width, std::uint32_t height) {
 // a text chunk that claims two gigabytes. Each is decoded in a child process that reports how
 // much its memory grew.
 TEST(PngReader, ShortFilesNeverTakeMemoryTheirClaimsAsk) {
-    const std::string huge = pngheader(30000, 30000) + pngchunk("IDAT", std::string(200, '\0'), 200) +
-                             pngchunk("IEND", "", 0);
+    const std::string huge =
+        pngheader(30000, 30000) + pngchunk("IDAT", std::string(200, '\0'), 200) + pngchunk("IEND", "", 0);
     const std::string text = pngheader(4, 4) + pngchunk("tEXt", std::string(240, 'x'), 0x7E000025);
     for (const std::string& file : {text, huge}) {
         pid_t child = ::fork();
@@ -255,8 +253,7 @@ TEST(PngReader, ShortFilesNeverTakeMemoryTheirClaimsAsk) {
             bool refused = false;
             try {
                 refused = !decode(im, file);
-            } catch (...) {
-            }
+            } catch (...) {}
             ::getrusage(RUSAGE_SELF, &after);
             const long grownkib = after.ru_maxrss - before.ru_maxrss;
             ::_exit(refused && grownkib < (64 << 10) ? 0 : 1);

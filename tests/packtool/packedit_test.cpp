@@ -74,9 +74,9 @@ TEST(PackWriters, LayoutOfEachFormat) {
              bytes({0, 0, 0}) + "55555" + bytes({0, 0, 0}) + "88888888" + "333" + bytes({0})},
         // Header 6 + 3 * 8 = 30, rounded to 32, stored as H - 4.
         {"C0FB", writec0fb,
-         bytes({0xC0, 0xFB, 0, 28, 0, 3}) + bytes({0, 0, 32, 0, 0, 5}) + "x" + bytes({0}) +
-             bytes({0, 0, 40, 0, 0, 8}) + "y" + bytes({0}) + bytes({0, 0, 48, 0, 0, 3}) + "z" + bytes({0, 0, 0}) +
-             "55555" + bytes({0, 0, 0}) + "88888888" + "333" + bytes({0})},
+         bytes({0xC0, 0xFB, 0, 28, 0, 3}) + bytes({0, 0, 32, 0, 0, 5}) + "x" + bytes({0}) + bytes({0, 0, 40, 0, 0, 8}) +
+             "y" + bytes({0}) + bytes({0, 0, 48, 0, 0, 3}) + "z" + bytes({0, 0, 0}) + "55555" + bytes({0, 0, 0}) +
+             "88888888" + "333" + bytes({0})},
         // Four records (three members and the closing one); data from 4 + 68 * 4 = 276, unpadded.
         {"FST", writefst,
          bytes({4, 0, 0, 0}) + fstrecord(276, "x") + fstrecord(281, "y") + fstrecord(289, "z") + fstrecord(292, "") +
@@ -139,10 +139,10 @@ TEST(PackEditing, ReplaceAddAndDeleteInEveryEditableFormat) {
                            "total 3, replaced 1, added 1\ncreating header\n" +
                            (fst ? "writing data....\n" : "writing data\n") + "packfile '" + f.file +
                            "' updated successfully\n");
-        EXPECT_EQ(contents(f.file), (Contents{{"k12.fsh", "new kit bytes"},
-                                              {"other.o", "88888888"},
-                                              {"keep.txt", "333"},
-                                              {"sub/new.o", "added"}}));
+        EXPECT_EQ(
+            contents(f.file),
+            (Contents{
+                {"k12.fsh", "new kit bytes"}, {"other.o", "88888888"}, {"keep.txt", "333"}, {"sub/new.o", "added"}}));
         ASSERT_EQ(runnardex({"-d", f.file, "OTHER.O"}, out), 0) << out;
         EXPECT_NE(out.find("total 4, deleted 1\n"), std::string::npos);
         EXPECT_EQ(contents(f.file),
@@ -189,8 +189,11 @@ TEST(PackEditing, RefusalsLeaveThePackUntouched) {
     };
     const std::vector<Case> cases = {
         {"missing -d name", pack, {"-d", "p.big", "a", "nothere"}, "can't find 'nothere'", 0},
-        {"SHPI file", shpifile("GIMX", {{"0000", "x"}}), {"-p", "p.big", "f.bin"},
-         "'p.big' is SHPI file, use -r/-rp to replace images", 0},
+        {"SHPI file",
+         shpifile("GIMX", {{"0000", "x"}}),
+         {"-p", "p.big", "f.bin"},
+         "'p.big' is SHPI file, use -r/-rp to replace images",
+         0},
         {"MAS pack", maspack({{"a", "1"}}), {"-d", "p.big", "a"}, "'p.big' is not supported packfile", 0},
         {"unreadable input", pack, {"-p", "p.big", "missing.bin"}, "couldn't open 'missing.bin' for reading\n", 0},
         {"failing write", pack, {"-p", "p.big", "f.bin"}, "write error while writing to packfile (disk full?)\n", 20},
@@ -218,7 +221,7 @@ TEST(PackEditing, AFaultDuringTheRewriteLeavesThePackByteIdentical) {
     };
     const Case cases[] = {
         {FaultStep::createTemp, "couldn't open temporary file beside 'p.big' for writing"}, // an unwritable folder
-        {FaultStep::read, "write error while writing to packfile (disk full?)"}, // the old pack read short
+        {FaultStep::read, "write error while writing to packfile (disk full?)"},            // the old pack read short
         {FaultStep::write, "write error while writing to packfile (disk full?)"},
         {FaultStep::fsync, "couldn't replace 'p.big'"},
         {FaultStep::close, "couldn't replace 'p.big'"},
@@ -335,11 +338,14 @@ TEST(Extraction, NeverWritesThroughALinkAlreadyAtTheMembersPath) {
     namespace fs = std::filesystem;
     fs::create_directories("out");
     fs::create_directories("elsewhere");
-    writebytes("p.big", bigpack({{"sub\\deep.o", "deep"}, {"dangling", "dang"}, {"kit.fsh", shpifile("GIMX", {{"s/00", shpirecord(0x7D, 2, 1, std::string(8, 'p'))}})}}));
+    writebytes("p.big",
+               bigpack({{"sub\\deep.o", "deep"},
+                        {"dangling", "dang"},
+                        {"kit.fsh", shpifile("GIMX", {{"s/00", shpirecord(0x7D, 2, 1, std::string(8, 'p'))}})}}));
     fs::current_path("out");
-    fs::create_directory_symlink("../elsewhere", "sub");        // a linked subfolder
-    fs::create_symlink("../elsewhere/made", "dangling");      // a link to nothing yet
-    fs::create_directory_symlink("../elsewhere", "s");          // the folder of a picture
+    fs::create_directory_symlink("../elsewhere", "sub"); // a linked subfolder
+    fs::create_symlink("../elsewhere/made", "dangling"); // a link to nothing yet
+    fs::create_directory_symlink("../elsewhere", "s");   // the folder of a picture
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -398,7 +404,8 @@ TEST(Dispatch, CommandsWithTheirMinimumWords) {
         {{"-e", "p.big", "nothing"}, 1, "pack file 'p.big' opened\n"},
         {{"-u", "p.big", "nothing", "-real"}, 1, "pack file 'p.big' opened\n"},
         {{"-egif", "p.big", "a"}, 1, "pack file 'p.big' opened\n       1 a\nNot an image file!\n"},
-        {{"-d", "p.big"}, 0,
+        {{"-d", "p.big"},
+         0,
          "deletes files from packfile 'p.big'\ntotal 1, deleted 0\ncreating header\nwriting data\n"
          "packfile 'p.big' updated successfully\n"},
         {{"-p1", "p.big"}, 2, "\nunknown command or not enough parameters\n"},

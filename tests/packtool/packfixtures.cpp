@@ -13,7 +13,9 @@ std::string be(unsigned v, int width) {
     for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
     return s;
 }
-std::string le16(unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string le16(unsigned v) {
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
 std::string fixedname(const std::string& name, std::size_t n) {
     std::string s = name;
     s.resize(n, '\0');
@@ -21,8 +23,12 @@ std::string fixedname(const std::string& name, std::size_t n) {
 }
 } // namespace
 
-std::string le32(unsigned v) { return le16(v & 0xFFFF) + le16(v >> 16); }
-std::string be32(unsigned v) { return be(v, 4); }
+std::string le32(unsigned v) {
+    return le16(v & 0xFFFF) + le16(v >> 16);
+}
+std::string be32(unsigned v) {
+    return be(v, 4);
+}
 
 std::string bigpack(const Members& members) {
     unsigned header = 16;
@@ -30,10 +36,12 @@ std::string bigpack(const Members& members) {
     header = (header + 3) & ~3u;
     std::string dir, data;
     for (const auto& m : members) {
-        dir += be32(header + static_cast<unsigned>(data.size())) + be32(static_cast<unsigned>(m.second.size())) + m.first + '\0';
+        dir += be32(header + static_cast<unsigned>(data.size())) + be32(static_cast<unsigned>(m.second.size())) +
+               m.first + '\0';
         data += pad4(m.second);
     }
-    std::string head = "BIGF" + be32(header + static_cast<unsigned>(data.size())) + be32(static_cast<unsigned>(members.size())) + be32(header);
+    std::string head = "BIGF" + be32(header + static_cast<unsigned>(data.size())) +
+                       be32(static_cast<unsigned>(members.size())) + be32(header);
     std::string out = head + dir;
     out.resize(header, '\0');
     return out + data;
@@ -45,7 +53,8 @@ std::string c0fbpack(const Members& members) {
     header = (header + 3) & ~3u;
     std::string dir, data;
     for (const auto& m : members) {
-        dir += be(header + static_cast<unsigned>(data.size()), 3) + be(static_cast<unsigned>(m.second.size()), 3) + m.first + '\0';
+        dir += be(header + static_cast<unsigned>(data.size()), 3) + be(static_cast<unsigned>(m.second.size()), 3) +
+               m.first + '\0';
         data += pad4(m.second);
     }
     std::string out = std::string("\xC0\xFB") + be(header - 4, 2) + be(static_cast<unsigned>(members.size()), 2) + dir;
@@ -118,7 +127,8 @@ std::string shpifile(const std::string& id, const Members& records, unsigned gap
 }
 
 std::string oripobject(const std::string& name, const std::vector<std::string>& rows) {
-    std::string out = "ORIP" + std::string(8, '\0') + le32(0) + std::string(32, '\0') + le32(static_cast<unsigned>(rows.size())) + le32(0);
+    std::string out = "ORIP" + std::string(8, '\0') + le32(0) + std::string(32, '\0') +
+                      le32(static_cast<unsigned>(rows.size())) + le32(0);
     out.resize(64, '\0');
     unsigned nameat = static_cast<unsigned>(out.size());
     out += name + '\0';

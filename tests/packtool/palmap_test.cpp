@@ -38,7 +38,8 @@ TEST(Palmap, MatchesBruteForceOverCellCentres) {
         const int excluded = round % 2 ? static_cast<int>(rng() % count) : -1;
         Palmap map(pal.data(), count, 4, excluded);
         for (int n = 0; n < 1500; ++n) {
-            const int r = static_cast<int>(rng() % 256), g = static_cast<int>(rng() % 256), b = static_cast<int>(rng() % 256);
+            const int r = static_cast<int>(rng() % 256), g = static_cast<int>(rng() % 256),
+                      b = static_cast<int>(rng() % 256);
             ASSERT_EQ(map.palmapcolor(r, g, b), oracle(pal, count, excluded, r, g, b))
                 << "round " << round << " colour " << r << "," << g << "," << b;
         }

@@ -31,8 +31,10 @@ TEST(PatchInfo, MessageAndPackLines) {
         {"\n!message\n!Message\n;c\np.big", "", {"p.big"}},
         {"!message\nm\n!message\np.big\n# closing comment", "m", {"p.big"}},
         // Long lines are kept whole.
-        {"!message\nm\n!message\n" "0123456789012345678901234567890123456789012345678901234567890123456789"
-         "0123456789012345678901234567890123456789.big", "m",
+        {"!message\nm\n!message\n"
+         "0123456789012345678901234567890123456789012345678901234567890123456789"
+         "0123456789012345678901234567890123456789.big",
+         "m",
          {"0123456789012345678901234567890123456789012345678901234567890123456789"
           "0123456789012345678901234567890123456789.big"}},
     };
@@ -76,7 +78,8 @@ struct BigEntry {
 std::uint32_t be(const std::string& s, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) << 24 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8 | static_cast<unsigned char>(s[at + 3]);
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8 |
+           static_cast<unsigned char>(s[at + 3]);
 }
 
 std::vector<BigEntry> bigentries(const std::string& big) {
@@ -129,7 +132,9 @@ protected:
 
 const std::string filler(120, 'f');
 
-std::string kitfile(const Members& images) { return shpifile("GIMX", images, 8); }
+std::string kitfile(const Members& images) {
+    return shpifile("GIMX", images, 8);
+}
 
 TEST_F(PatchRun, NewAndChangedMembersAndTheChangedImagesOfAnShpiFile) {
     const std::string oldkit = kitfile({{"0000", "same image 0"}, {"0001", "old image 1"}, {"0002", "gone"}});
@@ -143,16 +148,20 @@ TEST_F(PatchRun, NewAndChangedMembersAndTheChangedImagesOfAnShpiFile) {
     std::string out;
     ASSERT_EQ(run(out), 0) << out;
 
-    EXPECT_NE(out.find("scanning original file '.\\kits.big'\n'.\\kits.big\\a.bin' size 7 added\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("scanning original file '.\\kits.big'\n'.\\kits.big\\a.bin' size 7 added\n"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("creating patch file 'kits.big#1000.tmp' (3 entries)\npatch file created successfully\n"
                        "3 different files/images\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("scanning original file '.\\plain.big'\nno differences found\n"), std::string::npos) << out;
     // A pack whose only difference is a new member goes into the patch and says so.
     EXPECT_NE(out.find("creating patch file 'added.big#1002.tmp' (1 entries)\npatch file created successfully\n"
                        "1 different files/images\n"),
-              std::string::npos) << out;
-    EXPECT_NE(out.find("creating patch file 'patch.big' (3 entries)\npatch file created successfully\n"), std::string::npos);
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("creating patch file 'patch.big' (3 entries)\npatch file created successfully\n"),
+              std::string::npos);
 
     const auto outer = bigentries(readbytes(dir.file("patch.big")));
     ASSERT_EQ(outer.size(), 3u);
@@ -195,7 +204,8 @@ TEST_F(PatchRun, AChangedGapIsKeptUnderItsName) {
     ASSERT_EQ(run(out), 0) << out;
     const auto kits = bigentries(bigentries(readbytes(dir.file("patch.big")))[0].data);
     ASSERT_EQ(kits.size(), 1u);
-    EXPECT_EQ(kits[0].data, pad4("SHPI" + le32(16 + 8 + 8) + le32(1) + "GIMX" + "----" + le32(24) + "G" + std::string(7, '\0')));
+    EXPECT_EQ(kits[0].data,
+              pad4("SHPI" + le32(16 + 8 + 8) + le32(1) + "GIMX" + "----" + le32(24) + "G" + std::string(7, '\0')));
 }
 
 TEST_F(PatchRun, APackStoredCompressedIsComparedByItsMembers) {
@@ -218,8 +228,10 @@ TEST_F(PatchRun, NothingChangedWritesNoPatch) {
     writebytes(dir.file("patch.big"), "older patch");
     std::string out;
     EXPECT_EQ(run(out), 1) << out;
-    EXPECT_NE(out.find("scanning original file '.\\missing.big'\nCouldn't open '.\\missing.big'\nno differences found\n"),
-              std::string::npos) << out;
+    EXPECT_NE(
+        out.find("scanning original file '.\\missing.big'\nCouldn't open '.\\missing.big'\nno differences found\n"),
+        std::string::npos)
+        << out;
     EXPECT_EQ(out.find("creating patch file"), std::string::npos) << out;
     EXPECT_EQ(readbytes(dir.file("patch.big")), "older patch");
 }
@@ -251,7 +263,8 @@ TEST_F(PatchRun, BackslashedFoldersAreFoldersAndNamedAsWritten) {
     std::string out;
     EXPECT_EQ(runnardex({"-makepatch", "info.txt", "patch.big", "ref\\"}, out), 1) << out;
     EXPECT_NE(out.find("scanning original file '.\\sub\\kits.big'\n'.\\sub\\kits.big\\b' size 3 added\n"),
-              std::string::npos) << out;
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("Couldn't load 'ref\\sub\\noref.big'\n"), std::string::npos) << out;
     EXPECT_EQ(bigentries(readbytes(dir.file("patch.big")))[0].name, "sub\\kits.big");
 }

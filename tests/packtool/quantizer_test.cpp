@@ -28,7 +28,9 @@ Result quantize(const std::vector<Colour>& pixels, int width, int colours, bool 
     return r;
 }
 
-Colour grey(std::uint8_t v) { return {v, v, v}; }
+Colour grey(std::uint8_t v) {
+    return {v, v, v};
+}
 
 TEST(Quantizer, FewCellsAreKeptAsTheirCentres) {
     const auto r = quantize({grey(255), grey(0), grey(255)}, 3, 255, false, 2);
@@ -78,7 +80,8 @@ TEST(Quantizer, DitheringCarriesHalfTheErrorRightAndRestartsEachRow) {
 
 TEST(Quantizer, ManyColoursEndAtMostN) {
     std::vector<Colour> pixels;
-    for (int i = 0; i < 64 * 64; ++i) pixels.push_back({std::uint8_t(i * 7), std::uint8_t(i * 13), std::uint8_t(i / 16)});
+    for (int i = 0; i < 64 * 64; ++i)
+        pixels.push_back({std::uint8_t(i * 7), std::uint8_t(i * 13), std::uint8_t(i / 16)});
     for (bool dither : {false, true}) {
         const auto r = quantize(pixels, 64, 255, dither, 0);
         for (auto i : r.index) EXPECT_LT(i, 255);

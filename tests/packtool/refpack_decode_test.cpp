@@ -23,7 +23,9 @@ Buffer literalruns(const Buffer& data) {
     return out;
 }
 
-Buffer head(const Buffer& data, std::size_t n) { return Buffer(data.begin(), data.begin() + long(n)); }
+Buffer head(const Buffer& data, std::size_t n) {
+    return Buffer(data.begin(), data.begin() + long(n));
+}
 
 struct DecodeCase {
     const char* name;
@@ -81,8 +83,13 @@ TEST(FrontEnd, OnlyThreeIdsCountAsCompressed) {
         int id;
         bool accepted;
     };
-    for (IdCase c : {IdCase{0x10, true}, {0x11, false}, {0x31, false}, {0x35, false}, {0x47, false},
-                     {0xC0, false}, {0x00, false}}) {
+    for (IdCase c : {IdCase{0x10, true},
+                     {0x11, false},
+                     {0x31, false},
+                     {0x35, false},
+                     {0x47, false},
+                     {0xC0, false},
+                     {0x00, false}}) {
         Buffer data = fbheader(c.id, 2) + refpack;
         std::uint32_t size = 777;
         EXPECT_EQ(compressedsize(data.data(), data.size(), size), c.accepted) << std::hex << c.id;

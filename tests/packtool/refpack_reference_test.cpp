@@ -178,8 +178,8 @@ std::vector<Buffer> corpus() {
     all.push_back(noise(8000, 2));
 
     // Words from a small vocabulary: many short matches and long chains.
-    const char* words[] = {"the ", "kit ", "team ", "shirt ", "home ", "away ", "of ", "and ", "referee ",
-                           "colour ", "stripe ", "number "};
+    const char* words[] = {"the ", "kit ", "team ",    "shirt ",  "home ",   "away ",
+                           "of ",  "and ", "referee ", "colour ", "stripe ", "number "};
     Buffer text;
     while (text.size() < 30000) {
         const char* w = words[rng() % 12];
@@ -227,9 +227,8 @@ TEST(RealCompression, MatchesThePlainModelByteForByte) {
     // Small chunks put many chunk edges inside copies and runs; a lead of 0 makes the pass in
     // order search for itself wherever it enters a chunk off the workers' path. Small segments
     // put segment edges inside runs and chains; a table of 1024 heads makes keys share chains.
-    const RefpackThreading threadings[] = {{1000, 0, 3, 0},         {4096, 300, 4, 0},
-                                           {16384, 4096, 2, 0},     {0, 0, 5, 0, 600},
-                                           {3000, 0, 6, 0, 256, 10}, {0, 0, 1, 0, 0, 10}};
+    const RefpackThreading threadings[] = {{1000, 0, 3, 0},   {4096, 300, 4, 0},        {16384, 4096, 2, 0},
+                                           {0, 0, 5, 0, 600}, {3000, 0, 6, 0, 256, 10}, {0, 0, 1, 0, 0, 10}};
     CapturingConsole console;
     ScopedHost host(nullptr, &console);
     for (const Buffer& in : corpus()) {

@@ -20,9 +20,9 @@ using namespace std::string_literals;
 namespace {
 
 // Source palette: 16 well separated colours, BGRA with alpha 128, entry 0 transparent.
-const std::uint8_t colours[16][3] = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
-                                     {255, 255, 0}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
-                                     {128, 0, 0},   {0, 128, 0},   {0, 0, 128},   {128, 128, 0},
+const std::uint8_t colours[16][3] = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},     {0, 0, 255},
+                                     {255, 255, 0}, {255, 0, 255}, {0, 255, 255},   {255, 255, 255},
+                                     {128, 0, 0},   {0, 128, 0},   {0, 0, 128},     {128, 128, 0},
                                      {128, 0, 128}, {0, 128, 128}, {128, 128, 128}, {64, 64, 64}};
 
 std::string palettebgra() {
@@ -52,9 +52,10 @@ std::string indexedrecord(const Bytes& indices = kitindices) {
 }
 
 std::string kitfsh() {
-    return shpifile("GIMX", {{"0000", shpirecord(0x7D, 2, 1, "\x01\x02\x03\x04\x05\x06\x07\x08"s)},
-                             {"1   ", indexedrecord()},
-                             {"!pal", palettebgra()}},
+    return shpifile("GIMX",
+                    {{"0000", shpirecord(0x7D, 2, 1, "\x01\x02\x03\x04\x05\x06\x07\x08"s)},
+                     {"1   ", indexedrecord()},
+                     {"!pal", palettebgra()}},
                     8);
 }
 
@@ -74,8 +75,9 @@ struct ShpiEntry {
 // The directory and records of an SHPI file, each record up to the next offset.
 std::vector<ShpiEntry> entries(const std::string& file) {
     auto le = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(file[at]) | static_cast<unsigned char>(file[at + 1]) << 8 |
-                                          static_cast<unsigned char>(file[at + 2]) << 16 | static_cast<unsigned char>(file[at + 3]) << 24);
+        return static_cast<std::uint32_t>(
+            static_cast<unsigned char>(file[at]) | static_cast<unsigned char>(file[at + 1]) << 8 |
+            static_cast<unsigned char>(file[at + 2]) << 16 | static_cast<unsigned char>(file[at + 3]) << 24);
     };
     std::vector<ShpiEntry> out;
     const std::uint32_t count = le(8);
@@ -87,7 +89,9 @@ std::vector<ShpiEntry> entries(const std::string& file) {
     return out;
 }
 
-std::string unpadded(const std::string& record, std::size_t size) { return record.substr(0, size); }
+std::string unpadded(const std::string& record, std::size_t size) {
+    return record.substr(0, size);
+}
 
 class ShpiBuild : public ::testing::Test {
 protected:
@@ -102,19 +106,18 @@ TEST_F(ShpiBuild, ReplaceKeepsEverythingElseAndRemapsToThePalette) {
     writebytes("kit.fsh", kitfsh());
     writebytes("a.bmp", kitbmp());
     ASSERT_EQ(run({"-r", "kit.fsh", "a.bmp", "1   "}), 0) << out;
-    EXPECT_EQ(out,
-              "scanning original pack file\n"
-              "pack file 'kit.fsh' opened\n"
-              "reading data/image files..\n"
-              "Image:'a.bmp' Size:102 W:4 H:4 BPP:24 SHPI:'1   ' OSHPI:'1   '\n"
-              "creating new SHPI file 'kit.fsh'\n"
-              "copying ---- 0000 \n"
-              "replacing image '1   ' with 'a.bmp' (4x4)\n"
-              "palettes are different, remapping...\n"
-              "copying !pal \n"
-              "copied 3, replaced 1 and added 0\n"
-              "original was not compressed\n"
-              "kit.fsh successfully created\n");
+    EXPECT_EQ(out, "scanning original pack file\n"
+                   "pack file 'kit.fsh' opened\n"
+                   "reading data/image files..\n"
+                   "Image:'a.bmp' Size:102 W:4 H:4 BPP:24 SHPI:'1   ' OSHPI:'1   '\n"
+                   "creating new SHPI file 'kit.fsh'\n"
+                   "copying ---- 0000 \n"
+                   "replacing image '1   ' with 'a.bmp' (4x4)\n"
+                   "palettes are different, remapping...\n"
+                   "copying !pal \n"
+                   "copied 3, replaced 1 and added 0\n"
+                   "original was not compressed\n"
+                   "kit.fsh successfully created\n");
     const std::string before = kitfsh(), after = readbytes("kit.fsh");
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after.substr(0, 48), before.substr(0, 48)); // header, directory, gap
@@ -180,7 +183,8 @@ TEST_F(ShpiBuild, ExternalPaletteWithoutAnyPaletteChangesNothing) {
     BmpSpec spec{40, 8, 4, 4, 0, 0, false, kitindices, {}};
     writebytes("b.bmp", bmpfile(spec));
     ASSERT_EQ(run({"-r", "-pal", "pal.dat", "lone.fsh", "b.bmp", "0001"}), 0) << out;
-    EXPECT_NE(out.find("WARNING: no palette in pack file\nusing supplied external palette file\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("WARNING: no palette in pack file\nusing supplied external palette file\n"), std::string::npos)
+        << out;
     EXPECT_EQ(entries(readbytes("lone.fsh"))[0].data.substr(16), std::string(kitindices.begin(), kitindices.end()));
 }
 
@@ -269,16 +273,34 @@ TEST_F(ShpiBuild, TheRecordLandsWhereverTheFileLives) {
         bool replaced;                            // "-C1p" takes the record's new picture as it is
     };
     const Case cases[] = {
-        {"stored compressed", {{"kit.fsh", compressed}}, {"-r", "kit.fsh", "a.bmp", "1   "},
-         "original was compressed\n", {"a.bmp", kitbmp()}, [&] { return expanded("kit.fsh"); }, true},
-        {"inside a pack", {{"pack.big", bigpack({{"kit.fsh", plain}, {"other.dat", "xyz"}})}, {"kit.fsh", "unrelated"}},
-         {"-r", "pack.big\\kit.fsh", "a.bmp", "1   "}, "packfile 'pack.big' updated successfully\n",
-         {"kit.fsh", "unrelated"}, member, true},
-        {"in another folder", {{"sub/kit.fsh", plain}, {"kit.fsh", "unrelated"}}, {"-r", "sub/kit.fsh", "a.bmp", "1   "},
-         "kit.fsh successfully created\nsub/kit.fsh updated\n", {"kit.fsh", "unrelated"},
-         [] { return readbytes("sub/kit.fsh"); }, true},
-        {"made into a new file", {{"orig.fsh", plain}}, {"-C1p", "orig.fsh", "new.fsh", "a.bmp", "1   "}, "",
-         {"orig.fsh", plain}, [&] { return expanded("new.fsh"); }, false},
+        {"stored compressed",
+         {{"kit.fsh", compressed}},
+         {"-r", "kit.fsh", "a.bmp", "1   "},
+         "original was compressed\n",
+         {"a.bmp", kitbmp()},
+         [&] { return expanded("kit.fsh"); },
+         true},
+        {"inside a pack",
+         {{"pack.big", bigpack({{"kit.fsh", plain}, {"other.dat", "xyz"}})}, {"kit.fsh", "unrelated"}},
+         {"-r", "pack.big\\kit.fsh", "a.bmp", "1   "},
+         "packfile 'pack.big' updated successfully\n",
+         {"kit.fsh", "unrelated"},
+         member,
+         true},
+        {"in another folder",
+         {{"sub/kit.fsh", plain}, {"kit.fsh", "unrelated"}},
+         {"-r", "sub/kit.fsh", "a.bmp", "1   "},
+         "kit.fsh successfully created\nsub/kit.fsh updated\n",
+         {"kit.fsh", "unrelated"},
+         [] { return readbytes("sub/kit.fsh"); },
+         true},
+        {"made into a new file",
+         {{"orig.fsh", plain}},
+         {"-C1p", "orig.fsh", "new.fsh", "a.bmp", "1   "},
+         "",
+         {"orig.fsh", plain},
+         [&] { return expanded("new.fsh"); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -344,13 +366,13 @@ TEST(GuessBackground, BorderCountAndThreshold) {
     for (int x = 1; x < 9; ++x) edges[x] = 7;      // 8 samples
     for (int x = 1; x < 6; ++x) edges[90 + x] = 7; // 13: not more than the threshold
     EXPECT_EQ(guessbackground(edges.data(), 10, 10), 0);
-    edges[96] = 7;                                 // 14
+    edges[96] = 7; // 14
     EXPECT_EQ(guessbackground(edges.data(), 10, 10), 7);
     Bytes corners = picture();
-    for (int at : {0, 9, 90, 99}) corners[at] = 3;  // 8 samples
+    for (int at : {0, 9, 90, 99}) corners[at] = 3;   // 8 samples
     for (int y = 1; y < 7; ++y) corners[10 * y] = 3; // 14
     EXPECT_EQ(guessbackground(corners.data(), 10, 10), 3);
-    corners[60] = 1;                                 // 13
+    corners[60] = 1; // 13
     EXPECT_EQ(guessbackground(corners.data(), 10, 10), 0);
 }
 

@@ -125,12 +125,9 @@ TEST(ShpiImage, ShortAndLyingRecords) {
     Buffer cutpalette = indexedrecord({1, 2, 3, 4}, Buffer(8, 1));
     cutpalette.resize(30);
     const Case cases[] = {
-        {"header cut short", Buffer(15, 0x7D), false},
-        {"no pixel type", recordheader(0x60, 4, 4), false},
-        {"header only", recordheader(0x7D, 300, 200), true},
-        {"attached offset beyond the record", farattached, true},
-        {"negative attached offset", negative, true},
-        {"attached palette header cut short", cutpalette, true},
+        {"header cut short", Buffer(15, 0x7D), false},       {"no pixel type", recordheader(0x60, 4, 4), false},
+        {"header only", recordheader(0x7D, 300, 200), true}, {"attached offset beyond the record", farattached, true},
+        {"negative attached offset", negative, true},        {"attached palette header cut short", cutpalette, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

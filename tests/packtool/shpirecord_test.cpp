@@ -14,10 +14,10 @@ struct PixelCase {
     std::uint8_t type;
     int width;
     Buffer stored;
-    Buffer index;      // expected index plane (indexed types)
-    Buffer rgb;        // expected RGB plane (truecolour types)
-    Buffer alpha;      // expected alpha plane, empty when the type has none
-    Buffer reencoded;  // what encoding the decoded planes gives; empty: the stored bytes
+    Buffer index;     // expected index plane (indexed types)
+    Buffer rgb;       // expected RGB plane (truecolour types)
+    Buffer alpha;     // expected alpha plane, empty when the type has none
+    Buffer reencoded; // what encoding the decoded planes gives; empty: the stored bytes
 };
 
 TEST(PixelTypes, DecodeAndEncodeEveryType) {
@@ -95,7 +95,9 @@ Buffer palrecord(std::uint8_t type, int count, int first, const Buffer& entries)
     return r;
 }
 
-Buffer slots(const Palette& p, int from, int to) { return Buffer(p.begin() + from * 4, p.begin() + to * 4); }
+Buffer slots(const Palette& p, int from, int to) {
+    return Buffer(p.begin() + from * 4, p.begin() + to * 4);
+}
 
 TEST(PaletteRecords, EveryTypeReadsItsLayout) {
     struct Case {
@@ -104,16 +106,11 @@ TEST(PaletteRecords, EveryTypeReadsItsLayout) {
         Buffer expected; // red, green, blue, alpha read
     };
     const Case cases[] = {
-        {0x22, {63, 0, 1}, {252, 0, 4, 255}},
-        {0x40, {1, 2, 3}, {4, 8, 12, 255}},
-        {0xC0, {1, 2, 3}, {4, 8, 12, 255}},
-        {0x23, {0x41, 0x0C}, {8, 16, 24, 255}},
-        {0x2D, {0x41, 0x0C}, {8, 16, 24, 255}},
-        {0x24, {10, 20, 30}, {10, 20, 30, 255}},
-        {0x29, {0x83, 0x08}, {8, 16, 24, 255}},
-        {0x6F, {0x83, 0x08}, {8, 16, 24, 255}},
-        {0x2A, {1, 2, 3, 4}, {3, 2, 1, 4}},
-        {0x7C, {1, 2, 3, 4}, {3, 2, 1, 4}},
+        {0x22, {63, 0, 1}, {252, 0, 4, 255}},        {0x40, {1, 2, 3}, {4, 8, 12, 255}},
+        {0xC0, {1, 2, 3}, {4, 8, 12, 255}},          {0x23, {0x41, 0x0C}, {8, 16, 24, 255}},
+        {0x2D, {0x41, 0x0C}, {8, 16, 24, 255}},      {0x24, {10, 20, 30}, {10, 20, 30, 255}},
+        {0x29, {0x83, 0x08}, {8, 16, 24, 255}},      {0x6F, {0x83, 0x08}, {8, 16, 24, 255}},
+        {0x2A, {1, 2, 3, 4}, {3, 2, 1, 4}},          {0x7C, {1, 2, 3, 4}, {3, 2, 1, 4}},
         {0x2E, {0x41, 0x0C, 99, 7}, {8, 16, 24, 7}},
     };
     for (const auto& c : cases) {
@@ -179,8 +176,8 @@ TEST(PaletteRecords, WritingBackWhatWasReadIsLossless) {
         std::size_t entrybytes;
         std::uint16_t usedbits; // of each 16-bit entry word, or of each byte (3- and 4-byte types)
     };
-    const Case cases[] = {{0x22, 3, 0x3F}, {0xC0, 3, 0x3F}, {0x23, 2, 0x7FFF}, {0x2D, 2, 0x7FFF}, {0x24, 3, 0xFF},
-                          {0x29, 2, 0xFFDF}, {0x2A, 4, 0xFF}, {0x7C, 4, 0xFF}};
+    const Case cases[] = {{0x22, 3, 0x3F}, {0xC0, 3, 0x3F},   {0x23, 2, 0x7FFF}, {0x2D, 2, 0x7FFF},
+                          {0x24, 3, 0xFF}, {0x29, 2, 0xFFDF}, {0x2A, 4, 0xFF},   {0x7C, 4, 0xFF}};
     std::mt19937 random(7);
     for (const auto& c : cases) {
         for (int first : {0, 240}) {

@@ -15,22 +15,18 @@ using namespace kittools;
 
 namespace {
 
-Bytes pattern(std::size_t size, int seed)
-{
+Bytes pattern(std::size_t size, int seed) {
     Bytes b(size);
-    for (std::size_t i = 0; i < size; ++i)
-        b[i] = std::uint8_t(i * 31 + seed * 7 + (i >> 8));
+    for (std::size_t i = 0; i < size; ++i) b[i] = std::uint8_t(i * 31 + seed * 7 + (i >> 8));
     return b;
 }
 
 class Nardex1 : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         members = {{"a.bin", pattern(5, 1)}, {"sub/Kit.FSH", pattern(70000, 2)}, {"c.o", pattern(3, 3)}};
         std::vector<nardex::packentry> entries;
-        for (const auto& [name, bytes] : members)
-            entries.push_back(bigmember(name, bytes));
+        for (const auto& [name, bytes] : members) entries.push_back(bigmember(name, bytes));
         writefile(archive(), bigbytes(entries));
         writefile(dir.file("new.bin"), pattern(12345, 9));
     }
@@ -39,16 +35,14 @@ protected:
     RunResult run(const std::vector<std::string>& words) { return runprogram(NARDEX1_EXE, words, dir.path().string()); }
 
     // Every member as nardex1 extracts it.
-    Bytes extracted(const std::string& entry)
-    {
+    Bytes extracted(const std::string& entry) {
         std::filesystem::remove(dir.file("out.bin"));
         const RunResult r = run({"/e", "zdata_04.big", entry, "out.bin"});
         EXPECT_EQ(r.status, 0) << entry << ": " << r.output;
         return r.status == 0 ? readfile(dir.file("out.bin")) : Bytes{};
     }
 
-    std::size_t filesinfolder() const
-    {
+    std::size_t filesinfolder() const {
         return std::size_t(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
     }
 
@@ -56,22 +50,18 @@ protected:
     std::vector<std::pair<std::string, Bytes>> members;
 };
 
-TEST_F(Nardex1, ExtractsEveryMemberByteExactMatchingCaseAndSlashesLoosely)
-{
-    for (const auto& [name, bytes] : members)
-        EXPECT_EQ(extracted(name), bytes) << name;
+TEST_F(Nardex1, ExtractsEveryMemberByteExactMatchingCaseAndSlashesLoosely) {
+    for (const auto& [name, bytes] : members) EXPECT_EQ(extracted(name), bytes) << name;
     EXPECT_EQ(extracted("SUB\\kit.fsh"), members[1].second);
 }
 
-TEST_F(Nardex1, AMissingEntryWritesNoFileAndFails)
-{
+TEST_F(Nardex1, AMissingEntryWritesNoFileAndFails) {
     const RunResult r = run({"/e", "zdata_04.big", "nothere.fsh", "nothere.fsh"});
     EXPECT_NE(r.status, 0);
     EXPECT_FALSE(exists(dir.file("nothere.fsh")));
 }
 
-TEST_F(Nardex1, InsertReplacesOneMemberAndAddsWithC)
-{
+TEST_F(Nardex1, InsertReplacesOneMemberAndAddsWithC) {
     ASSERT_EQ(run({"/i", "zdata_04.big", "sub/kit.fsh", "new.bin", "/c"}).status, 0);
     EXPECT_EQ(extracted("sub/Kit.FSH"), readfile(dir.file("new.bin")));
     EXPECT_EQ(extracted("a.bin"), members[0].second);
@@ -82,15 +72,12 @@ TEST_F(Nardex1, InsertReplacesOneMemberAndAddsWithC)
     EXPECT_EQ(extracted("a.bin"), members[0].second);
 }
 
-TEST_F(Nardex1, RebuildKeepsEveryMember)
-{
+TEST_F(Nardex1, RebuildKeepsEveryMember) {
     ASSERT_EQ(run({"/r", "zdata_04.big"}).status, 0);
-    for (const auto& [name, bytes] : members)
-        EXPECT_EQ(extracted(name), bytes) << name;
+    for (const auto& [name, bytes] : members) EXPECT_EQ(extracted(name), bytes) << name;
 }
 
-TEST_F(Nardex1, RebuildRewritesOnlyAnArchiveARewriteWouldChange)
-{
+TEST_F(Nardex1, RebuildRewritesOnlyAnArchiveARewriteWouldChange) {
     const auto inode = [&] {
         struct stat st {};
         ::stat(archive().c_str(), &st);
@@ -99,24 +86,23 @@ TEST_F(Nardex1, RebuildRewritesOnlyAnArchiveARewriteWouldChange)
     const Bytes canonical = readfile(archive());
     const auto before = inode();
     ASSERT_EQ(run({"/r", "zdata_04.big"}).status, 0);
-    EXPECT_EQ(inode(), before);  // already compact: left alone
+    EXPECT_EQ(inode(), before); // already compact: left alone
     EXPECT_EQ(readfile(archive()), canonical);
 
     Bytes gapped = canonical;
-    gapped.insert(gapped.end(), 64, 0xEE);  // bytes no member claims
+    gapped.insert(gapped.end(), 64, 0xEE); // bytes no member claims
     writefile(archive(), gapped);
     ASSERT_EQ(run({"/r", "zdata_04.big"}).status, 0);
     EXPECT_EQ(readfile(archive()), canonical);
 }
 
-TEST_F(Nardex1, RefusalsLeaveTheArchiveByteIdentical)
-{
+TEST_F(Nardex1, RefusalsLeaveTheArchiveByteIdentical) {
     const Bytes before = readfile(archive());
     const std::vector<std::vector<std::string>> refused = {
-        {"/i", "zdata_04.big", "a.bin", "missing.bin", "/c"},  // no input file
-        {"/i", "zdata_04.big", "absent.fsh", "new.bin"},       // no such entry, no /c
-        {"/x", "zdata_04.big"},                                 // no such command
-        {"/e", "zdata_04.big", "a.bin"},                        // too few words
+        {"/i", "zdata_04.big", "a.bin", "missing.bin", "/c"}, // no input file
+        {"/i", "zdata_04.big", "absent.fsh", "new.bin"},      // no such entry, no /c
+        {"/x", "zdata_04.big"},                               // no such command
+        {"/e", "zdata_04.big", "a.bin"},                      // too few words
     };
     const std::size_t files = filesinfolder();
     for (const auto& words : refused) {
@@ -128,23 +114,22 @@ TEST_F(Nardex1, RefusalsLeaveTheArchiveByteIdentical)
     }
 }
 
-TEST_F(Nardex1, AFailingWriteLeavesTheArchiveByteIdentical)
-{
+TEST_F(Nardex1, AFailingWriteLeavesTheArchiveByteIdentical) {
     const Bytes before = readfile(archive());
     const std::size_t files = filesinfolder();
     for (std::size_t budget : {0u, 100u, 5000u}) {
         nardex::test::FailingFileSystem failing(budget);
         nardex::test::CapturingConsole console;
         nardex::ScopedHost host(&failing, &console);
-        EXPECT_THROW(nardex1({"/i", archive(), "sub/kit.fsh", dir.file("new.bin"), "/c"}), nardex::FatalError) << budget;
+        EXPECT_THROW(nardex1({"/i", archive(), "sub/kit.fsh", dir.file("new.bin"), "/c"}), nardex::FatalError)
+            << budget;
         EXPECT_EQ(readfile(archive()), before);
         EXPECT_EQ(filesinfolder(), files) << "a temporary file was left";
     }
 }
 
 // The minikit import's lines, the second with two blanks before its last word (an empty word).
-TEST(Nardex1Minikits, ExtractsATeamPackAndAMemberOutOfIt)
-{
+TEST(Nardex1Minikits, ExtractsATeamPackAndAMemberOutOfIt) {
     nardex::test::ScratchDir dir;
     std::filesystem::copy_file(demodatafolder() + "/gui/kits/kits.big", dir.file("kits.big"));
     const std::string folder = dir.path().string();
@@ -154,7 +139,7 @@ TEST(Nardex1Minikits, ExtractsATeamPackAndAMemberOutOfIt)
     const Bytes fsh = readfile(dir.file("k7.fsh"));
     ASSERT_GT(fsh.size(), 20u);
     EXPECT_EQ(std::string(fsh.begin(), fsh.begin() + 4), "SHPI");
-    EXPECT_EQ(fsh.size(), fsh[20] + 2 * 131200u);  // team 7 has two minikits
+    EXPECT_EQ(fsh.size(), fsh[20] + 2 * 131200u); // team 7 has two minikits
 
     // Putting the pack back keeps the archive readable and its other packs whole.
     const RunResult put = runprogram(NARDEX1_EXE, {"/i", "kits.big", "data/gui/kits/k7.big", "k7.big", "/c"}, folder);

@@ -14,7 +14,9 @@ using namespace kittools;
 
 namespace {
 
-Bytes datafile(const std::string& name) { return readfile(std::string(DATA_DIR) + "/" + name); }
+Bytes datafile(const std::string& name) {
+    return readfile(std::string(DATA_DIR) + "/" + name);
+}
 
 struct KitTemplateCase {
     const char* fsh;
@@ -23,12 +25,13 @@ struct KitTemplateCase {
     std::size_t fshsize, ddssize, zeroat, digitsat;
 };
 
-void PrintTo(const KitTemplateCase& c, std::ostream* os) { *os << c.fsh; }
+void PrintTo(const KitTemplateCase& c, std::ostream* os) {
+    *os << c.fsh;
+}
 
 class KitTemplates : public testing::TestWithParam<KitTemplateCase> {};
 
-TEST_P(KitTemplates, HaveTheLayoutTheKitBuildReliesOn)
-{
+TEST_P(KitTemplates, HaveTheLayoutTheKitBuildReliesOn) {
     const auto& c = GetParam();
     const Bytes fsh = datafile(c.fsh);
     const Bytes dds = datafile(c.dds);
@@ -37,7 +40,7 @@ TEST_P(KitTemplates, HaveTheLayoutTheKitBuildReliesOn)
     EXPECT_EQ(std::string(fsh.begin(), fsh.begin() + 4), "SHPI");
     EXPECT_EQ(ByteReader(fsh).le32(4), c.fshsize);
     EXPECT_EQ(ByteReader(fsh).le32(8), 1u);
-    EXPECT_EQ(ByteReader(fsh).le32(20), 32u);  // record after an 8-byte gap
+    EXPECT_EQ(ByteReader(fsh).le32(20), 32u); // record after an 8-byte gap
     EXPECT_EQ(fsh[32], 0x60);
     EXPECT_EQ(ByteReader(fsh).le16(36), unsigned(c.width));
     EXPECT_EQ(ByteReader(fsh).le16(38), unsigned(c.height));
@@ -45,8 +48,7 @@ TEST_P(KitTemplates, HaveTheLayoutTheKitBuildReliesOn)
     EXPECT_TRUE(std::equal(dds.begin() + 128, dds.end(), fsh.begin() + 48));
     EXPECT_EQ(c.zeroat, 48 + dds.size() - 128);
     EXPECT_EQ(fsh[c.zeroat], 0);
-    for (std::size_t i = c.digitsat; i < c.digitsat + 8; ++i)
-        EXPECT_TRUE(fsh[i] >= '0' && fsh[i] <= '9') << i;
+    for (std::size_t i = c.digitsat; i < c.digitsat + 8; ++i) EXPECT_TRUE(fsh[i] >= '0' && fsh[i] <= '9') << i;
 
     Dxt1Info info;
     std::string why;
@@ -63,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, KitTemplates,
                                                          349672, 349592, 350032}));
 
 // Checks a GIMX collection of 0x7D 128x256 records with these names; gives the record offsets.
-std::vector<std::size_t> checkminikits(const Bytes& fsh, const std::vector<std::string>& names)
-{
+std::vector<std::size_t> checkminikits(const Bytes& fsh, const std::vector<std::string>& names) {
     std::vector<std::size_t> offsets;
     EXPECT_EQ(std::string(fsh.begin(), fsh.begin() + 4), "SHPI");
     EXPECT_EQ(std::string(fsh.begin() + 12, fsh.begin() + 16), "GIMX");
@@ -83,8 +84,7 @@ std::vector<std::size_t> checkminikits(const Bytes& fsh, const std::vector<std::
     return offsets;
 }
 
-TEST(MinikitTemplates, HoldTheirEntriesAsThirtyTwoBitRecords)
-{
+TEST(MinikitTemplates, HoldTheirEntriesAsThirtyTwoBitRecords) {
     const Bytes minikit = datafile("gui/kits/minikit.fsh");
     EXPECT_GE(minikit.size(), 131112u);
     EXPECT_EQ(checkminikits(minikit, {"0000"}), std::vector<std::size_t>{24});
@@ -96,15 +96,14 @@ TEST(MinikitTemplates, HoldTheirEntriesAsThirtyTwoBitRecords)
     EXPECT_EQ(offsets[2] - offsets[1], fsh::minikitstride);
 }
 
-TEST(TeamList, HoldsTheDemoTeamsAndTheRefereeKitInRecordForm)
-{
+TEST(TeamList, HoldsTheDemoTeamsAndTheRefereeKitInRecordForm) {
     const Bytes ini = datafile("teams.ini");
     const std::string text(ini.begin(), ini.end());
     EXPECT_NE(text.find("\"Glenport Albion\",29\r\n"), std::string::npos);
     EXPECT_NE(text.find(",30\r\n"), std::string::npos);
     EXPECT_NE(text.find(",31\r\n"), std::string::npos);
     EXPECT_NE(text.find("\"Referee Kit\","), std::string::npos);
-    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);  // every line ends CR LF
+    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1); // every line ends CR LF
     EXPECT_EQ(datafile("adkit.dat").size(), 32u);
 }
 
@@ -113,14 +112,15 @@ struct WindowPicture {
     int width, height;
 };
 
-void PrintTo(const WindowPicture& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowPicture& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WindowPictures : public testing::TestWithParam<WindowPicture> {};
 
 // The window shaping cuts away pure black: it must lie outside the outline only, so each row is
 // black at both ends and never between its first and last coloured pixel.
-TEST_P(WindowPictures, AreBlackOutsideTheirOutlineOnly)
-{
+TEST_P(WindowPictures, AreBlackOutsideTheirOutlineOnly) {
     const auto& c = GetParam();
     const QImage image = QImage(QString(DATA_DIR "/") + c.name).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.width(), c.width);
@@ -131,8 +131,7 @@ TEST_P(WindowPictures, AreBlackOutsideTheirOutlineOnly)
         int first = -1, last = -1;
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) & 0xffffff) {
-                if (first < 0)
-                    first = x;
+                if (first < 0) first = x;
                 last = x;
             }
         for (int x = first; first >= 0 && x <= last; ++x)

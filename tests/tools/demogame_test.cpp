@@ -13,10 +13,11 @@ using namespace kittools;
 
 namespace {
 
-std::string datafile(const std::string& name) { return demodatafolder() + "/" + name; }
+std::string datafile(const std::string& name) {
+    return demodatafolder() + "/" + name;
+}
 
-TEST(DemoGame, LaysOutAGameFolderWithABlankAndAFourLetterDataFolder)
-{
+TEST(DemoGame, LaysOutAGameFolderWithABlankAndAFourLetterDataFolder) {
     const std::string& data = demodatafolder();
     EXPECT_NE(data.find("Demo Game/data"), std::string::npos);
     const Bytes fat = readfile(datafile("fifa.fat"));
@@ -26,24 +27,24 @@ TEST(DemoGame, LaysOutAGameFolderWithABlankAndAFourLetterDataFolder)
     for (std::size_t at = 51020; at + 3 <= fat.size(); at += 20)
         patchable += fat[at] == 0x50 && fat[at + 1] == 0x57 && fat[at + 2] == 0x01;
     EXPECT_GT(patchable, 0);
-    EXPECT_LT(patchable * 20, int(fat.size() - 51020));  // near misses too
+    EXPECT_LT(patchable * 20, int(fat.size() - 51020)); // near misses too
 
     const Bytes big = readfile(datafile("cmn/be/drcscr.big"));
     const Bytes bin = readfile(datafile("cmn/be/drcscr.bin"));
     ASSERT_GE(big.size(), 6422u);
     ASSERT_GE(bin.size(), 5077u);
-    for (std::size_t at : {1549u, 3173u, 4797u, 6421u})
-        EXPECT_EQ(big[at], 1);
+    for (std::size_t at : {1549u, 3173u, 4797u, 6421u}) EXPECT_EQ(big[at], 1);
     EXPECT_EQ(bin[5056], 143);
     EXPECT_EQ(bin[5076], 143);
 }
 
 // Kit table offset T at 44, next table N at 48: inner layout T <= N by default, T > N on request.
-TEST(DemoGame, CoversBothKitTableLayouts)
-{
+TEST(DemoGame, CoversBothKitTableLayouts) {
     nardex::test::ScratchDir dir;
-    ASSERT_EQ(runprogram(DEMOGAME_EXE, {dir.path().string(), "--archive-mib", "0", "--kit-table-last"},
-                         dir.path().string()).status, 0);
+    ASSERT_EQ(
+        runprogram(DEMOGAME_EXE, {dir.path().string(), "--archive-mib", "0", "--kit-table-last"}, dir.path().string())
+            .status,
+        0);
     for (const auto& [db, last] : {std::pair{readfile(datafile("cmn/fifa.db")), false},
                                    std::pair{readfile(dir.file("Demo Game/data/cmn/fifa.db")), true}}) {
         const std::uint32_t t = ByteReader(db).le24(44), n = ByteReader(db).le24(48);
@@ -61,8 +62,7 @@ TEST(DemoGame, CoversBothKitTableLayouts)
     }
 }
 
-TEST(DemoGame, ArchivesListCleanlyAndHoldKitsForSomeTeamsOnly)
-{
+TEST(DemoGame, ArchivesListCleanlyAndHoldKitsForSomeTeamsOnly) {
     std::string listing;
     for (const char* archive : {"zdata_04.big", "zdata_05.big", "gui/kits/kits.big"}) {
         const RunResult r = runprogram(NARDEX_EXE, {"-l", datafile(archive)}, demodatafolder());
@@ -74,7 +74,7 @@ TEST(DemoGame, ArchivesListCleanlyAndHoldKitsForSomeTeamsOnly)
         return listing.find(std::string(size) + " " + kittexturename(code, id)) != std::string::npos;
     };
     EXPECT_TRUE(holds(0, 29, "87888"));
-    EXPECT_TRUE(holds(1, 29, "87888"));   // the away kit of 29 lies in the second archive
+    EXPECT_TRUE(holds(1, 29, "87888")); // the away kit of 29 lies in the second archive
     EXPECT_TRUE(holds(0, 30, "87888"));
     EXPECT_TRUE(holds(2, 31, "350052"));
     EXPECT_TRUE(holds(5, 6008, "87888"));
@@ -86,8 +86,7 @@ TEST(DemoGame, ArchivesListCleanlyAndHoldKitsForSomeTeamsOnly)
 }
 
 // A script run on the game's files tells from nardex's exit status whether a command did its job.
-TEST(DemoGame, NardexExitStatusTellsFailureFromSuccess)
-{
+TEST(DemoGame, NardexExitStatusTellsFailureFromSuccess) {
     nardex::test::ScratchDir dir;
     struct Case {
         std::vector<std::string> args;

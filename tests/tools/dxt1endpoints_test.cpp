@@ -17,8 +17,7 @@ namespace {
 using Pixels = std::array<std::uint8_t, 64>;
 
 // Squared RGB error of the block as libsquish decodes it, over the pixels of the mask.
-long decodederror(const Pixels& rgba, int mask, const std::uint8_t* block)
-{
+long decodederror(const Pixels& rgba, int mask, const std::uint8_t* block) {
     std::uint8_t back[64];
     squish::Decompress(back, block, squish::kDxt1);
     long total = 0;
@@ -30,8 +29,7 @@ long decodederror(const Pixels& rgba, int mask, const std::uint8_t* block)
     return total;
 }
 
-Pixels gradient(int x0, int y0, int dx, int dy)
-{
+Pixels gradient(int x0, int y0, int dx, int dy) {
     Pixels p{};
     for (int i = 0; i < 16; ++i) {
         const int v = x0 + (i % 4) * dx + (i / 4) * dy;
@@ -43,8 +41,7 @@ Pixels gradient(int x0, int y0, int dx, int dy)
     return p;
 }
 
-TEST(Dxt1Endpoints, NeverWorseThanTheClusterFitAndBetterOnGradients)
-{
+TEST(Dxt1Endpoints, NeverWorseThanTheClusterFitAndBetterOnGradients) {
     std::mt19937 rng(3);
     struct Case {
         const char* what;
@@ -60,8 +57,7 @@ TEST(Dxt1Endpoints, NeverWorseThanTheClusterFitAndBetterOnGradients)
         for (int n = 0; n < 400; ++n) {
             Pixels p = gradient(int(rng() % 200), int(rng() % 100), int(rng() % 9) - 4, int(rng() % 13) - 6);
             for (int i = 0; c.noisy && i < 64; ++i)
-                if (i % 4 != 3)
-                    p[i] = std::uint8_t(rng());
+                if (i % 4 != 3) p[i] = std::uint8_t(rng());
             std::uint8_t squished[8], refined[8];
             squish::CompressMasked(p.data(), c.mask, squished, squish::kDxt1 | squish::kColourClusterFit);
             std::memcpy(refined, squished, 8);
@@ -78,8 +74,7 @@ TEST(Dxt1Endpoints, NeverWorseThanTheClusterFitAndBetterOnGradients)
     }
 }
 
-TEST(Dxt1Endpoints, ABlockWithTransparentPixelsStaysAsItIs)
-{
+TEST(Dxt1Endpoints, ABlockWithTransparentPixelsStaysAsItIs) {
     Pixels p = gradient(40, 20, 3, 5);
     p[3] = p[7] = 0; // two transparent pixels: libsquish gives them the transparent black index
     std::uint8_t squished[8], refined[8];

@@ -15,16 +15,15 @@ namespace {
 
 class KitLookup : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::filesystem::create_directories(dir.file("Data/CMN/be"));
-        writefile(dir.file("Data/ZDATA_05.BIG"), bigbytes({bigmember("Kit.fsh", Bytes{5, 5}), bigmember("other", {1})}));
+        writefile(dir.file("Data/ZDATA_05.BIG"),
+                  bigbytes({bigmember("Kit.fsh", Bytes{5, 5}), bigmember("other", {1})}));
     }
     nardex::test::ScratchDir dir;
 };
 
-TEST_F(KitLookup, FindsTheDataFolderAndTheArchivedKitWithoutRegardToCase)
-{
+TEST_F(KitLookup, FindsTheDataFolderAndTheArchivedKitWithoutRegardToCase) {
     const auto data = finddatafolder(dir.path().string());
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, dir.file("Data"));
@@ -35,8 +34,7 @@ TEST_F(KitLookup, FindsTheDataFolderAndTheArchivedKitWithoutRegardToCase)
     EXPECT_FALSE(findkittexture(dir.path().string(), data, "absent.fsh"));
 }
 
-TEST_F(KitLookup, ALooseKitInTheGameFolderComesFirst)
-{
+TEST_F(KitLookup, ALooseKitInTheGameFolderComesFirst) {
     writefile(dir.file("kit.FSH"), Bytes{7});
     const auto found = findkittexture(dir.path().string(), finddatafolder(dir.path().string()), "Kit.fsh");
     ASSERT_TRUE(found);

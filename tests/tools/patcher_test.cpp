@@ -17,11 +17,12 @@ using namespace kittools;
 namespace {
 
 // A colour that 5:6:5 holds exactly.
-QRgb exact565(int r5, int g6, int b5) { return qRgb(r5 << 3 | r5 >> 2, g6 << 2 | g6 >> 4, b5 << 3 | b5 >> 2); }
+QRgb exact565(int r5, int g6, int b5) {
+    return qRgb(r5 << 3 | r5 >> 2, g6 << 2 | g6 >> 4, b5 << 3 | b5 >> 2);
+}
 
 // Flat 4x4 blocks of 565-exact colours: DXT1 stores every one of them without loss.
-QImage blockpicture(int width, int height)
-{
+QImage blockpicture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -33,8 +34,7 @@ QImage blockpicture(int width, int height)
 
 // The pixel at (x, y), y counted from the top, of an uncompressed 24-bit TGA, read the way its
 // descriptor byte says the rows and columns are stored (bit 5: top row first; bit 4: right to left).
-QRgb tgapixel(const Bytes& tga, int x, int y)
-{
+QRgb tgapixel(const Bytes& tga, int x, int y) {
     const int width = int(ByteReader(tga).le16(12)), height = int(ByteReader(tga).le16(14));
     const int row = (tga[17] & 0x20) ? y : height - 1 - y;
     const int column = (tga[17] & 0x10) ? width - 1 - x : x;
@@ -47,12 +47,13 @@ struct SizeCase {
     std::size_t length;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
 
 class PatcherSizes : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(PatcherSizes, WritesTheDdsOfExactLengthAndHeader)
-{
+TEST_P(PatcherSizes, WritesTheDdsOfExactLengthAndHeader) {
     const auto& c = GetParam();
     nardex::test::ScratchDir dir;
     ASSERT_TRUE(blockpicture(c.width, c.height).save(QString::fromStdString(dir.file("camiseta.bmp")), "BMP"));
@@ -62,7 +63,7 @@ TEST_P(PatcherSizes, WritesTheDdsOfExactLengthAndHeader)
     ASSERT_EQ(dds.size(), c.length);
     EXPECT_EQ(std::string(dds.begin(), dds.begin() + 4), "DDS ");
     EXPECT_EQ(ByteReader(dds).le32(4), 124u);
-    EXPECT_EQ(ByteReader(dds).le32(8), 0xA1007u);  // caps, height, width, pixel format, mip count, linear size
+    EXPECT_EQ(ByteReader(dds).le32(8), 0xA1007u); // caps, height, width, pixel format, mip count, linear size
     EXPECT_EQ(ByteReader(dds).le32(12), unsigned(c.height));
     EXPECT_EQ(ByteReader(dds).le32(16), unsigned(c.width));
     EXPECT_EQ(ByteReader(dds).le32(20), dxt1levelsize(c.width, c.height));
@@ -70,7 +71,7 @@ TEST_P(PatcherSizes, WritesTheDdsOfExactLengthAndHeader)
     EXPECT_EQ(ByteReader(dds).le32(76), 32u);
     EXPECT_EQ(ByteReader(dds).le32(80), 4u);
     EXPECT_EQ(std::string(dds.begin() + 84, dds.begin() + 88), "DXT1");
-    EXPECT_EQ(ByteReader(dds).le32(108), 0x401008u);  // complex, texture, mipmap
+    EXPECT_EQ(ByteReader(dds).le32(108), 0x401008u); // complex, texture, mipmap
     // The top level decodes back to the bitmap exactly.
     const RgbaImage top = decodedxt1(&dds[128], dds.size() - 128, c.width, c.height);
     EXPECT_EQ(fromrgba(top).convertToFormat(QImage::Format_RGB32), blockpicture(c.width, c.height));
@@ -80,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(KitSizes, PatcherSizes,
                          testing::Values(SizeCase{512, 256, 10, 87528}, SizeCase{1024, 512, 11, 349672},
                                          SizeCase{6, 3, 3, 128 + 16 + 8 + 8}));
 
-TEST(Patcher, AFlatColourStaysExactOnEveryLevel)
-{
+TEST(Patcher, AFlatColourStaysExactOnEveryLevel) {
     nardex::test::ScratchDir dir;
     QImage flat(64, 32, QImage::Format_RGB32);
     flat.fill(exact565(20, 40, 9));
@@ -92,19 +92,16 @@ TEST(Patcher, AFlatColourStaysExactOnEveryLevel)
     for (int w = 64, h = 32;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
         const RgbaImage level = decodedxt1(&dds[at], dds.size() - at, w, h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                ASSERT_EQ(fromrgba(level).pixel(x, y), flat.pixel(0, 0)) << w << "x" << h;
+            for (int x = 0; x < w; ++x) ASSERT_EQ(fromrgba(level).pixel(x, y), flat.pixel(0, 0)) << w << "x" << h;
         at += dxt1levelsize(w, h);
-        if (w == 1 && h == 1)
-            break;
+        if (w == 1 && h == 1) break;
     }
     EXPECT_EQ(at, dds.size());
 }
 
 // bitmap -> patcher -> kit texture (DDS bytes from 128 land at FSH 48) -> export graft into the
 // DDS template's header with one extra byte -> patcher2 -> test.tga: the colours come back exactly.
-TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours)
-{
+TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours) {
     nardex::test::ScratchDir dir;
     const QImage kit = blockpicture(512, 256);
     ASSERT_TRUE(kit.save(QString::fromStdString(dir.file("camiseta.bmp")), "BMP"));
@@ -112,12 +109,10 @@ TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours)
     const Bytes dds = readfile(dir.file("camiseta.dds"));
 
     Bytes fsh = readfile(std::string(DATA_DIR) + "/template0.fsh");
-    for (std::size_t i = 128; i < dds.size(); ++i)
-        fsh[i - 80] = dds[i];
+    for (std::size_t i = 128; i < dds.size(); ++i) fsh[i - 80] = dds[i];
     Bytes exported = readfile(std::string(DATA_DIR) + "/conversion.dds");
     exported.resize(87529, 0);
-    for (std::size_t i = 128; i < exported.size(); ++i)
-        exported[i] = fsh[i - 80];
+    for (std::size_t i = 128; i < exported.size(); ++i) exported[i] = fsh[i - 80];
     writefile(dir.file("conversiona.dds"), exported);
 
     const RunResult run = runprogram(PATCHER2_EXE, {"conversiona.dds"}, dir.path().string());
@@ -130,14 +125,12 @@ TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours)
     EXPECT_EQ(ByteReader(tga).le16(14), 256u);
     // Upright as its descriptor reads it: the bitmap's top row is the picture's top row.
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 512; ++x)
-            ASSERT_EQ(tgapixel(tga, x, y), kit.pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 512; ++x) ASSERT_EQ(tgapixel(tga, x, y), kit.pixel(x, y)) << x << "," << y;
 }
 
 // The launcher's command text "patcher.exe  -file camiseta.bmp -dxt1" has two blanks, so the tools
 // get an empty word; each takes its words as nardex1 does.
-TEST(StandIns, TakeTheEmptyWordsALauncherGives)
-{
+TEST(StandIns, TakeTheEmptyWordsALauncherGives) {
     nardex::test::ScratchDir dir;
     ASSERT_TRUE(blockpicture(64, 32).save(QString::fromStdString(dir.file("camiseta.bmp")), "BMP"));
     const std::string folder = dir.path().string();
@@ -151,8 +144,7 @@ TEST(StandIns, TakeTheEmptyWordsALauncherGives)
 
 // Both converters refuse an input they cannot take with one line that names it, a failure
 // status, and no output file.
-TEST(StandIns, RefuseWhatTheyCannotConvertWithOneLineAndNoFile)
-{
+TEST(StandIns, RefuseWhatTheyCannotConvertWithOneLineAndNoFile) {
     nardex::test::ScratchDir dir;
     writefile(dir.file("broken.bmp"), Bytes{'B', 'M', 1, 2, 3});
     Bytes dxt5 = makedxt1header(8, 8);

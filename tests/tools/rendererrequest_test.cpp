@@ -8,11 +8,10 @@ using namespace kittools;
 
 namespace {
 
-TEST(RendererRequest, ReadsTheWordsItKnowsAndIgnoresTheRest)
-{
-    const RendererRequest r = parserendererargs({"-skip_fe=1", "windowed", "RESOLUTION=1024x768x32",
-                                                 "SGR_DISABLE_PERFORMANCE_STATS", "=", "1", "RENDER_QUALITY", "=2",
-                                                 "home_team=29", "away_team=31", "Home_kit=1", "REF_KIT_OVERRIDE=6008"});
+TEST(RendererRequest, ReadsTheWordsItKnowsAndIgnoresTheRest) {
+    const RendererRequest r = parserendererargs(
+        {"-skip_fe=1", "windowed", "RESOLUTION=1024x768x32", "SGR_DISABLE_PERFORMANCE_STATS", "=", "1",
+         "RENDER_QUALITY", "=2", "home_team=29", "away_team=31", "Home_kit=1", "REF_KIT_OVERRIDE=6008"});
     EXPECT_TRUE(r.windowed);
     EXPECT_EQ(r.width, 1024);
     EXPECT_EQ(r.height, 768);
@@ -28,13 +27,12 @@ struct Case {
     int width, height;
 };
 
-TEST(RendererRequest, NamesTheTextureByKitClassAndKeepsSaneSizes)
-{
+TEST(RendererRequest, NamesTheTextureByKitClassAndKeepsSaneSizes) {
     const Case cases[] = {
-        {{"home_team=12", "Home_kit="}, 1, kittexturename(0, 12), 800, 600},         // no kit type: home
-        {{"home_team=31", "Home_kit=2"}, 2, kittexturename(2, 31), 800, 600},        // goalkeeper
+        {{"home_team=12", "Home_kit="}, 1, kittexturename(0, 12), 800, 600},  // no kit type: home
+        {{"home_team=31", "Home_kit=2"}, 2, kittexturename(2, 31), 800, 600}, // goalkeeper
         {{"home_team=12", "Home_kit=2", "REF_KIT_OVERRIDE=6000"}, 3, kittexturename(5, 6000), 800, 600},
-        {{"Home_kit=0"}, 1, std::nullopt, 800, 600},                                 // no team
+        {{"Home_kit=0"}, 1, std::nullopt, 800, 600}, // no team
         {{"home_team=7", "RESOLUTION=640x480x32"}, 1, kittexturename(0, 7), 640, 480},
         {{"home_team=7", "RESOLUTION=99999x480x32"}, 1, kittexturename(0, 7), 800, 600},
         {{"home_team=7", "RESOLUTION=garbage", "home_team=x"}, 1, std::nullopt, 800, 600},
@@ -47,8 +45,7 @@ TEST(RendererRequest, NamesTheTextureByKitClassAndKeepsSaneSizes)
     }
 }
 
-TEST(RendererRequest, ScriptBytesOutsideTheFileAreNone)
-{
+TEST(RendererRequest, ScriptBytesOutsideTheFileAreNone) {
     Bytes bin(5077, 0);
     bin[5056] = 159;
     EXPECT_EQ(scriptbyte(bin, drcscript::viewat), 159);

@@ -11,8 +11,8 @@ void writefile(const std::string& path, const kittools::Bytes& bytes);
 bool exists(const std::string& path);
 
 struct RunResult {
-    int status = -1;  // exit status, or -1 when the program did not exit normally
-    std::string output;  // standard output and error together
+    int status = -1;    // exit status, or -1 when the program did not exit normally
+    std::string output; // standard output and error together
 };
 
 // Runs the program with these words in `folder` and waits for it.

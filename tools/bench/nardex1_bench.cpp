@@ -23,8 +23,7 @@ public:
 };
 
 // 256 MiB in 256 members of 1 MiB, plus the kit member the insertion replaces.
-void makearchive()
-{
+void makearchive() {
     fs::create_directories(folder);
     std::vector<nardex::packentry> members;
     for (int i = 0; i < 256; ++i) {
@@ -35,8 +34,7 @@ void makearchive()
     }
     members.push_back(kittools::bigmember("kit.fsh", kittools::Bytes(87888, 7)));
     kittools::writebigfile(archive, members, [](const nardex::packentry& e, nardex::packsink& out) {
-        if (e.data)
-            return kittools::memberdata(e, out);
+        if (e.data) return kittools::memberdata(e, out);
         kittools::Bytes chunk(e.size, std::uint8_t(e.name.size() * 13));
         out.write(chunk.data(), chunk.size());
         return true;
@@ -45,29 +43,23 @@ void makearchive()
     nardex::savefile((folder / "kit.fsh").string(), kit.data(), kit.size());
 }
 
-void shell(benchmark::State& state, const std::string& command)
-{
+void shell(benchmark::State& state, const std::string& command) {
     for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError(command.c_str());
+        if (std::system(command.c_str()) != 0) state.SkipWithError(command.c_str());
 }
 
-void BM_CopyArchive(benchmark::State& state)
-{
+void BM_CopyArchive(benchmark::State& state) {
     shell(state, "cp '" + archive + "' '" + archive + ".copy' && rm '" + archive + ".copy'");
 }
 // The same copy put in the archive's place by a rename, as every safe rewrite must: on ext4 the
 // rename over an existing file first writes the new file's data out (auto_da_alloc).
-void BM_CopyAndReplaceArchive(benchmark::State& state)
-{
+void BM_CopyAndReplaceArchive(benchmark::State& state) {
     shell(state, "cp '" + archive + "' '" + archive + ".copy' && mv '" + archive + ".copy' '" + archive + "'");
 }
-void BM_Nardex1Insert(benchmark::State& state)
-{
+void BM_Nardex1Insert(benchmark::State& state) {
     shell(state, "cd '" + folder.string() + "' && '" NARDEX1_EXE "' /i zdata_04.big kit.fsh kit.fsh /c >/dev/null");
 }
-void BM_Nardex1Rebuild(benchmark::State& state)
-{
+void BM_Nardex1Rebuild(benchmark::State& state) {
     shell(state, "cd '" + folder.string() + "' && '" NARDEX1_EXE "' /r zdata_04.big >/dev/null");
 }
 
@@ -78,8 +70,7 @@ BENCHMARK(BM_Nardex1Rebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Quiet quiet;
     nardex::ScopedHost host(nullptr, &quiet);
     makearchive();

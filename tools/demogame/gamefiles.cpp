@@ -25,8 +25,7 @@ namespace {
 // Deterministic bytes for filler and opaque game data.
 struct Noise {
     std::uint64_t state;
-    std::uint8_t next()
-    {
+    std::uint8_t next() {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
@@ -34,34 +33,28 @@ struct Noise {
     }
 };
 
-Bytes noise(std::size_t size, std::uint64_t seed)
-{
+Bytes noise(std::size_t size, std::uint64_t seed) {
     Noise n{seed * 0x9E3779B97F4A7C15ull + 1};
     Bytes out(size);
-    for (auto& b : out)
-        b = n.next();
+    for (auto& b : out) b = n.next();
     return out;
 }
 
 // A member without data: its bytes are generated from its name when written.
-nardex::packentry filler(std::string name, std::uint64_t size)
-{
+nardex::packentry filler(std::string name, std::uint64_t size) {
     nardex::packentry e;
     e.name = std::move(name);
     e.size = size;
     return e;
 }
 
-bool writemember(const nardex::packentry& e, nardex::packsink& out)
-{
-    if (e.data)
-        return kittools::memberdata(e, out);
+bool writemember(const nardex::packentry& e, nardex::packsink& out) {
+    if (e.data) return kittools::memberdata(e, out);
     Noise n{std::hash<std::string>{}(e.name) | 1};
     Bytes chunk(1 << 16);
     for (std::uint64_t left = e.size; left > 0;) {
         const std::size_t count = std::size_t(std::min<std::uint64_t>(left, chunk.size()));
-        for (std::size_t i = 0; i < count; ++i)
-            chunk[i] = n.next();
+        for (std::size_t i = 0; i < count; ++i) chunk[i] = n.next();
         out.write(chunk.data(), count);
         left -= count;
     }
@@ -70,8 +63,7 @@ bool writemember(const nardex::packentry& e, nardex::packsink& out)
 
 // fifa.fat: opaque bytes, then 20-byte records; every third starts 50 57 01 (patched at start-up),
 // the others carry near misses the patch must leave alone.
-Bytes fifafat()
-{
+Bytes fifafat() {
     Bytes fat = noise(fattableat + fatrecords * 20, 1);
     for (std::size_t r = 0; r < fatrecords; ++r) {
         std::uint8_t* rec = &fat[fattableat + r * 20];
@@ -84,18 +76,14 @@ Bytes fifafat()
 // cmn/fifa.db: a 64-byte header with the kit table offset at 44 and the next table's at 48, a
 // first table, the kit table (count, 6 bytes, 32-byte records) and, in the inner layout, a
 // following table.
-Bytes fifadb(bool kittablelast)
-{
+Bytes fifadb(bool kittablelast) {
     Bytes kittable(kittools::KitTableHeader::size, 0);
     std::uint32_t count = 0;
     for (const auto& team : kittools::demoteams()) {
-        if (team.name == "Referee Kit")
-            continue;
+        if (team.name == "Referee Kit") continue;
         std::vector<int> codes = {0, 1};
-        if (team.id % 2 == 1)
-            codes.push_back(3);
-        if (team.id > 20)
-            codes.push_back(2);
+        if (team.id % 2 == 1) codes.push_back(3);
+        if (team.id > 20) codes.push_back(2);
         std::sort(codes.begin(), codes.end());
         for (int code : codes) {
             Bytes rec = noise(kittools::KitRecord::size, std::uint64_t(team.id) * 16 + code);
@@ -132,16 +120,13 @@ Bytes fifadb(bool kittablelast)
     return db;
 }
 
-Bytes script(std::size_t size, std::uint64_t seed, std::span<const std::size_t> offsets, std::uint8_t value)
-{
+Bytes script(std::size_t size, std::uint64_t seed, std::span<const std::size_t> offsets, std::uint8_t value) {
     Bytes bytes = noise(size, seed);
-    for (std::size_t at : offsets)
-        bytes[at] = value;
+    for (std::size_t at : offsets) bytes[at] = value;
     return bytes;
 }
 
-Bytes kittexture(const kittools::DemoTeam& team, int code, bool big)
-{
+Bytes kittexture(const kittools::DemoTeam& team, int code, bool big) {
     const auto layout = kittools::gamekitlayout(big);
     const int variant = code == 1 ? 1 : code == 2 ? 2 : code == 3 ? 3 : 0;
     const auto picture = kittools::torgba(kittools::drawkittexture(team, variant, layout.width, layout.height));
@@ -149,8 +134,7 @@ Bytes kittexture(const kittools::DemoTeam& team, int code, bool big)
                                      std::to_string(10000000 + team.id * 10 + code));
 }
 
-void writekitarchives(const std::string& data, std::uint64_t fillermib)
-{
+void writekitarchives(const std::string& data, std::uint64_t fillermib) {
     std::vector<nardex::packentry> archives[2];
     const auto slot = [](const char* name) { return std::string(name) == kittools::kitarchives[0] ? 0 : 1; };
     for (const auto& team : kittools::demoteams())
@@ -159,7 +143,8 @@ void writekitarchives(const std::string& data, std::uint64_t fillermib)
                 kittools::bigmember(kittools::kittexturename(kit.code, team.id), kittexture(team, kit.code, kit.big)));
     const kittools::DemoTeam referee = kittools::demoteams().back();
     for (int id : kittools::demorefereekits())
-        archives[1].push_back(kittools::bigmember(kittools::kittexturename(kittools::refereecode, id), kittexture(referee, 0, false)));
+        archives[1].push_back(
+            kittools::bigmember(kittools::kittexturename(kittools::refereecode, id), kittexture(referee, 0, false)));
     for (int a = 0; a < 2; ++a) {
         // Filler in members of 1 MiB at most, named like the game's other assets.
         const std::uint64_t total = fillermib << 20;
@@ -174,12 +159,10 @@ void writekitarchives(const std::string& data, std::uint64_t fillermib)
 
 // kits.big: one pack per team, "data/gui/kits/k<id>.big", each holding k<id>.fsh (two or three
 // 32-bit minikit records 131200 apart) and the layout members .o, .apt, .const.
-void writeminikits(const std::string& data)
-{
+void writeminikits(const std::string& data) {
     std::vector<nardex::packentry> packs;
     for (const auto& team : kittools::demoteams()) {
-        if (team.minikits == 0)
-            continue;
+        if (team.minikits == 0) continue;
         static const char* names[] = {"1   ", "4   ", "7   "};
         std::vector<kittools::CollectionImage> images;
         for (int n = 0; n < team.minikits; ++n)
@@ -198,8 +181,7 @@ void writeminikits(const std::string& data)
 
 } // namespace
 
-std::string writedemogame(const std::string& parent, const Options& options)
-{
+std::string writedemogame(const std::string& parent, const Options& options) {
     const std::string data = parent + "/" + gamefoldername + "/" + datafoldername;
     fs::create_directories(data + "/cmn/be");
     fs::create_directories(data + "/gui/kits");
@@ -207,8 +189,9 @@ std::string writedemogame(const std::string& parent, const Options& options)
     kittools::savewhole(data + "/cmn/fifa.db", fifadb(options.kittablelast));
     namespace script = kittools::drcscript;
     kittools::savewhole(data + "/cmn/be/drcscr.big",
-               demogame::script(drcscrbigsize, 5, script::kitclassoffsets, script::normalkit));
-    kittools::savewhole(data + "/cmn/be/drcscr.bin", demogame::script(drcscrbinsize, 6, script::viewoffsets, script::front));
+                        demogame::script(drcscrbigsize, 5, script::kitclassoffsets, script::normalkit));
+    kittools::savewhole(data + "/cmn/be/drcscr.bin",
+                        demogame::script(drcscrbinsize, 6, script::viewoffsets, script::front));
     writekitarchives(data, options.archivemib);
     writeminikits(data);
     return data;

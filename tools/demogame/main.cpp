@@ -21,10 +21,8 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     return kittools::runtool("demogame", [&] {
         demogame::Options options;
@@ -43,8 +41,7 @@ int main(int argc, char** argv)
                 throw kittools::ToolError{"usage: demogame DIR [--archive-mib N] [--kit-table-last]"};
             }
         }
-        if (parent.empty())
-            throw kittools::ToolError{"usage: demogame DIR [--archive-mib N] [--kit-table-last]"};
+        if (parent.empty()) throw kittools::ToolError{"usage: demogame DIR [--archive-mib N] [--kit-table-last]"};
         QuietConsole quiet;
         nardex::ScopedHost host(nullptr, &quiet);
         std::printf("%s\n", demogame::writedemogame(parent, options).c_str());

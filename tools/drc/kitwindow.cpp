@@ -6,14 +6,12 @@
 #include <QPainter>
 
 KitWindow::KitWindow(QImage texture, int view, QString caption, QString message)
-    : texture_(std::move(texture)), view_(view), caption_(std::move(caption)), message_(std::move(message))
-{
+    : texture_(std::move(texture)), view_(view), caption_(std::move(caption)), message_(std::move(message)) {
     setWindowTitle("drc.exe");
     setObjectName("KitWindow");
 }
 
-void KitWindow::paintEvent(QPaintEvent*)
-{
+void KitWindow::paintEvent(QPaintEvent*) {
     namespace script = kittools::drcscript;
     QPainter p(this);
     p.fillRect(rect(), QColor(0x1f, 0x6b, 0x33));

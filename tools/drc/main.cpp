@@ -21,30 +21,25 @@ namespace {
 
 int signalpipe[2] = {-1, -1};
 
-void onsignal(int)
-{
+void onsignal(int) {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(signalpipe[1], &c, 1);
 }
 
 // A script byte of the data folder's "cmn/be" file, or the fallback when it cannot be read.
-int scriptvalue(const std::optional<std::string>& datafolder, const char* file, std::size_t at, int fallback)
-{
-    if (!datafolder)
-        return fallback;
+int scriptvalue(const std::optional<std::string>& datafolder, const char* file, std::size_t at, int fallback) {
+    if (!datafolder) return fallback;
     const auto cmn = kittools::findcaseless(*datafolder, "cmn");
     const auto be = cmn ? kittools::findcaseless(*cmn, "be") : std::nullopt;
     const auto path = be ? kittools::findcaseless(*be, file) : std::nullopt;
     nardex::Buffer bytes;
-    if (!path || !nardex::loadfile(*path, bytes))
-        return fallback;
+    if (!path || !nardex::loadfile(*path, bytes)) return fallback;
     return kittools::scriptbyte(bytes, at).value_or(fallback);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Being ended is the normal way out: the signal only wakes the event loop, which then quits.
     if (::pipe(signalpipe) == 0) {
@@ -55,8 +50,7 @@ int main(int argc, char** argv)
     }
     nardex::installsys();
     std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i)
-        words.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
     const kittools::RendererRequest request = kittools::parserendererargs(words);
 
     const std::string gamefolder = QDir::currentPath().toStdString();
@@ -77,21 +71,23 @@ int main(int argc, char** argv)
             texture = kittools::fromrgba(picture);
             std::printf("drc.exe: showing %s from %s\n", name->c_str(), found->source.c_str());
         } else {
-            message = QString("Kit %1 cannot be shown: %2").arg(QString::fromStdString(*name), QString::fromStdString(why));
+            message =
+                QString("Kit %1 cannot be shown: %2").arg(QString::fromStdString(*name), QString::fromStdString(why));
         }
     } else {
         message = QString("Kit not found:\n%1").arg(QString::fromStdString(*name));
     }
-    if (!message.isEmpty())
-        std::printf("drc.exe: %s\n", message.simplified().toLocal8Bit().constData());
+    if (!message.isEmpty()) std::printf("drc.exe: %s\n", message.simplified().toLocal8Bit().constData());
     std::fflush(stdout);
 
     static const char* classes[] = {"", "normal kit", "goalkeeper kit", "referee kit"};
-    const QString who = kitclass == script::refereekit
-                            ? QString("referee kit %1").arg(request.refereekit.value_or(0))
-                            : QString("team %1, kit code %2").arg(request.hometeam.value_or(0)).arg(request.homekit.value_or(0));
-    const QString caption = QString("%1 \u2013 %2 view, %3")
-                                .arg(who, kittools::viewname(view), kitclass >= 1 && kitclass <= 3 ? classes[kitclass] : "kit");
+    const QString who =
+        kitclass == script::refereekit
+            ? QString("referee kit %1").arg(request.refereekit.value_or(0))
+            : QString("team %1, kit code %2").arg(request.hometeam.value_or(0)).arg(request.homekit.value_or(0));
+    const QString caption =
+        QString("%1 \u2013 %2 view, %3")
+            .arg(who, kittools::viewname(view), kitclass >= 1 && kitclass <= 3 ? classes[kitclass] : "kit");
     KitWindow window(texture, view, caption, message);
     window.resize(request.width, request.height);
     window.show();

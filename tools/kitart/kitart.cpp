@@ -10,30 +10,29 @@ namespace kittools {
 
 namespace {
 
-QColor rgb(std::uint32_t v) { return QColor((v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff); }
+QColor rgb(std::uint32_t v) {
+    return QColor((v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff);
+}
 
 struct Palette {
     QColor shirt, trim, shorts;
 };
 
-Palette palettefor(const DemoTeam& team, int variant)
-{
+Palette palettefor(const DemoTeam& team, int variant) {
     Palette p{rgb(team.shirt), rgb(team.trim), rgb(team.shorts)};
     switch (variant) {
-    case 1:  // away: trim and shirt swap
+    case 1: // away: trim and shirt swap
         return {p.trim, p.shirt, p.shirt};
-    case 2:  // goalkeeper
+    case 2: // goalkeeper
         return {QColor(0x22, 0xc5, 0x5e).darker(110), QColor(0x11, 0x11, 0x11), QColor(0x11, 0x11, 0x11)};
-    case 3:  // third
+    case 3: // third
         return {p.shirt.darker(160), p.trim, p.trim};
-    default:
-        return p;
+    default: return p;
     }
 }
 
 // A shirt in a w x h box: body, sleeves, collar.
-QPainterPath shirtpath(QRectF box)
-{
+QPainterPath shirtpath(QRectF box) {
     const qreal w = box.width(), h = box.height();
     QPainterPath path;
     path.moveTo(box.left() + w * 0.30, box.top());
@@ -52,22 +51,17 @@ QPainterPath shirtpath(QRectF box)
     return path;
 }
 
-void fillpattern(QPainter& painter, const QRectF& box, int pattern, const Palette& p)
-{
+void fillpattern(QPainter& painter, const QRectF& box, int pattern, const Palette& p) {
     painter.fillRect(box, p.shirt);
     const qreal w = box.width(), h = box.height();
     switch (pattern) {
     case 1:
-        for (int i = 1; i < 8; i += 2)
-            painter.fillRect(QRectF(box.left() + w * i / 8, box.top(), w / 8, h), p.trim);
+        for (int i = 1; i < 8; i += 2) painter.fillRect(QRectF(box.left() + w * i / 8, box.top(), w / 8, h), p.trim);
         break;
     case 2:
-        for (int i = 1; i < 8; i += 2)
-            painter.fillRect(QRectF(box.left(), box.top() + h * i / 8, w, h / 8), p.trim);
+        for (int i = 1; i < 8; i += 2) painter.fillRect(QRectF(box.left(), box.top() + h * i / 8, w, h / 8), p.trim);
         break;
-    case 3:
-        painter.fillRect(QRectF(box.left() + w / 2, box.top(), w / 2, h), p.trim);
-        break;
+    case 3: painter.fillRect(QRectF(box.left() + w / 2, box.top(), w / 2, h), p.trim); break;
     case 4: {
         QPainterPath sash;
         sash.moveTo(box.left() + w * 0.15, box.top());
@@ -78,13 +72,11 @@ void fillpattern(QPainter& painter, const QRectF& box, int pattern, const Palett
         painter.fillPath(sash, p.trim);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
-void drawshirt(QPainter& painter, const QRectF& box, int pattern, const Palette& p, const QString& number)
-{
+void drawshirt(QPainter& painter, const QRectF& box, int pattern, const Palette& p, const QString& number) {
     const QPainterPath path = shirtpath(box);
     painter.save();
     painter.setClipPath(path);
@@ -101,8 +93,7 @@ void drawshirt(QPainter& painter, const QRectF& box, int pattern, const Palette&
     }
 }
 
-void drawshorts(QPainter& painter, const QRectF& box, const Palette& p)
-{
+void drawshorts(QPainter& painter, const QRectF& box, const Palette& p) {
     QPainterPath path;
     path.moveTo(box.topLeft());
     path.lineTo(box.topRight());
@@ -119,8 +110,7 @@ void drawshorts(QPainter& painter, const QRectF& box, const Palette& p)
 
 } // namespace
 
-QImage drawkittexture(const DemoTeam& team, int variant, int width, int height)
-{
+QImage drawkittexture(const DemoTeam& team, int variant, int width, int height) {
     const Palette p = palettefor(team, variant);
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(p.shirt.darker(115));
@@ -136,8 +126,7 @@ QImage drawkittexture(const DemoTeam& team, int variant, int width, int height)
     return image;
 }
 
-QImage drawminikit(const DemoTeam& team, int variant)
-{
+QImage drawminikit(const DemoTeam& team, int variant) {
     const Palette p = palettefor(team, variant);
     QImage image(128, 256, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -148,17 +137,16 @@ QImage drawminikit(const DemoTeam& team, int variant)
     return image;
 }
 
-RgbaImage torgba(const QImage& image)
-{
+RgbaImage torgba(const QImage& image) {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     RgbaImage out(rgba.width(), rgba.height());
     for (int y = 0; y < rgba.height(); ++y)
-        std::memcpy(&out.pixels[std::size_t(y) * rgba.width() * 4], rgba.constScanLine(y), std::size_t(rgba.width()) * 4);
+        std::memcpy(&out.pixels[std::size_t(y) * rgba.width() * 4], rgba.constScanLine(y),
+                    std::size_t(rgba.width()) * 4);
     return out;
 }
 
-QImage fromrgba(const RgbaImage& image)
-{
+QImage fromrgba(const RgbaImage& image) {
     QImage out(image.width, image.height, QImage::Format_RGBA8888);
     for (int y = 0; y < image.height; ++y)
         std::memcpy(out.scanLine(y), &image.pixels[std::size_t(y) * image.width * 4], std::size_t(image.width) * 4);

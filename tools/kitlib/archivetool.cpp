@@ -13,16 +13,13 @@ namespace kittools {
 
 namespace {
 
-bool isoption(const std::string& word, const char* option)
-{
+bool isoption(const std::string& word, const char* option) {
     return word.size() == 2 && word[0] == '/' && std::tolower(static_cast<unsigned char>(word[1])) == option[1];
 }
 
-int extract(const std::string& archive, const std::string& entry, const std::string& file)
-{
+int extract(const std::string& archive, const std::string& entry, const std::string& file) {
     auto pack = nardex::packedit::open(archive);
-    if (!pack)
-        return 1;  // the pack library printed why
+    if (!pack) return 1; // the pack library printed why
     const nardex::packentry* member = pack->find(entry, nardex::namematch::slashesalike);
     if (!member || member->deleted) {
         nardex::printmsg("'%s' holds no entry '%s'\n", archive.c_str(), entry.c_str());
@@ -36,13 +33,11 @@ int extract(const std::string& archive, const std::string& entry, const std::str
     return 0;
 }
 
-int insert(const std::string& archive, const std::string& entry, const std::string& file, bool create)
-{
+int insert(const std::string& archive, const std::string& entry, const std::string& file, bool create) {
     // The new bytes first: a missing input leaves the archive untouched.
     nardex::Buffer data = nardex::loadpackfile(file);
     auto pack = nardex::packedit::open(archive);
-    if (!pack)
-        return 1;
+    if (!pack) return 1;
     if (nardex::packentry* member = pack->find(entry, nardex::namematch::slashesalike); member && !member->deleted) {
         pack->setdata(*member, std::move(data));
     } else if (create) {
@@ -62,8 +57,7 @@ class unchangedcheck : public nardex::packsink {
 public:
     explicit unchangedcheck(const std::string& path) : file_(path, std::ios::binary) {}
 
-    void write(const void* data, std::size_t size) override
-    {
+    void write(const void* data, std::size_t size) override {
         if (same_) {
             std::vector<char> old(size);
             file_.seekg(std::streamoff(at_));
@@ -71,14 +65,12 @@ public:
         }
         at_ += size;
     }
-    bool member(const nardex::packentry& m)
-    {
+    bool member(const nardex::packentry& m) {
         same_ = same_ && !m.data && m.offset == at_;
         at_ += m.size;
         return true;
     }
-    bool unchanged()
-    {
+    bool unchanged() {
         file_.clear();
         file_.seekg(0, std::ios::end);
         return same_ && file_ && std::uint64_t(file_.tellg()) == at_;
@@ -90,19 +82,16 @@ private:
     bool same_ = true;
 };
 
-int rebuild(const std::string& archive)
-{
+int rebuild(const std::string& archive) {
     auto pack = nardex::packedit::open(archive);
-    if (!pack)
-        return 1;
+    if (!pack) return 1;
     // An archive just written whole (as an insertion leaves it) is already what a rebuild
     // makes; writing it again would only cost a second copy of every member.
     if (!pack->compressed()) {
         unchangedcheck check(archive);
         nardex::writepack(pack->kind(), check, pack->entries(),
                           [&check](const nardex::packentry& m, nardex::packsink&) { return check.member(m); });
-        if (check.unchanged())
-            return 0;
+        if (check.unchanged()) return 0;
     }
     pack->rewrite();
     return 0;
@@ -110,14 +99,11 @@ int rebuild(const std::string& archive)
 
 } // namespace
 
-int nardex1(const std::vector<std::string>& words)
-{
-    if (words.size() == 4 && isoption(words[0], "/e"))
-        return extract(words[1], words[2], words[3]);
+int nardex1(const std::vector<std::string>& words) {
+    if (words.size() == 4 && isoption(words[0], "/e")) return extract(words[1], words[2], words[3]);
     if ((words.size() == 4 || (words.size() == 5 && isoption(words[4], "/c"))) && isoption(words[0], "/i"))
         return insert(words[1], words[2], words[3], words.size() == 5);
-    if (words.size() == 2 && isoption(words[0], "/r"))
-        return rebuild(words[1]);
+    if (words.size() == 2 && isoption(words[0], "/r")) return rebuild(words[1]);
     nardex::printmsg("usage: nardex1 /e ARCHIVE ENTRY FILE | /i ARCHIVE ENTRY FILE [/c] | /r ARCHIVE\n");
     return 2;
 }

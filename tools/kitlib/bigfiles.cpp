@@ -7,8 +7,7 @@ namespace {
 
 class BufferSink : public nardex::packsink {
 public:
-    void write(const void* data, std::size_t size) override
-    {
+    void write(const void* data, std::size_t size) override {
         const auto* p = static_cast<const std::uint8_t*>(data);
         bytes.insert(bytes.end(), p, p + size);
     }
@@ -17,8 +16,7 @@ public:
 
 } // namespace
 
-nardex::packentry bigmember(std::string name, Bytes data)
-{
+nardex::packentry bigmember(std::string name, Bytes data) {
     nardex::packentry e;
     e.name = std::move(name);
     e.size = data.size();
@@ -26,16 +24,13 @@ nardex::packentry bigmember(std::string name, Bytes data)
     return e;
 }
 
-bool memberdata(const nardex::packentry& member, nardex::packsink& out)
-{
-    if (!member.data)
-        return false;
+bool memberdata(const nardex::packentry& member, nardex::packsink& out) {
+    if (!member.data) return false;
     out.write(member.data->data(), member.data->size());
     return true;
 }
 
-Bytes bigbytes(const std::vector<nardex::packentry>& members)
-{
+Bytes bigbytes(const std::vector<nardex::packentry>& members) {
     nardex::checkpackfits(nardex::packkind::bigf, members);
     BufferSink sink;
     nardex::writebigf(sink, members, memberdata);
@@ -43,8 +38,7 @@ Bytes bigbytes(const std::vector<nardex::packentry>& members)
 }
 
 void writebigfile(const std::string& path, const std::vector<nardex::packentry>& members,
-                  const nardex::memberbytes& bytes)
-{
+                  const nardex::memberbytes& bytes) {
     nardex::checkpackfits(nardex::packkind::bigf, members);
     nardex::ReplacementFile file(path);
     ReplacementSink sink(file);

@@ -5,8 +5,7 @@
 
 namespace kittools {
 
-DdsHeader DdsHeader::read(ByteReader in)
-{
+DdsHeader DdsHeader::read(ByteReader in) {
     DdsHeader h;
     h.magic = in.text(magicat, 4);
     h.descsize = in.le32(descsizeat);
@@ -22,8 +21,7 @@ DdsHeader DdsHeader::read(ByteReader in)
     return h;
 }
 
-void DdsHeader::write(ByteWriter& out) const
-{
+void DdsHeader::write(ByteWriter& out) const {
     const std::size_t base = out.pos();
     out.at(base).zeros(dds::headersize);
     out.at(base + magicat).field(magic, 4);
@@ -40,8 +38,7 @@ void DdsHeader::write(ByteWriter& out) const
     out.at(base + dds::headersize);
 }
 
-Bytes makedxt1header(int width, int height)
-{
+Bytes makedxt1header(int width, int height) {
     DdsHeader h;
     h.magic = "DDS ";
     h.descsize = dds::descsize;
@@ -60,16 +57,14 @@ Bytes makedxt1header(int width, int height)
     return out;
 }
 
-Bytes makedxt1dds(const RgbaImage& picture, unsigned threads)
-{
+Bytes makedxt1dds(const RgbaImage& picture, unsigned threads) {
     Bytes out = makedxt1header(picture.width, picture.height);
     const Bytes chain = compressdxt1chain(picture, threads);
     out.insert(out.end(), chain.begin(), chain.end());
     return out;
 }
 
-bool readdxt1header(const std::uint8_t* data, std::size_t size, Dxt1Info& info, std::string& why)
-{
+bool readdxt1header(const std::uint8_t* data, std::size_t size, Dxt1Info& info, std::string& why) {
     const DdsHeader h = DdsHeader::read(ByteReader(data, size));
     if (size < dds::headersize || h.magic != "DDS " || h.descsize != dds::descsize) {
         why = "not a DDS file";

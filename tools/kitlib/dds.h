@@ -11,7 +11,7 @@
 namespace kittools {
 
 namespace dds {
-constexpr std::size_t headersize = 128;  // "DDS " and the 124-byte surface description
+constexpr std::size_t headersize = 128; // "DDS " and the 124-byte surface description
 constexpr std::size_t descsize = 124;
 constexpr std::uint32_t caps = 0x1, height = 0x2, width = 0x4, pixelformat = 0x1000, mipmapcount = 0x20000,
                         linearsize = 0x80000;
@@ -33,16 +33,16 @@ struct DdsHeader {
     static constexpr std::size_t fourccat = 84;
     static constexpr std::size_t capsat = 108;
 
-    std::string magic;             // "DDS "
-    std::uint32_t descsize = 0;    // 124
+    std::string magic;          // "DDS "
+    std::uint32_t descsize = 0; // 124
     std::uint32_t flags = 0;
     std::uint32_t height = 0;
     std::uint32_t width = 0;
-    std::uint32_t linearsize = 0;  // bytes of the top level
+    std::uint32_t linearsize = 0; // bytes of the top level
     std::uint32_t mipcount = 0;
-    std::uint32_t pfsize = 0;      // 32
+    std::uint32_t pfsize = 0; // 32
     std::uint32_t pfflags = 0;
-    std::string fourcc;            // "DXT1"
+    std::string fourcc; // "DXT1"
     std::uint32_t caps = 0;
 
     // The fields of the header at the start of `in` (zero where `in` is short).

@@ -9,17 +9,17 @@
 namespace kittools {
 
 struct DemoKit {
-    int code = 0;      // kit code inside the texture name
-    bool big = false;  // a 1024x512 texture instead of 512x256
+    int code = 0;     // kit code inside the texture name
+    bool big = false; // a 1024x512 texture instead of 512x256
 };
 
 struct DemoTeam {
     std::string name;
     int id = 0;
-    std::uint32_t shirt = 0, trim = 0, shorts = 0;  // 0xRRGGBB
-    int pattern = 0;                                 // 0 plain, 1 stripes, 2 hoops, 3 halves, 4 sash
-    std::vector<DemoKit> archived;                   // kits inside zdata_04.big / zdata_05.big
-    int minikits = 3;                                // pictures in the team's minikit collection (0: no pack)
+    std::uint32_t shirt = 0, trim = 0, shorts = 0; // 0xRRGGBB
+    int pattern = 0;                               // 0 plain, 1 stripes, 2 hoops, 3 halves, 4 sash
+    std::vector<DemoKit> archived;                 // kits inside zdata_04.big / zdata_05.big
+    int minikits = 3;                              // pictures in the team's minikit collection (0: no pack)
 };
 
 // Every demo team, in the order of the shipped teams.ini; the last is "Referee Kit".

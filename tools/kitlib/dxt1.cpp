@@ -15,13 +15,11 @@
 
 namespace kittools {
 
-std::size_t dxt1levelsize(int width, int height)
-{
+std::size_t dxt1levelsize(int width, int height) {
     return std::size_t((width + 3) / 4) * std::size_t((height + 3) / 4) * 8;
 }
 
-int mipcount(int width, int height)
-{
+int mipcount(int width, int height) {
     int levels = 1;
     while (width > 1 || height > 1) {
         width = std::max(1, width / 2);
@@ -31,8 +29,7 @@ int mipcount(int width, int height)
     return levels;
 }
 
-std::size_t dxt1chainsize(int width, int height)
-{
+std::size_t dxt1chainsize(int width, int height) {
     std::size_t total = 0;
     for (int level = 0, n = mipcount(width, height); level < n; ++level) {
         total += dxt1levelsize(width, height);
@@ -42,8 +39,7 @@ std::size_t dxt1chainsize(int width, int height)
     return total;
 }
 
-RgbaImage halve(const RgbaImage& image)
-{
+RgbaImage halve(const RgbaImage& image) {
     RgbaImage out(std::max(1, image.width / 2), std::max(1, image.height / 2));
     const std::size_t stride = std::size_t(image.width) * 4;
     for (int y = 0; y < out.height; ++y) {
@@ -67,8 +63,7 @@ namespace {
 
 // One row of blocks of a level, into `out`: libsquish's cluster fit, then the ends refined.
 // Blocks of one colour keep what libsquish made: its single-colour fit is exact.
-void compressrow(const RgbaImage& image, int flags, int by, std::uint8_t* out)
-{
+void compressrow(const RgbaImage& image, int flags, int by, std::uint8_t* out) {
     const int blocksacross = (image.width + 3) / 4;
     std::uint8_t block[16 * 4];
     for (int bx = 0; bx < blocksacross; ++bx) {
@@ -90,8 +85,7 @@ void compressrow(const RgbaImage& image, int flags, int by, std::uint8_t* out)
             }
         std::uint8_t* to = out + std::size_t(bx) * 8;
         squish::CompressMasked(block, mask, to, flags);
-        if (!onecolour)
-            refineendpoints(block, mask, to);
+        if (!onecolour) refineendpoints(block, mask, to);
     }
 }
 
@@ -99,8 +93,7 @@ void compressrow(const RgbaImage& image, int flags, int by, std::uint8_t* out)
 // after the other). Rows are handed out one at a time so fast and slow rows balance across the
 // workers. This thread begins alone and starts the others only when the rows prove slow: a
 // picture of flat colours is done before threads would have started.
-Bytes compresslevels(const std::vector<RgbaImage>& levels, unsigned threads, bool iterative)
-{
+Bytes compresslevels(const std::vector<RgbaImage>& levels, unsigned threads, bool iterative) {
     struct Row {
         const RgbaImage* level;
         int by;
@@ -111,14 +104,12 @@ Bytes compresslevels(const std::vector<RgbaImage>& levels, unsigned threads, boo
     for (const RgbaImage& level : levels) {
         const int blockrows = (level.height + 3) / 4;
         const std::size_t rowbytes = std::size_t((level.width + 3) / 4) * 8;
-        for (int by = 0; by < blockrows; ++by)
-            rows.push_back({&level, by, total + std::size_t(by) * rowbytes});
+        for (int by = 0; by < blockrows; ++by) rows.push_back({&level, by, total + std::size_t(by) * rowbytes});
         total += dxt1levelsize(level.width, level.height);
     }
     Bytes out(total);
     const int flags = squish::kDxt1 | (iterative ? squish::kColourIterativeClusterFit : squish::kColourClusterFit);
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < rows.size();)
@@ -131,34 +122,27 @@ Bytes compresslevels(const std::vector<RgbaImage>& levels, unsigned threads, boo
         compressrow(*rows[i].level, flags, rows[i].by, out.data() + rows[i].at);
         if (workers.empty() && threads > 1 && std::chrono::steady_clock::now() - start > alone) {
             const std::size_t left = rows.size() - std::min(rows.size(), next.load());
-            for (unsigned t = 1; t < std::min<std::size_t>(threads, left + 1); ++t)
-                workers.emplace_back(work);
-            if (workers.empty())
-                break;
+            for (unsigned t = 1; t < std::min<std::size_t>(threads, left + 1); ++t) workers.emplace_back(work);
+            if (workers.empty()) break;
         }
     }
-    for (auto& w : workers)
-        w.join();
+    for (auto& w : workers) w.join();
     return out;
 }
 
 } // namespace
 
-Bytes compressdxt1(const RgbaImage& image, unsigned threads, bool iterative)
-{
+Bytes compressdxt1(const RgbaImage& image, unsigned threads, bool iterative) {
     return compresslevels({image}, threads, iterative);
 }
 
-Bytes compressdxt1chain(const RgbaImage& image, unsigned threads)
-{
+Bytes compressdxt1chain(const RgbaImage& image, unsigned threads) {
     std::vector<RgbaImage> levels{image};
-    for (int i = 1, n = mipcount(image.width, image.height); i < n; ++i)
-        levels.push_back(halve(levels.back()));
+    for (int i = 1, n = mipcount(image.width, image.height); i < n; ++i) levels.push_back(halve(levels.back()));
     return compresslevels(levels, threads, false);
 }
 
-RgbaImage decodedxt1(const std::uint8_t* data, std::size_t size, int width, int height)
-{
+RgbaImage decodedxt1(const std::uint8_t* data, std::size_t size, int width, int height) {
     if (width <= 0 || height <= 0 || size < dxt1levelsize(width, height))
         throw std::runtime_error("DXT1 data too short for the picture");
     RgbaImage out(width, height);
@@ -166,14 +150,11 @@ RgbaImage decodedxt1(const std::uint8_t* data, std::size_t size, int width, int 
     return out;
 }
 
-double psnr(const RgbaImage& a, const RgbaImage& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        throw std::runtime_error("pictures of different sizes");
+double psnr(const RgbaImage& a, const RgbaImage& b) {
+    if (a.width != b.width || a.height != b.height) throw std::runtime_error("pictures of different sizes");
     double sum = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        if (i % 4 == 3)
-            continue;
+        if (i % 4 == 3) continue;
         const double d = double(a.pixels[i]) - double(b.pixels[i]);
         sum += d * d;
     }

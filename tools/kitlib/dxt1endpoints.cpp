@@ -13,15 +13,13 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb expand565(int c)
-{
+Rgb expand565(int c) {
     const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
     return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
 }
 
 // The colours a decoder makes of the two ends; four when the first is the larger.
-int palette(int c0, int c1, Rgb p[4])
-{
+int palette(int c0, int c1, Rgb p[4]) {
     p[0] = expand565(c0);
     p[1] = expand565(c1);
     if (c0 > c1) {
@@ -40,8 +38,7 @@ struct Pixels {
 };
 
 // Squared error of the pixels with the nearest colour of the pair for each, and those indices.
-long blockerror(const Pixels& px, int c0, int c1, std::uint32_t& indices)
-{
+long blockerror(const Pixels& px, int c0, int c1, std::uint32_t& indices) {
     Rgb p[4];
     const int n = palette(c0, c1, p);
     int best[16], chosen[16];
@@ -66,19 +63,16 @@ long blockerror(const Pixels& px, int c0, int c1, std::uint32_t& indices)
 }
 
 // One 5:6:5 channel of c moved by d, or -1 past its range.
-int step(int c, int channel, int d)
-{
+int step(int c, int channel, int d) {
     const int shift[] = {11, 5, 0}, top[] = {31, 63, 31};
     const int v = ((c >> shift[channel]) & top[channel]) + d;
-    if (v < 0 || v > top[channel])
-        return -1;
+    if (v < 0 || v > top[channel]) return -1;
     return (c & ~(top[channel] << shift[channel])) | (v << shift[channel]);
 }
 
 } // namespace
 
-long refineendpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block)
-{
+long refineendpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block) {
     int c[2] = {block[0] | (block[1] << 8), block[2] | (block[3] << 8)};
     std::uint32_t given;
     std::memcpy(&given, block + 4, 4);
@@ -106,8 +100,7 @@ long refineendpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block)
                 for (int d = -1; d <= 1; d += 2) {
                     int tried[2] = {c[0], c[1]};
                     tried[end] = step(c[end], channel, d);
-                    if (tried[end] < 0 || (tried[0] > tried[1]) != four)
-                        continue;
+                    if (tried[end] < 0 || (tried[0] > tried[1]) != four) continue;
                     std::uint32_t triedindices;
                     const long e = blockerror(px, tried[0], tried[1], triedindices);
                     if (e < best) {
@@ -118,8 +111,7 @@ long refineendpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block)
                         improved = changed = true;
                     }
                 }
-        if (!improved)
-            break;
+        if (!improved) break;
     }
     if (changed) {
         block[0] = std::uint8_t(c[0]);

@@ -5,9 +5,15 @@
 
 namespace kittools {
 
-KitTextureLayout template0layout() { return {512, 256, 87873, 87856}; }
-KitTextureLayout template1layout() { return {1024, 512, 350052, 350032}; }
-KitTextureLayout gamekitlayout(bool big) { return big ? template1layout() : KitTextureLayout{512, 256, 87888, 87864}; }
+KitTextureLayout template0layout() {
+    return {512, 256, 87873, 87856};
+}
+KitTextureLayout template1layout() {
+    return {1024, 512, 350052, 350032};
+}
+KitTextureLayout gamekitlayout(bool big) {
+    return big ? template1layout() : KitTextureLayout{512, 256, 87888, 87864};
+}
 
 namespace {
 
@@ -16,31 +22,26 @@ using nardex::ShpiFileHeader;
 using nardex::shpiheader;
 constexpr std::size_t recordheadersize = nardex::shpirec::headersize;
 
-void writeshpiheader(Bytes& out, std::size_t total, std::size_t count, const char* dirid)
-{
+void writeshpiheader(Bytes& out, std::size_t total, std::size_t count, const char* dirid) {
     ByteWriter w(out, 0);
     ShpiFileHeader{"SHPI", std::uint32_t(total), std::uint32_t(count), dirid}.write(w);
 }
 
-void writerecordheader(Bytes& out, std::size_t at, std::uint8_t type, std::size_t attached, int width, int height)
-{
+void writerecordheader(Bytes& out, std::size_t at, std::uint8_t type, std::size_t attached, int width, int height) {
     ByteWriter w(out, at);
     shpiheader{type, std::int32_t(attached), width, height}.write(w);
 }
 
 // A text record at `at` running to `end`: header, then the text, zero-filled to the end.
-void writetextrecord(Bytes& out, std::size_t at, std::size_t end, std::size_t next, const std::string& text)
-{
-    if (at + recordheadersize + text.size() > end)
-        throw std::logic_error("text record does not fit");
+void writetextrecord(Bytes& out, std::size_t at, std::size_t end, std::size_t next, const std::string& text) {
+    if (at + recordheadersize + text.size() > end) throw std::logic_error("text record does not fit");
     writerecordheader(out, at, fsh::texttype, next, int(text.size()), 0);
     ByteWriter(out, at + recordheadersize).bytes(text);
 }
 
 } // namespace
 
-Bytes buildkittexture(const KitTextureLayout& layout, const Bytes& chain, const std::string& digits)
-{
+Bytes buildkittexture(const KitTextureLayout& layout, const Bytes& chain, const std::string& digits) {
     if (chain.size() != dxt1chainsize(layout.width, layout.height) || digits.size() != fsh::kitdigits)
         throw std::logic_error("kit texture data do not fit the layout");
     Bytes out(layout.total, 0);
@@ -63,11 +64,9 @@ Bytes buildkittexture(const KitTextureLayout& layout, const Bytes& chain, const 
 }
 
 Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_t firstrecordat, std::size_t stride,
-                          std::size_t minimum)
-{
+                          std::size_t minimum) {
     const std::size_t directoryend = ShpiDirEntry::at(images.size());
-    if (firstrecordat < directoryend)
-        throw std::logic_error("first record overlaps the directory");
+    if (firstrecordat < directoryend) throw std::logic_error("first record overlaps the directory");
     std::size_t at = firstrecordat;
     std::vector<std::size_t> offsets;
     for (const auto& image : images) {
@@ -82,8 +81,7 @@ Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_
     writeshpiheader(out, total, images.size(), "GIMX");
     for (std::size_t i = 0; i < images.size(); ++i) {
         const auto& image = images[i];
-        if (image.name.size() != 4)
-            throw std::logic_error("entry names have four characters");
+        if (image.name.size() != 4) throw std::logic_error("entry names have four characters");
         ByteWriter directory(out, ShpiDirEntry::at(i));
         ShpiDirEntry{image.name, std::uint32_t(offsets[i])}.write(directory);
         const std::size_t pixels = recordheadersize + image.picture.pixels.size();
@@ -97,14 +95,12 @@ Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_
             dst[p + 2] = src[p];
             dst[p + 3] = src[p + 3];
         }
-        if (stride != 0)
-            writetextrecord(out, offsets[i] + pixels, offsets[i] + stride, 0, "minikit " + image.name);
+        if (stride != 0) writetextrecord(out, offsets[i] + pixels, offsets[i] + stride, 0, "minikit " + image.name);
     }
     return out;
 }
 
-bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why)
-{
+bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why) {
     const ByteReader in(fsh.data(), fsh.size());
     const auto record = nardex::readshpiheader(in.from(fsh::kitrecordat));
     if (fsh.size() < fsh::kitpixelsat || ShpiFileHeader::read(in).magic != "SHPI" ||
@@ -124,18 +120,14 @@ bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why)
     return true;
 }
 
-bool readbgrarecord(const Bytes& data, std::size_t at, RgbaImage& picture)
-{
-    if (at > data.size())
-        return false;
+bool readbgrarecord(const Bytes& data, std::size_t at, RgbaImage& picture) {
+    if (at > data.size()) return false;
     const auto record = nardex::readshpiheader(ByteReader(data.data(), data.size()).from(at));
-    if (!record || record->type != fsh::bgratype)
-        return false;
+    if (!record || record->type != fsh::bgratype) return false;
     const int width = record->width;
     const int height = record->height;
     const std::size_t bytes = std::size_t(width) * height * 4;
-    if (data.size() - at - recordheadersize < bytes)
-        return false;
+    if (data.size() - at - recordheadersize < bytes) return false;
     picture = RgbaImage(width, height);
     const std::uint8_t* src = &data[at + recordheadersize];
     for (std::size_t p = 0; p < bytes; p += 4) {

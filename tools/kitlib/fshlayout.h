@@ -15,8 +15,8 @@ namespace kittools {
 
 namespace fsh {
 constexpr std::uint8_t dxt1type = 0x60;
-constexpr std::uint8_t bgratype = 0x7D;    // 32-bit blue, green, red, alpha
-constexpr std::uint8_t texttype = 0x70;    // attached text: width field holds its length
+constexpr std::uint8_t bgratype = 0x7D; // 32-bit blue, green, red, alpha
+constexpr std::uint8_t texttype = 0x70; // attached text: width field holds its length
 // A kit texture: one entry, an 8-byte gap, the record at 32 and its pixels from 48.
 constexpr std::size_t kitrecordat = 32;
 constexpr std::size_t kitpixelsat = kitrecordat + nardex::shpirec::headersize;
@@ -38,10 +38,10 @@ struct KitTextureLayout {
 };
 
 // The templates beside the programs (class 1 and class 2 kits).
-KitTextureLayout template0layout();  // 512x256, 87873 bytes, digits at 87856
-KitTextureLayout template1layout();  // 1024x512, 350052 bytes, digits at 350032
+KitTextureLayout template0layout(); // 512x256, 87873 bytes, digits at 87856
+KitTextureLayout template1layout(); // 1024x512, 350052 bytes, digits at 350032
 // The game's own kit textures in the archives.
-KitTextureLayout gamekitlayout(bool big);  // 87888 or 350052 bytes
+KitTextureLayout gamekitlayout(bool big); // 87888 or 350052 bytes
 
 // A kit texture: headers, the DXT1 chain from 48, a zero byte after it, then two attached text
 // records (a description, then the eight digits at `digitsat`). `chain` must fit the layout.
@@ -53,15 +53,15 @@ bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why);
 
 // One image of a 32-bit collection.
 struct CollectionImage {
-    std::string name;  // four characters, blanks included
+    std::string name; // four characters, blanks included
     RgbaImage picture;
 };
 
 // A "GIMX" collection of 32-bit records. The first record starts at `firstrecordat` (a gap fills the
 // room after the directory); with `stride` set, each record carries an attached text record that
 // pads it to exactly `stride` bytes. The file is at least `minimum` bytes long.
-Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_t firstrecordat,
-                          std::size_t stride, std::size_t minimum = 0);
+Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_t firstrecordat, std::size_t stride,
+                          std::size_t minimum = 0);
 
 // One 32-bit record's pixels back as RGBA (record header at `at`); fails unless it lies in `data`.
 bool readbgrarecord(const Bytes& data, std::size_t at, RgbaImage& picture);

@@ -18,7 +18,7 @@ std::optional<std::string> finddatafolder(const std::string& gamefolder);
 
 struct FoundKit {
     Bytes bytes;
-    std::string source;  // the loose file's path, or the archive's path
+    std::string source; // the loose file's path, or the archive's path
 };
 
 std::optional<FoundKit> findkittexture(const std::string& gamefolder, const std::optional<std::string>& datafolder,

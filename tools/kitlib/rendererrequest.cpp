@@ -10,8 +10,7 @@ namespace kittools {
 
 namespace {
 
-bool samekey(const std::string& word, std::size_t length, const char* key)
-{
+bool samekey(const std::string& word, std::size_t length, const char* key) {
     std::size_t i = 0;
     for (; i < length && key[i]; ++i)
         if (std::tolower(static_cast<unsigned char>(word[i])) != std::tolower(static_cast<unsigned char>(key[i])))
@@ -19,19 +18,16 @@ bool samekey(const std::string& word, std::size_t length, const char* key)
     return i == length && key[i] == 0;
 }
 
-std::optional<int> number(const std::string& text)
-{
+std::optional<int> number(const std::string& text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
 } // namespace
 
-RendererRequest parserendererargs(const std::vector<std::string>& words)
-{
+RendererRequest parserendererargs(const std::vector<std::string>& words) {
     RendererRequest request;
     for (const auto& word : words) {
         if (samekey(word, word.size(), "windowed")) {
@@ -39,8 +35,7 @@ RendererRequest parserendererargs(const std::vector<std::string>& words)
             continue;
         }
         const std::size_t eq = word.find('=');
-        if (eq == std::string::npos || eq == 0)
-            continue;
+        if (eq == std::string::npos || eq == 0) continue;
         const std::string value = word.substr(eq + 1);
         if (samekey(word, eq, "home_team"))
             request.hometeam = number(value);
@@ -63,36 +58,26 @@ RendererRequest parserendererargs(const std::vector<std::string>& words)
     return request;
 }
 
-std::optional<int> scriptbyte(const Bytes& file, std::size_t at)
-{
-    if (at >= file.size())
-        return std::nullopt;
+std::optional<int> scriptbyte(const Bytes& file, std::size_t at) {
+    if (at >= file.size()) return std::nullopt;
     return file[at];
 }
 
-std::optional<std::string> requestedtexture(const RendererRequest& request, int kitclass)
-{
+std::optional<std::string> requestedtexture(const RendererRequest& request, int kitclass) {
     if (kitclass == drcscript::refereekit) {
-        if (!request.refereekit)
-            return std::nullopt;
+        if (!request.refereekit) return std::nullopt;
         return kittexturename(refereecode, *request.refereekit);
     }
-    if (!request.hometeam)
-        return std::nullopt;
+    if (!request.hometeam) return std::nullopt;
     return kittexturename(request.homekit.value_or(0), *request.hometeam);
 }
 
-const char* viewname(int view)
-{
+const char* viewname(int view) {
     switch (view) {
-    case drcscript::back:
-        return "back";
-    case drcscript::side:
-        return "side";
-    case drcscript::closeup:
-        return "close-up";
-    default:
-        return "front";
+    case drcscript::back: return "back";
+    case drcscript::side: return "side";
+    case drcscript::closeup: return "close-up";
+    default: return "front";
     }
 }
 

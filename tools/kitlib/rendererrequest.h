@@ -16,7 +16,7 @@ struct RendererRequest {
     std::optional<int> refereekit; // "REF_KIT_OVERRIDE="
     int width = 800;               // "RESOLUTION=WxHxBITS"
     int height = 600;
-    bool windowed = false;         // the word "windowed"
+    bool windowed = false; // the word "windowed"
 };
 
 // Reads the words it knows (keys without regard to case) and ignores every other word.

@@ -2,7 +2,6 @@
 #include "archivetool.h"
 #include "toolmain.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return kittools::runtool("nardex1", [&] { return kittools::nardex1(kittools::toolwords(argc, argv)); });
 }

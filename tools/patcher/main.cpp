@@ -9,8 +9,7 @@
 
 #include <filesystem>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return kittools::runtool("patcher", [&] {
         const std::vector<std::string> words = kittools::toolwords(argc, argv);
         std::string bitmap;
@@ -23,8 +22,7 @@ int main(int argc, char** argv)
             else
                 throw kittools::ToolError{"unknown option '" + words[i] + "'"};
         }
-        if (bitmap.empty() || !dxt1)
-            throw kittools::ToolError{"usage: patcher -file NAME.bmp -dxt1"};
+        if (bitmap.empty() || !dxt1) throw kittools::ToolError{"usage: patcher -file NAME.bmp -dxt1"};
 
         QImageReader reader(QString::fromLocal8Bit(bitmap.c_str()));
         const QImage image = reader.read();

@@ -4,21 +4,18 @@
 #include "tga.h"
 #include "toolmain.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return kittools::runtool("patcher2", [&] {
         const std::vector<std::string> words = kittools::toolwords(argc, argv);
-        if (words.size() != 1)
-            throw kittools::ToolError{"usage: patcher2 NAME.dds"};
+        if (words.size() != 1) throw kittools::ToolError{"usage: patcher2 NAME.dds"};
         const std::string& name = words[0];
         const kittools::Bytes dds = kittools::loadwhole(name);
         kittools::Dxt1Info info;
         std::string why;
         if (!kittools::readdxt1header(dds.data(), dds.size(), info, why))
             throw kittools::ToolError{"'" + name + "': " + why};
-        const kittools::RgbaImage top = kittools::decodedxt1(dds.data() + kittools::dds::headersize,
-                                                             dds.size() - kittools::dds::headersize, info.width,
-                                                             info.height);
+        const kittools::RgbaImage top = kittools::decodedxt1(
+            dds.data() + kittools::dds::headersize, dds.size() - kittools::dds::headersize, info.width, info.height);
         kittools::savewhole("test.tga", kittools::maketga24(top));
         return 0;
     });

@@ -3,4 +3,6 @@
 
 #include <QString>
 
-QString coreFenceProbe() { return lw::programPath(QStringLiteral("\\teams.ini")); }
+QString coreFenceProbe() {
+    return lw::programPath(QStringLiteral("\\teams.ini"));
+}

@@ -69,11 +69,12 @@ private:
 // ahead of the pass: each follows the path the pass takes when it enters the chunk at its
 // start, and searches every position of the chunk's lead. The pass never waits for a worker:
 // it takes the results a worker has made so far and searches for itself where there are none
-// (off the worker's path, ahead of a slow worker, or in a chunk no worker has taken, which it
-// keeps for itself); a worker gives up a chunk the pass has left behind. A bounded ring of
-// chunk results keeps the memory small: workers wait while the pass has not reached the
-// oldest. The first worker starts the others, so the pass's thread begins building at once,
-// and the encoder waits at its end only for workers still inside a chunk.
+// (off the worker's path, or in a chunk no worker has taken); once it catches up with a
+// chunk's worker it keeps the rest of that chunk for itself. A worker gives up a chunk the
+// pass has caught up with or left behind. A bounded ring of chunk results keeps the memory
+// small: workers wait while the pass has not reached the oldest. The first worker starts the
+// others, so the pass's thread begins building at once, and the encoder waits at its end only
+// for workers still inside a chunk.
 class ThreadedSearch {
 public:
     ThreadedSearch(const std::uint8_t* data, std::int64_t size, const RefpackThreading& how, unsigned threads)
@@ -135,12 +136,20 @@ public:
                 current_ = owner_[slot] == c ? results_[slot].data() : nullptr;
             }
             changed_.notify_all();
+            currentchunk_ = c;
             currentstart_ = c * chunk_;
             currentend_ = currentstart_ + chunk_;
             currentprogress_ = &progress_[slot];
         }
         const std::int64_t i = pos - currentstart_;
-        if (!current_ || i >= currentprogress_->load(std::memory_order_acquire)) return chains_.find(pos);
+        if (!current_) return chains_.find(pos);
+        if (i >= currentprogress_->load(std::memory_order_acquire)) {
+            // The pass has caught up with the chunk's worker: it keeps the rest of the chunk for
+            // itself and lets the worker go, rather than both searching the same positions.
+            takenover_.store(currentchunk_, std::memory_order_relaxed);
+            current_ = nullptr;
+            return chains_.find(pos);
+        }
         const std::uint32_t r = current_[i];
         if (r == unknown) return chains_.find(pos);
         if (!r) return {};
@@ -220,7 +229,9 @@ private:
             out[p - start] = r;
             if ((p & 63) == 63) {
                 progress.store(p + 1 - start, std::memory_order_release);
-                if (stop_.load(std::memory_order_relaxed) || consumed_.load(std::memory_order_relaxed) > c) return;
+                if (stop_.load(std::memory_order_relaxed) || consumed_.load(std::memory_order_relaxed) > c ||
+                    takenover_.load(std::memory_order_relaxed) == c)
+                    return;
             }
         }
         progress.store(chunk_, std::memory_order_release);
@@ -241,12 +252,13 @@ private:
     std::condition_variable changed_;
     std::int64_t claimed_ = 0, active_ = 0;
     std::atomic<std::int64_t> consumed_{0};
+    std::atomic<std::int64_t> takenover_{-1}; // the chunk the pass finishes for itself
     std::atomic<bool> stop_{false};
     // The pass's own: the results of the chunk it is in, for positions currentstart_ to
     // currentend_, none when it keeps the chunk for itself.
     const std::uint32_t* current_ = nullptr;
     const std::atomic<std::int64_t>* currentprogress_ = nullptr;
-    std::int64_t currentstart_ = 0, currentend_ = 0;
+    std::int64_t currentchunk_ = -1, currentstart_ = 0, currentend_ = 0;
 };
 
 // The threaded search for one encode; its workers may outlive it by a moment, holding the

@@ -72,6 +72,10 @@ int FileLayer::fsync(int fd) {
     return ::fsync(fd);
 }
 
+int FileLayer::startWriteback(int fd) {
+    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int FileLayer::close(int fd) {
     return ::close(fd);
 }
@@ -177,6 +181,8 @@ void clearFolderNow(const std::string& folder) {
 
 bool SaveFile::open() {
     discard();
+    flushing_ = flushNew_ || ::access(target_.c_str(), F_OK) == 0;
+    unstarted_ = 0;
     const std::string folder = folderOf(target_);
     clearFolderNow(folder);
     if (!fixedTemp_.empty()) removeIfStale(fixedTemp_);
@@ -195,6 +201,19 @@ bool SaveFile::open() {
     return fail("create a temporary file in", folder, EAGAIN);
 }
 
+namespace {
+// A large file is written out to disk in steps of this size while it is still being written, so
+// that the flush at the commit waits only for the last step.
+constexpr std::size_t writebackStep = std::size_t(8) << 20;
+} // namespace
+
+void SaveFile::written(std::size_t count) {
+    unstarted_ += count;
+    if (!flushing_ || unstarted_ < writebackStep) return;
+    unstarted_ = 0;
+    fileLayer().startWriteback(fd_); // only a head start: the flush at the commit reports errors
+}
+
 bool SaveFile::write(const void* data, std::size_t size) {
     if (fd_ < 0) {
         error_ = "couldn't write '" + target_ + "': not open";
@@ -202,11 +221,12 @@ bool SaveFile::write(const void* data, std::size_t size) {
     }
     auto bytes = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
-        ssize_t n = fileLayer().write(fd_, bytes, size);
+        ssize_t n = fileLayer().write(fd_, bytes, std::min(size, writebackStep));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return fail("write", target_, n < 0 ? errno : ENOSPC);
         bytes += n;
         size -= static_cast<std::size_t>(n);
+        written(static_cast<std::size_t>(n));
     }
     return true;
 }
@@ -222,7 +242,7 @@ std::size_t SaveFile::copyFrom(int from, std::uint64_t offset, std::size_t count
     while (done < count) {
         ssize_t n;
         if (kernel) {
-            n = fileLayer().copyRange(from, offset + done, fd_, count - done);
+            n = fileLayer().copyRange(from, offset + done, fd_, std::min(count - done, writebackStep));
             if (n < 0 && errno == EINTR) continue;
             // Kernels or file systems without it: through a buffer from where it stopped.
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
@@ -245,6 +265,7 @@ std::size_t SaveFile::copyFrom(int from, std::uint64_t offset, std::size_t count
             return done;
         }
         done += static_cast<std::size_t>(n);
+        if (kernel) written(static_cast<std::size_t>(n)); // buffered writes counted in write()
     }
     return done;
 }
@@ -257,15 +278,17 @@ bool SaveFile::commit() {
     // The new version keeps the permissions of the file it replaces (temporary files are private).
     struct stat st {};
     mode_t mode;
-    if (::stat(target_.c_str(), &st) == 0) {
+    const bool replacing = ::stat(target_.c_str(), &st) == 0;
+    if (replacing) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    const bool flush = replacing || flushNew_;
     if (::fchmod(fd_, mode) != 0) return fail("write", target_, errno);
-    if (fileLayer().fsync(fd_) != 0) return fail("write", target_, errno);
+    if (flush && fileLayer().fsync(fd_) != 0) return fail("write", target_, errno);
     // A second descriptor keeps the lock through the rename: the close is checked before it, and
     // no clean-up may take the name in between.
     int lock = ::dup(fd_);
@@ -277,7 +300,7 @@ bool SaveFile::commit() {
     tempname_.clear();
     fd_ = -1;
     ::close(lock);
-    if (fileLayer().syncFolder(folderOf(target_)) != 0) {
+    if (flush && fileLayer().syncFolder(folderOf(target_)) != 0) {
         error_ = "couldn't flush the folder of '" + target_ + "': " + std::strerror(errno);
         return false;
     }

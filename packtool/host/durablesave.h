@@ -2,7 +2,8 @@
 // beside the target, locked while it is written, every write and the close are checked, the file
 // is flushed to disk, renamed over the target and the folder is flushed. Until the rename the
 // target stays as it was; on any failure the temporary file is removed, and temporary files that a
-// killed writer left behind are removed by the next save into the same folder. Plain C++ with
+// killed writer left behind are removed by the next save into the same folder. A large file starts
+// going out to disk while it is written, so the flush waits for its last part only. Plain C++ with
 // error texts, so the main program and the tools use it without the console tool's host table.
 #pragma once
 
@@ -30,6 +31,8 @@ public:
     // copy_file_range from `from` at `offset` to the position of `to`.
     virtual ssize_t copyRange(int from, std::uint64_t offset, int to, std::size_t size);
     virtual int fsync(int fd);
+    // sync_file_range starting the write-out of the file's dirty pages, without waiting for it.
+    virtual int startWriteback(int fd);
     virtual int close(int fd);
     virtual int rename(const std::string& from, const std::string& to);
     virtual int syncFolder(const std::string& folder);
@@ -72,6 +75,10 @@ public:
     // Appends `count` bytes of the open file `from`, starting at its byte `offset`; gives the count
     // appended, short (with error() set) when the source ends early or a step fails.
     std::size_t copyFrom(int from, std::uint64_t offset, std::size_t count);
+    // A file made new (no file of the target's name at commit) is then put in place without the
+    // two flushes: a crash may lose it, but there is no older version to lose. For outputs that
+    // their callers read back at once; a file that replaces another is always flushed.
+    void skipFlushWhenNew() { flushNew_ = false; }
     // Flushes, closes and renames over the target (keeping the target's permissions), then
     // flushes the folder. False when any step failed; unless only the folder's flush failed, the
     // target is then unchanged.
@@ -86,12 +93,16 @@ public:
 private:
     bool fail(const char* what, const std::string& name, int err);
     void discard();
+    void written(std::size_t count);
 
     std::string target_;
     std::string fixedTemp_;
     std::string tempname_;
     std::string error_;
     int fd_ = -1;
+    bool flushNew_ = true;
+    bool flushing_ = true;      // the commit will flush: write-out starts while the bytes come
+    std::size_t unstarted_ = 0; // bytes written since the write-out was last started
 };
 
 // Replaces `target` by `data` in one call (through `fixedTemp` when given). Gives an empty string

@@ -223,6 +223,7 @@ private:
 
 ReplacementFile::ReplacementFile(std::string target)
     : target_(std::move(target)), save_(std::make_unique<durable::SaveFile>(target_)) {
+    save_->skipFlushWhenNew(); // the callers of the tools read their new files back at once
     if (!save_->open()) fatalerror("couldn't open temporary file beside '%s' for writing", target_.c_str());
     file_ = std::make_unique<SaveTarget>(*save_);
 }

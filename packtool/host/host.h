@@ -98,6 +98,7 @@ bool savefile(const std::string& name, const void* data, std::size_t size);
 
 // Writes a new version of a file beside it through the durable save and puts it in place only
 // when every byte is safely on disk; until then, and on any failure, the original stays as it was.
+// A file made new, replacing none, is put in place complete but without the flushes to disk.
 class ReplacementFile {
 public:
     // Creates the temporary file in the target's folder; fatal when it cannot be created.

@@ -120,6 +120,76 @@ TEST(DurableSave, AFaultAtAnyStepLeavesTheOriginalAndReportsIt) {
     }
 }
 
+// Counts the flushes of the file and of its folder, and the write-outs started early.
+class FlushCounter : public durable::FileLayer {
+public:
+    int flushes = 0;
+    int writebacks = 0;
+    int startWriteback(int fd) override {
+        ++writebacks;
+        return FileLayer::startWriteback(fd);
+    }
+    int fsync(int fd) override {
+        ++flushes;
+        return FileLayer::fsync(fd);
+    }
+    int syncFolder(const std::string& folder) override {
+        ++flushes;
+        return FileLayer::syncFolder(folder);
+    }
+};
+
+// Only a file made new may skip the flushes, and only when its writer says so. A large file that
+// will be flushed goes out to disk while it is written, so the flush at the end waits for its last
+// part only.
+TEST(DurableSave, FlushesEveryReplacementAndWritesLargeFilesOutEarly) {
+    enum Source { small, largeCopy, largeWrite };
+    struct Case {
+        const char* what;
+        bool targetExists;
+        bool skipWhenNew;
+        Source source;
+        int flushes;
+        bool writtenOut;
+    };
+    const Case cases[] = {
+        {"a new file by default", false, false, small, 2, false},
+        {"a new file of a tool", false, true, largeCopy, 0, false},
+        {"a replacement by a tool", true, true, small, 2, false},
+        {"a large copy", true, true, largeCopy, 2, true},
+        {"a large file saved from memory", false, false, largeWrite, 2, true},
+    };
+    std::string large(20 << 20, '\0');
+    for (std::size_t i = 0; i < large.size(); i += 4093) large[i] = static_cast<char>(i / 4093);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const fs::path source = dir.path / "kits.big";
+        const fs::path target = dir.path / "k5.big";
+        std::ofstream(source, std::ios::binary) << large;
+        if (c.targetExists) std::ofstream(target) << "old";
+        FlushCounter layer;
+        durable::ScopedFileLayer installed(layer);
+        durable::SaveFile file(target);
+        if (c.skipWhenNew) file.skipFlushWhenNew();
+        ASSERT_TRUE(file.open());
+        const std::string expected = c.source == small ? "new bytes" : large;
+        if (c.source == largeCopy) {
+            const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(in, 0);
+            EXPECT_EQ(file.copyFrom(in, 0, large.size()), large.size()) << file.error();
+            ::close(in);
+        } else {
+            ASSERT_TRUE(file.write(bytes(expected)));
+        }
+        ASSERT_TRUE(file.commit()) << file.error();
+        EXPECT_EQ(layer.flushes, c.flushes);
+        EXPECT_EQ(layer.writebacks >= 2, c.writtenOut) << layer.writebacks;
+        EXPECT_TRUE(readAll(target) == expected);
+        EXPECT_EQ(dir.entries(), 2u) << "no temporary file stays";
+    }
+}
+
 TEST(DurableSave, CopiesAFileAndReadsOneWhole) {
     TempFolder dir;
     std::string big(3 << 20, '\0');

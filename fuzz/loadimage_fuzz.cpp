@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pack) {
             ImageContext context;
             for (listentry& e : pack->dir->entries) {
-                if (e.kind == entrykind::plain) continue;
+                if (e.kind == EntryKind::plain) continue;
                 if (std::int64_t(e.width) * e.height > (1 << 16)) continue; // keep runs fast
                 imagebuf image;
                 loadimage(context, e, image);

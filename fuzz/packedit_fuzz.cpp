@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     try {
-        if (auto pack = nardex::packedit::open(path)) {
+        if (auto pack = nardex::PackEdit::open(path)) {
             if (!pack->entries().empty()) pack->entries().front().deleted = true;
             pack->add("fuzz.add", nardex::Buffer{1, 2, 3});
             pack->rewrite();
             // An FST pack of fewer than two members no longer passes its own header test.
-            auto again = nardex::packedit::open(path);
+            auto again = nardex::PackEdit::open(path);
             if (!again && pack->kind() != nardex::packkind::fst) __builtin_trap();
         }
     } catch (const nardex::FatalError&) {}

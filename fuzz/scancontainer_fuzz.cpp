@@ -13,7 +13,7 @@ public:
 };
 
 void visit(nardex::listentry& container, int depth) {
-    nardex::listdir* dir = nardex::loaddir(container, 0);
+    nardex::ListDir* dir = nardex::loaddir(container, 0);
     if (!dir) return;
     for (nardex::listentry& e : dir->entries) {
         (void)nardex::listsize(e);

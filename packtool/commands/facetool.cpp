@@ -45,7 +45,7 @@ bool updatefacepack(const std::string& pack, const std::vector<std::string>& fil
 std::pair<int, int> smallphotosize(int version, const std::string& model, const std::string& entry) {
     if (version == nhl98) return {52, 74};
     if (version == nhl99) return {36, 43};
-    if (std::optional<openedpack> pack = openpack(model, 0))
+    if (std::optional<OpenedPack> pack = openpack(model, 0))
         for (const listentry& e : pack->dir->entries)
             if (samename(e.name, entry) && e.width > 0 && e.height > 0 &&
                 static_cast<long>(e.width) * e.height <= maxpicturepixels)

@@ -12,7 +12,7 @@ namespace nardex {
 namespace {
 
 void printentry(const listentry& e, std::uint64_t size) {
-    if (e.kind != entrykind::plain)
+    if (e.kind != EntryKind::plain)
         printmsg("%8d %s %d*%d (%s)\n", static_cast<int>(size), e.name.c_str(), e.width, e.height, e.type.c_str());
     else
         printmsg("%8d %s\n", static_cast<int>(size), e.name.c_str());
@@ -45,7 +45,7 @@ std::string extractionpath(const std::string& name) {
 }
 
 void extractentry(ImageContext& context, listentry& entry, const Buffer& data, bool images, imageformat format) {
-    if (entry.kind != entrykind::plain && images) {
+    if (entry.kind != EntryKind::plain && images) {
         extractimage(context, entry, format);
         return;
     }
@@ -93,7 +93,7 @@ bool extractentries(const std::string& path, const Words& names, bool images, im
         auto data = loadlist(e);
         if (!data) fatalerror("couldn't open '%s' for reading", e.path.c_str());
         printentry(e, data->size());
-        if (e.kind == entrykind::plain && images) {
+        if (e.kind == EntryKind::plain && images) {
             printmsg("Not an image file!\n");
         } else {
             extractentry(context, e, *data, images, format);

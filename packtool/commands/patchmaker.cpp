@@ -107,7 +107,7 @@ bool startsshp(const Buffer& data) {
 
 // The entry of a sorted directory named like `name`, searched from `from` on and moved forward;
 // names come in the same sorted order, so each directory is walked once.
-listentry* matching(listdir& dir, std::size_t& from, const std::string& name) {
+listentry* matching(ListDir& dir, std::size_t& from, const std::string& name) {
     while (from < dir.entries.size() && comparenames(dir.entries[from].name, name) < 0) ++from;
     return from < dir.entries.size() && comparenames(dir.entries[from].name, name) == 0 ? &dir.entries[from] : nullptr;
 }
@@ -120,8 +120,8 @@ Buffer slice(const Buffer& data, const listentry& e) {
 // directory cannot be read, the member goes in whole.
 void diffshpi(patchrun& run, listentry& a, listentry& b, const std::string& path, const Buffer& changed,
               const Buffer& reference) {
-    listdir* da = loaddir(a, 0);
-    listdir* db = loaddir(b, 0);
+    ListDir* da = loaddir(a, 0);
+    ListDir* db = loaddir(b, 0);
     std::vector<shpiitem> kept;
     if (da && db) {
         std::size_t from = 0;
@@ -189,7 +189,7 @@ packdiff diffpack(patchrun& run, const packname& current, const packname& refere
         return {};
     }
     auto root = makeroot(current.path, size);
-    listdir* dir = loaddir(*root, 0);
+    ListDir* dir = loaddir(*root, 0);
     if (!dir) {
         printlog("Couldn't load '%s'\n", current.shown.c_str());
         return {};
@@ -201,7 +201,7 @@ packdiff diffpack(patchrun& run, const packname& current, const packname& refere
     }
     auto refroot = makeroot(reference.path, reffile->size());
     reffile.reset();
-    listdir* refdir = loaddir(*refroot, 0);
+    ListDir* refdir = loaddir(*refroot, 0);
     if (!refdir) {
         printlog("Couldn't load directory '%s'\n", reference.shown.c_str());
         return {};

@@ -136,13 +136,13 @@ std::size_t readlist(listentry& entry, void* buffer, std::size_t length) {
     return got;
 }
 
-void seeklist(listentry& entry, std::int64_t offset, seekmode mode) {
+void seeklist(listentry& entry, std::int64_t offset, ListSeekMode mode) {
     if (!entry.state) fatalerror("openlist() zero list");
     liststate& s = *entry.state;
-    if (mode == seekmode::set) {
+    if (mode == ListSeekMode::set) {
         if (offset < 0) fatalerror("seeklist SEEK_SET<0");
         s.position = static_cast<std::uint64_t>(offset);
-    } else if (mode == seekmode::move) {
+    } else if (mode == ListSeekMode::move) {
         if (offset < 0 && static_cast<std::uint64_t>(-offset) > s.position)
             s.position = 0;
         else
@@ -189,7 +189,7 @@ void closelist(listentry& entry, bool parents) {
         for (listentry* e = entry.parent; e; e = e->parent) e->state.reset();
 }
 
-void closedirfiles(listdir& dir) {
+void closedirfiles(ListDir& dir) {
     for (listentry& e : dir.entries) closelist(e, false);
     if (dir.container) closelist(*dir.container, true);
 }

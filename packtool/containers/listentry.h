@@ -20,27 +20,27 @@
 namespace nardex {
 
 struct listentry;
-struct listdir;
+struct ListDir;
 
 // Kind of an entry's content, a set of bits (the listing prints width, height and type name for
 // any kind but plain data).
-enum class entrykind : unsigned {
+enum class EntryKind : unsigned {
     plain = 0,
     image = 1,      // an SHPI image record, a QPP picture
     rawpicture = 2, // tested by image loading, never set by the scanners
     imagefile = 4,  // always together with image (an image file inside a pack)
     whole = 8,      // a whole ORIP object
 };
-constexpr entrykind operator|(entrykind a, entrykind b) {
-    return static_cast<entrykind>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+constexpr EntryKind operator|(EntryKind a, EntryKind b) {
+    return static_cast<EntryKind>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
 // True when `kind` holds the bit `bit`.
-constexpr bool hasbit(entrykind kind, entrykind bit) {
+constexpr bool hasbit(EntryKind kind, EntryKind bit) {
     return (static_cast<unsigned>(kind) & static_cast<unsigned>(bit)) != 0;
 }
 
 // Pixel class of an SHPI image record.
-enum class pixelclass : int { unknown = 0, indexed = 1, truecolour = 2 };
+enum class PixelClass : int { unknown = 0, indexed = 1, truecolour = 2 };
 
 // The open state of one level. An uncompressed file on disk is read on demand through its file;
 // every other level holds its whole (decompressed) content in memory.
@@ -61,12 +61,12 @@ struct listentry {
     std::string path; // the file on disk holding the whole chain
     std::string name; // name in the container's directory (root: the path given)
     std::string type; // short text of listings: "----", an SHPI directory id, "ORIP", ...
-    entrykind kind = entrykind::plain;
+    EntryKind kind = EntryKind::plain;
     bool container = false;                  // recognised as a container by entry identification
-    pixelclass pixels = pixelclass::unknown; // of an SHPI image
+    PixelClass pixels = PixelClass::unknown; // of an SHPI image
     bool decompressed = false;               // the data were decompressed when the entry was opened
     listentry* parent = nullptr;             // container whose directory holds this entry; none for a root
-    std::unique_ptr<listdir> children;       // directory scanned from this entry
+    std::unique_ptr<ListDir> children;       // directory scanned from this entry
     std::unique_ptr<liststate> state;        // open state, none while closed
     std::uint64_t offset = 0;                // position of the data inside the container's (decompressed) data
     std::uint64_t size = 0;                  // size as stored in the container
@@ -76,12 +76,12 @@ struct listentry {
 };
 
 // Which scanner built a directory (pack editing must know which writer fits).
-enum class packformat { none, bigf, c0fb, fst, mas, apuk, qpp, orip, shpi };
+enum class PackFormat { none, bigf, c0fb, fst, mas, apuk, qpp, orip, shpi };
 
 // The directory of one container, in listing order.
-struct listdir {
+struct ListDir {
     listentry* container = nullptr;
-    packformat format = packformat::none;
+    PackFormat format = PackFormat::none;
     std::vector<listentry> entries;
 };
 
@@ -97,9 +97,9 @@ bool openlistlevel(listentry& entry);
 // beyond the content read as 0. Gives the number of bytes that came from the content.
 std::size_t readlist(listentry& entry, void* buffer, std::size_t length);
 // How seeklist moves the read position; values of other codes change nothing.
-enum class seekmode : int { set = 0, move = 1 };
-// seekmode::set sets the position (negative: fatal), seekmode::move moves it (not below 0).
-void seeklist(listentry& entry, std::int64_t offset, seekmode mode);
+enum class ListSeekMode : int { set = 0, move = 1 };
+// ListSeekMode::set sets the position (negative: fatal), ListSeekMode::move moves it (not below 0).
+void seeklist(listentry& entry, std::int64_t offset, ListSeekMode mode);
 // Reads the open level's content at a position without moving its read position; gives the
 // number of bytes that exist there.
 std::size_t readlistat(listentry& level, std::uint64_t at, void* buffer, std::size_t length);
@@ -119,7 +119,7 @@ std::optional<std::uint64_t> listsize(listentry& entry);
 void closelist(listentry& entry, bool parents);
 // Releases the open states of every entry of the directory, of everything below them and of
 // all their containers; used before the outer file is rewritten. Levels reopen on demand.
-void closedirfiles(listdir& dir);
+void closedirfiles(ListDir& dir);
 
 // Names compared without regard to case: letters fold to lower case, so "_[\]^`" sort before
 // the letters. The one fold used for sorting and every name match of the tool.

@@ -17,13 +17,13 @@ constexpr std::size_t copychunk = 1 << 20;
 
 // detectpack: which writer the pack's first bytes call for; fatal for SHPI and unknown packs.
 packkind detectpack(listentry& root, const std::string& path) {
-    std::uint8_t head[scanbytes::headsize] = {};
+    std::uint8_t head[ScanBytes::headsize] = {};
     const std::size_t got = readlistat(root, 0, head, sizeof head);
-    static constexpr packformat writable[] = {packformat::c0fb, packformat::bigf, packformat::fst};
+    static constexpr PackFormat writable[] = {PackFormat::c0fb, PackFormat::bigf, PackFormat::fst};
     switch (recognisepack({head, got}, root.state->size, root.name, writable)) {
-    case packformat::c0fb: return packkind::c0fb;
-    case packformat::bigf: return packkind::bigf;
-    case packformat::fst: return packkind::fst;
+    case PackFormat::c0fb: return packkind::c0fb;
+    case PackFormat::bigf: return packkind::bigf;
+    case PackFormat::fst: return packkind::fst;
     default: break;
     }
     if (got >= 4 && strncasecmp(reinterpret_cast<const char*>(head), "SHPI", 4) == 0)
@@ -31,13 +31,13 @@ packkind detectpack(listentry& root, const std::string& path) {
     fatalerror("'%s' is not supported packfile", path.c_str());
 }
 
-packformat formatof(packkind kind) {
+PackFormat formatof(packkind kind) {
     switch (kind) {
-    case packkind::c0fb: return packformat::c0fb;
-    case packkind::bigf: return packformat::bigf;
-    case packkind::fst: return packformat::fst;
+    case packkind::c0fb: return PackFormat::c0fb;
+    case packkind::bigf: return PackFormat::bigf;
+    case packkind::fst: return PackFormat::fst;
     }
-    return packformat::none;
+    return PackFormat::none;
 }
 
 bool samepathname(std::string_view a, std::string_view b) {
@@ -52,10 +52,10 @@ bool samepathname(std::string_view a, std::string_view b) {
 // Writes a new pack file. Small writes (directory, members from memory) are collected into large
 // ones; members copied from the old pack that follow each other there, with only zero padding
 // between them, are joined into one run the kernel copies in one go.
-class filesink : public packsink {
+class FileSink : public PackSink {
 public:
-    explicit filesink(File& file) : file_(file) { pending_.reserve(copychunk); }
-    ~filesink() override = default;
+    explicit FileSink(File& file) : file_(file) { pending_.reserve(copychunk); }
+    ~FileSink() override = default;
 
     void write(const void* data, std::size_t size) override {
         flushrun();
@@ -84,7 +84,7 @@ public:
             runlength_ += count;
             return;
         }
-        packsink::zeros(count);
+        PackSink::zeros(count);
     }
 
     // Everything still held goes to the file.
@@ -120,7 +120,7 @@ private:
     std::uint64_t runstart_ = 0, runlength_ = 0;
 };
 
-class buffersink : public packsink {
+class BufferSink : public PackSink {
 public:
     void write(const void* data, std::size_t size) override {
         const auto* p = static_cast<const std::uint8_t*>(data);
@@ -131,17 +131,17 @@ public:
 
 } // namespace
 
-std::optional<packedit> packedit::open(const std::string& path) {
+std::optional<PackEdit> PackEdit::open(const std::string& path) {
     auto file = openfile(path, false);
     if (!file) {
         printlog("couldn't open packfile '%s'\n", path.c_str());
         return std::nullopt;
     }
-    packedit pack;
+    PackEdit pack;
     pack.path_ = path;
     pack.root_ = makeroot(path, file->size());
     file.reset();
-    listdir* dir = loaddir(*pack.root_, keeporder);
+    ListDir* dir = loaddir(*pack.root_, keeporder);
     if (!dir) {
         closelist(*pack.root_, true);
         printlog("couldn't scan packfile '%s'\n", path.c_str());
@@ -150,10 +150,10 @@ std::optional<packedit> packedit::open(const std::string& path) {
     pack.kind_ = detectpack(*pack.root_, path);
     if (dir->format != formatof(pack.kind_)) {
         // Another scanner recognised the pack first; read it the way its writer sees it.
-        std::unique_ptr<listdir> own;
+        std::unique_ptr<ListDir> own;
         try {
             own = pack.kind_ == packkind::fst ? scanfst(*pack.root_) : nullptr;
-        } catch (const corruptdirectory&) {}
+        } catch (const CorruptDirectory&) {}
         if (!own) {
             printlog("couldn't scan packfile '%s'\n", path.c_str());
             return std::nullopt;
@@ -172,13 +172,13 @@ std::optional<packedit> packedit::open(const std::string& path) {
     return pack;
 }
 
-packentry* packedit::find(std::string_view name, namematch match) {
+packentry* PackEdit::find(std::string_view name, NameMatch match) {
     for (packentry& e : entries_)
-        if (match == namematch::exact ? samename(e.name, name) : samepathname(e.name, name)) return &e;
+        if (match == NameMatch::exact ? samename(e.name, name) : samepathname(e.name, name)) return &e;
     return nullptr;
 }
 
-void packedit::setdata(packentry& member, Buffer data) {
+void PackEdit::setdata(packentry& member, Buffer data) {
     std::uint32_t unpacked = 0;
     if (member.compress && !compressedsize(data.data(), data.size(), unpacked))
         data = compressdata(data.data(), data.size());
@@ -186,7 +186,7 @@ void packedit::setdata(packentry& member, Buffer data) {
     member.data = std::move(data);
 }
 
-packentry& packedit::add(std::string name, Buffer data, bool compress) {
+packentry& PackEdit::add(std::string name, Buffer data, bool compress) {
     packentry& m = entries_.emplace_back();
     m.name = std::move(name);
     m.compress = compress;
@@ -202,7 +202,7 @@ Buffer loadpackfile(const std::string& file) {
     return data;
 }
 
-bool packedit::copymember(const packentry& member, packsink& out) {
+bool PackEdit::copymember(const packentry& member, PackSink& out) {
     if (member.data) {
         out.write(member.data->data(), member.data->size());
         return true;
@@ -227,19 +227,19 @@ bool packedit::copymember(const packentry& member, packsink& out) {
     return true;
 }
 
-Buffer packedit::readmember(const packentry& member) {
-    buffersink out;
+Buffer PackEdit::readmember(const packentry& member) {
+    BufferSink out;
     if (!copymember(member, out)) fatalerror("read error while reading from packfile\n");
     return std::move(out.bytes);
 }
 
-void packedit::rewrite() {
+void PackEdit::rewrite() {
     checkpackfits(kind_, entries_);
     if (!openlist(*root_)) fatalerror("couldn't open '%s' for reading", path_.c_str());
-    memberbytes bytes = [this](const packentry& m, packsink& out) { return copymember(m, out); };
+    MemberBytes bytes = [this](const packentry& m, PackSink& out) { return copymember(m, out); };
     if (!compressed()) {
         ReplacementFile target(path_);
-        filesink out(target.file());
+        FileSink out(target.file());
         writepack(kind_, out, entries_, bytes);
         out.flush();
         closelist(*root_, true);
@@ -247,12 +247,12 @@ void packedit::rewrite() {
         return;
     }
     // Stored compressed: the new pack is built in memory and compressed again as a whole.
-    buffersink plain;
+    BufferSink plain;
     writepack(kind_, plain, entries_, bytes);
     closelist(*root_, true);
     Buffer packed = compressdata(plain.bytes.data(), plain.bytes.size());
     ReplacementFile target(path_);
-    filesink out(target.file());
+    FileSink out(target.file());
     out.write(packed.data(), packed.size());
     out.flush();
     target.commit();
@@ -293,7 +293,7 @@ bool updatepack(const std::string& prefix, const std::string& pack, const std::v
 
 bool updatemembers(const std::string& path, const std::vector<std::string>& files,
                    const std::function<Buffer(const std::string&)>& content, bool compress) {
-    auto edit = packedit::open(path);
+    auto edit = PackEdit::open(path);
     if (!edit) return false;
     const std::size_t total = edit->entries().size();
     int replaced = 0, added = 0;
@@ -320,7 +320,7 @@ bool deletefiles(const std::string& prefix, const std::string& pack, const std::
     const std::string path = packpath(prefix, pack);
     requirepack(path);
     printlog("deletes files from packfile '%s'\n", path.c_str());
-    auto edit = packedit::open(path);
+    auto edit = PackEdit::open(path);
     if (!edit) return false;
     int deleted = 0;
     for (const std::string& name : names) {

@@ -4,8 +4,8 @@
 // old pack in chunks; a large pack is never held whole unless it is stored compressed.
 //
 // Typical use (also by the stand-in archive tool):
-//     auto pack = packedit::open(path);          // none after its printed reason
-//     packentry* m = pack->find("sub\\kit.fsh", namematch::slashesalike);
+//     auto pack = PackEdit::open(path);          // none after its printed reason
+//     packentry* m = pack->find("sub\\kit.fsh", NameMatch::slashesalike);
 //     pack->setdata(*m, newbytes);               // or pack->add(name, bytes)
 //     pack->rewrite();                           // fatal errors leave the pack as it was
 #pragma once
@@ -23,14 +23,14 @@
 namespace nardex {
 
 // How member names are matched: always without regard to case; optionally "/" and "\" alike.
-enum class namematch { exact, slashesalike };
+enum class NameMatch { exact, slashesalike };
 
-class packedit {
+class PackEdit {
 public:
     // Reads the pack's directory (readpackdir): prints "couldn't open packfile '%s'\n" or
     // "couldn't scan packfile '%s'\n" and gives none; fatal for an SHPI file or a pack that is
     // no BIG, C0FB or FST.
-    static std::optional<packedit> open(const std::string& path);
+    static std::optional<PackEdit> open(const std::string& path);
 
     const std::string& path() const { return path_; }
     packkind kind() const { return kind_; }
@@ -38,7 +38,7 @@ public:
     std::vector<packentry>& entries() { return entries_; }
 
     // The first member of that name (deleted members included), or none.
-    packentry* find(std::string_view name, namematch match = namematch::exact);
+    packentry* find(std::string_view name, NameMatch match = NameMatch::exact);
     // New content for a member; compressed first when its compress flag is set and the data are
     // not compressed already.
     void setdata(packentry& member, Buffer data);
@@ -47,7 +47,7 @@ public:
 
     // The member's content as stored in the pack (or its new content); streamed in chunks to the
     // sink. False when the old pack could not deliver all of its bytes.
-    bool copymember(const packentry& member, packsink& out);
+    bool copymember(const packentry& member, PackSink& out);
     Buffer readmember(const packentry& member);
 
     // Writes the pack anew beside it and puts it in place (compressed again when it was stored
@@ -56,7 +56,7 @@ public:
     void rewrite();
 
 private:
-    packedit() = default;
+    PackEdit() = default;
 
     std::string path_;
     std::unique_ptr<listentry> root_;

@@ -19,14 +19,14 @@ std::vector<const packentry*> kept(const std::vector<packentry>& entries) {
 }
 
 // Layout of the padded formats: header size H (rounded to 4) and each member's offset.
-struct layout {
+struct Layout {
     std::uint64_t header = 0;
     std::vector<std::uint64_t> offsets;
     std::uint64_t total = 0;
 };
 
-layout padded(const std::vector<const packentry*>& members, std::uint64_t fixed, std::uint64_t perentry) {
-    layout l;
+Layout padded(const std::vector<const packentry*>& members, std::uint64_t fixed, std::uint64_t perentry) {
+    Layout l;
     l.header = fixed;
     for (const packentry* e : members) l.header += perentry + e->name.size() + 1;
     l.header = round4(l.header);
@@ -39,7 +39,7 @@ layout padded(const std::vector<const packentry*>& members, std::uint64_t fixed,
 }
 
 // Streams the members, each followed by `pad` zero bytes up to a multiple of 4 when asked.
-void writemembers(packsink& out, const std::vector<const packentry*>& members, const memberbytes& bytes, bool pad,
+void writemembers(PackSink& out, const std::vector<const packentry*>& members, const MemberBytes& bytes, bool pad,
                   const char* readerror, const char* aftereach) {
     for (const packentry* e : members) {
         if (!bytes(*e, out)) fatalerror("%s", readerror);
@@ -52,7 +52,7 @@ const char* const readerrortext = "read error while reading from packfile\n";
 
 } // namespace
 
-void packsink::zeros(std::size_t count) {
+void PackSink::zeros(std::size_t count) {
     static const std::uint8_t none[64] = {};
     for (; count > sizeof none; count -= sizeof none) write(none, sizeof none);
     write(none, count);
@@ -75,7 +75,7 @@ void checkpackfits(packkind kind, const std::vector<packentry>& entries) {
     case packkind::c0fb: {
         if (members.size() > 0xFFFF)
             fatalerror("too many files for a C0FB packfile (%zu, at most 65535)", members.size());
-        layout l = padded(members, C0fbHeader::size, C0fbEntry::nameat);
+        Layout l = padded(members, C0fbHeader::size, C0fbEntry::nameat);
         if (l.header - 4 > 0xFFFF) fatalerror("C0FB packfile directory too large");
         for (std::size_t i = 0; i < members.size(); ++i)
             if (l.offsets[i] > 0xFFFFFF || members[i]->size > 0xFFFFFF)
@@ -101,9 +101,9 @@ namespace {
 // BIGF and C0FB: a header, then per member its entry (offset, size, name), padded to H; the
 // members follow, each padded to 4.
 template <class Header, class Entry>
-void writenamed(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
+void writenamed(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes) {
     auto members = kept(entries);
-    layout l = padded(members, Header::size, Entry::nameat);
+    Layout l = padded(members, Header::size, Entry::nameat);
     printlog("creating header\n");
     Buffer head;
     ByteWriter w(head);
@@ -124,15 +124,15 @@ void writenamed(packsink& out, const std::vector<packentry>& entries, const memb
 
 } // namespace
 
-void writebigf(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
+void writebigf(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes) {
     writenamed<BigHeader, BigEntry>(out, entries, bytes);
 }
 
-void writec0fb(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
+void writec0fb(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes) {
     writenamed<C0fbHeader, C0fbEntry>(out, entries, bytes);
 }
 
-void writefst(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
+void writefst(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes) {
     auto members = kept(entries);
     const std::uint64_t n = members.size() + 1;
     printlog("creating header\n");
@@ -151,7 +151,7 @@ void writefst(packsink& out, const std::vector<packentry>& entries, const member
     printlog("\n");
 }
 
-void writepack(packkind kind, packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes) {
+void writepack(packkind kind, PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes) {
     switch (kind) {
     case packkind::c0fb: writec0fb(out, entries, bytes); break;
     case packkind::bigf: writebigf(out, entries, bytes); break;

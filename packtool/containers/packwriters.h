@@ -26,9 +26,9 @@ struct packentry {
 enum class packkind { c0fb = 0, bigf = 1, fst = 2 };
 
 // Receives the bytes of a pack being written.
-class packsink {
+class PackSink {
 public:
-    virtual ~packsink() = default;
+    virtual ~PackSink() = default;
     virtual void write(const void* data, std::size_t size) = 0;
     // Zero bytes (padding).
     virtual void zeros(std::size_t count);
@@ -42,7 +42,7 @@ public:
 
 // Hands a member's stored bytes to the sink (in chunks); false when the old pack could not
 // deliver all of them.
-using memberbytes = std::function<bool(const packentry&, packsink&)>;
+using MemberBytes = std::function<bool(const packentry&, PackSink&)>;
 
 // Fatal "write error while writing to packfile (disk full?)\n".
 [[noreturn]] void writeerror();
@@ -52,9 +52,9 @@ using memberbytes = std::function<bool(const packentry&, packsink&)>;
 // 64 characters or more.
 void checkpackfits(packkind kind, const std::vector<packentry>& entries);
 
-void writebigf(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes);
-void writec0fb(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes);
-void writefst(packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes);
-void writepack(packkind kind, packsink& out, const std::vector<packentry>& entries, const memberbytes& bytes);
+void writebigf(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes);
+void writec0fb(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes);
+void writefst(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes);
+void writepack(packkind kind, PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes);
 
 } // namespace nardex

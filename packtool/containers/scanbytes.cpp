@@ -10,9 +10,9 @@ namespace {
 constexpr std::size_t windowsize = 64 * 1024;
 }
 
-scanbytes::scanbytes(listentry& container) : container_(container), size_(container.state->size) {}
+ScanBytes::ScanBytes(listentry& container) : container_(container), size_(container.state->size) {}
 
-const std::uint8_t* scanbytes::window(std::uint64_t at, std::size_t n) {
+const std::uint8_t* ScanBytes::window(std::uint64_t at, std::size_t n) {
     need(at, n);
     const liststate& s = *container_.state;
     if (!s.plainfile) return s.data.data() + at;
@@ -20,31 +20,31 @@ const std::uint8_t* scanbytes::window(std::uint64_t at, std::size_t n) {
         std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(n, windowsize), size_ - at));
         cache_.assign(length, 0);
         cachestart_ = at;
-        if (readlistat(container_, at, cache_.data(), length) != length) throw corruptdirectory{};
+        if (readlistat(container_, at, cache_.data(), length) != length) throw CorruptDirectory{};
     }
     return cache_.data() + (at - cachestart_);
 }
 
-ByteReader scanbytes::view(std::uint64_t at, std::size_t n) {
+ByteReader ScanBytes::view(std::uint64_t at, std::size_t n) {
     return {window(at, n), n};
 }
 
-std::uint32_t scanbytes::u8(std::uint64_t at) {
+std::uint32_t ScanBytes::u8(std::uint64_t at) {
     return view(at, 1).u8(0);
 }
-std::uint32_t scanbytes::le16(std::uint64_t at) {
+std::uint32_t ScanBytes::le16(std::uint64_t at) {
     return view(at, 2).le16(0);
 }
-std::uint32_t scanbytes::le32(std::uint64_t at) {
+std::uint32_t ScanBytes::le32(std::uint64_t at) {
     return view(at, 4).le32(0);
 }
 
-ByteReader scanbytes::head() {
+ByteReader ScanBytes::head() {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size_, headsize));
     return view(0, n);
 }
 
-std::string scanbytes::cstring(std::uint64_t at, std::uint64_t& end) {
+std::string ScanBytes::cstring(std::uint64_t at, std::uint64_t& end) {
     std::string name;
     for (std::uint64_t p = at;; ++p) {
         std::uint8_t c = u8(p);
@@ -56,7 +56,7 @@ std::string scanbytes::cstring(std::uint64_t at, std::uint64_t& end) {
     }
 }
 
-std::string scanbytes::fixed(std::uint64_t at, std::size_t n) {
+std::string ScanBytes::fixed(std::uint64_t at, std::size_t n) {
     return view(at, n).text(0, n);
 }
 

@@ -1,5 +1,5 @@
 // Bounds-checked reading of a container's directory for the scanners: every field read past the
-// container's end throws corruptdirectory instead of reading on.
+// container's end throws CorruptDirectory instead of reading on.
 #pragma once
 
 #include "containers/listentry.h"
@@ -11,15 +11,15 @@
 
 namespace nardex {
 
-class scanbytes {
+class ScanBytes {
 public:
-    explicit scanbytes(listentry& container);
+    explicit ScanBytes(listentry& container);
 
     std::uint64_t size() const { return size_; }
     // True when n bytes exist at `at`.
     bool has(std::uint64_t at, std::uint64_t n) const { return at <= size_ && n <= size_ - at; }
     void need(std::uint64_t at, std::uint64_t n) const {
-        if (!has(at, n)) throw corruptdirectory{};
+        if (!has(at, n)) throw CorruptDirectory{};
     }
 
     // The n bytes at `at`, for one record's fields; valid until the next read.

@@ -8,15 +8,15 @@
 
 namespace nardex {
 
-inline std::unique_ptr<listdir> newdir(listentry& container, packformat format) {
-    auto dir = std::make_unique<listdir>();
+inline std::unique_ptr<ListDir> newdir(listentry& container, PackFormat format) {
+    auto dir = std::make_unique<ListDir>();
     dir->container = &container;
     dir->format = format;
     return dir;
 }
 
 // A plain member: the container's path, type "----", no picture size.
-inline listentry& addentry(listdir& dir, std::string name, std::uint64_t offset, std::uint64_t size) {
+inline listentry& addentry(ListDir& dir, std::string name, std::uint64_t offset, std::uint64_t size) {
     listentry& e = dir.entries.emplace_back();
     e.path = dir.container->path;
     e.name = std::move(name);

@@ -19,59 +19,59 @@ bool hasqppname(std::string_view name) {
     return samename(tail, ".qpp") || samename(tail, ".ppv");
 }
 
-using scanner = std::unique_ptr<listdir> (*)(listentry&);
+using Scanner = std::unique_ptr<ListDir> (*)(listentry&);
 
-scanner scannerof(packformat format) {
+Scanner scannerof(PackFormat format) {
     switch (format) {
-    case packformat::bigf: return scanbigf;
-    case packformat::c0fb: return scanc0fb;
-    case packformat::fst: return scanfst;
-    case packformat::mas: return scanmas;
-    case packformat::apuk: return scanapuk;
-    case packformat::qpp: return scanqpp;
-    case packformat::orip: return scanorip;
-    case packformat::shpi: return scanshpi;
-    case packformat::none: break;
+    case PackFormat::bigf: return scanbigf;
+    case PackFormat::c0fb: return scanc0fb;
+    case PackFormat::fst: return scanfst;
+    case PackFormat::mas: return scanmas;
+    case PackFormat::apuk: return scanapuk;
+    case PackFormat::qpp: return scanqpp;
+    case PackFormat::orip: return scanorip;
+    case PackFormat::shpi: return scanshpi;
+    case PackFormat::none: break;
     }
     return nullptr;
 }
 
-std::unique_ptr<listdir> recognise(listentry& container) {
-    scanbytes in(container);
-    const scanner scan = scannerof(recognisepack(in.head(), in.size(), container.name));
+std::unique_ptr<ListDir> recognise(listentry& container) {
+    ScanBytes in(container);
+    const Scanner scan = scannerof(recognisepack(in.head(), in.size(), container.name));
     return scan ? scan(container) : nullptr;
 }
 
 } // namespace
 
-packformat recognisepack(ByteReader head, std::uint64_t size, std::string_view name,
-                         std::span<const packformat> among) {
+PackFormat recognisepack(ByteReader head, std::uint64_t size, std::string_view name,
+                         std::span<const PackFormat> among) {
     // Sound data hold no directory: their test gives none and ends the search.
     const struct {
-        packformat format;
+        PackFormat format;
         bool passes;
     } tests[] = {
-        {packformat::bigf, BigHeader::recognised(head)},
-        {packformat::shpi, ShpiFileHeader::recognised(head)},
-        {packformat::orip, OripHeader::recognised(head)},
-        {packformat::c0fb, C0fbHeader::recognised(head)},
-        {packformat::none, head.matches(0, "SCH") || head.matches(0, "BNK")},
-        {packformat::apuk, ApukEntry::recognised(head, size)},
-        {packformat::mas, MasEntry::recognised(head, size)},
-        {packformat::fst, FstRecord::recognised(head, size)},
-        {packformat::qpp, hasqppname(name)},
+        {PackFormat::bigf, BigHeader::recognised(head)},
+        {PackFormat::shpi, ShpiFileHeader::recognised(head)},
+        {PackFormat::orip, OripHeader::recognised(head)},
+        {PackFormat::c0fb, C0fbHeader::recognised(head)},
+        {PackFormat::none, head.matches(0, "SCH") || head.matches(0, "BNK")},
+        {PackFormat::apuk, ApukEntry::recognised(head, size)},
+        {PackFormat::mas, MasEntry::recognised(head, size)},
+        {PackFormat::fst, FstRecord::recognised(head, size)},
+        {PackFormat::qpp, hasqppname(name)},
     };
     for (const auto& test : tests)
         if (test.passes && std::find(among.begin(), among.end(), test.format) != among.end()) return test.format;
-    return packformat::none;
+    return PackFormat::none;
 }
 
-listdir* scancontainer(listentry& container, unsigned /*flags*/) {
+ListDir* scancontainer(listentry& container, unsigned /*flags*/) {
     if (!openlist(container)) return nullptr;
-    std::unique_ptr<listdir> dir;
+    std::unique_ptr<ListDir> dir;
     try {
         dir = recognise(container);
-    } catch (const corruptdirectory&) {
+    } catch (const CorruptDirectory&) {
         return nullptr;
     }
     if (!dir) return nullptr;
@@ -103,13 +103,13 @@ void sortentries(std::vector<listentry>& entries) {
     entries = std::move(sorted);
 }
 
-listdir* loaddir(listentry& container, unsigned flags) {
-    listdir* dir = scancontainer(container, flags);
+ListDir* loaddir(listentry& container, unsigned flags) {
+    ListDir* dir = scancontainer(container, flags);
     if (dir && !(flags & keeporder)) sortentries(dir->entries);
     return dir;
 }
 
-std::optional<openedpack> openpack(const std::string& path, unsigned flags) {
+std::optional<OpenedPack> openpack(const std::string& path, unsigned flags) {
     // Cut names off the end at "\" until the rest names a file; they name containers inside it.
     std::string file = path;
     std::vector<std::string> inner;
@@ -121,7 +121,7 @@ std::optional<openedpack> openpack(const std::string& path, unsigned flags) {
         file.resize(cut);
     }
     printlog("pack file '%s' opened\n", file.c_str());
-    openedpack pack;
+    OpenedPack pack;
     pack.root = makeroot(file, handle->size());
     handle.reset();
 

@@ -22,32 +22,32 @@ constexpr unsigned keeporder = 2;
 // children. None when the container cannot be opened, is no pack the scanners know, or its
 // directory is corrupt (counts that do not fit, names or members running past its end). The
 // container stays open.
-listdir* scancontainer(listentry& container, unsigned flags);
+ListDir* scancontainer(listentry& container, unsigned flags);
 
 // Pack recognition: the format a container's first bytes (at least 32 where it has them) and, for
 // QPP, its name call for. The header tests run in the order BIG, SHPI, ORIP, C0FB, sound data (no
 // directory: none), APUK, MAS, FST, QPP; a format not `among` those asked for is passed over.
-inline constexpr packformat anyformat[] = {packformat::bigf, packformat::shpi, packformat::orip,
-                                           packformat::c0fb, packformat::none, packformat::apuk,
-                                           packformat::mas,  packformat::fst,  packformat::qpp};
-packformat recognisepack(ByteReader head, std::uint64_t size, std::string_view name,
-                         std::span<const packformat> among = anyformat);
+inline constexpr PackFormat anyformat[] = {PackFormat::bigf, PackFormat::shpi, PackFormat::orip,
+                                           PackFormat::c0fb, PackFormat::none, PackFormat::apuk,
+                                           PackFormat::mas,  PackFormat::fst,  PackFormat::qpp};
+PackFormat recognisepack(ByteReader head, std::uint64_t size, std::string_view name,
+                         std::span<const PackFormat> among = anyformat);
 
 // The scanners by format, for a container that is open; each gives none when its header test
-// fails and throws corruptdirectory when its directory does not fit the container.
-std::unique_ptr<listdir> scanbigf(listentry& container);
-std::unique_ptr<listdir> scanc0fb(listentry& container);
-std::unique_ptr<listdir> scanfst(listentry& container);
-std::unique_ptr<listdir> scanmas(listentry& container);
-std::unique_ptr<listdir> scanapuk(listentry& container);
-std::unique_ptr<listdir> scanqpp(listentry& container);
-std::unique_ptr<listdir> scanorip(listentry& container);
-std::unique_ptr<listdir> scanshpi(listentry& container);
+// fails and throws CorruptDirectory when its directory does not fit the container.
+std::unique_ptr<ListDir> scanbigf(listentry& container);
+std::unique_ptr<ListDir> scanc0fb(listentry& container);
+std::unique_ptr<ListDir> scanfst(listentry& container);
+std::unique_ptr<ListDir> scanmas(listentry& container);
+std::unique_ptr<ListDir> scanapuk(listentry& container);
+std::unique_ptr<ListDir> scanqpp(listentry& container);
+std::unique_ptr<ListDir> scanorip(listentry& container);
+std::unique_ptr<ListDir> scanshpi(listentry& container);
 
 // A directory whose counts, names or extents do not fit its container. The scanners catch it; one
 // that escapes reaches the command edge as any other error.
-struct corruptdirectory : std::runtime_error {
-    corruptdirectory() : std::runtime_error("corrupt pack directory") {}
+struct CorruptDirectory : std::runtime_error {
+    CorruptDirectory() : std::runtime_error("corrupt pack directory") {}
 };
 
 // Sorts by name without regard to case, with the exact outcome of an exchange sort (for each
@@ -55,17 +55,17 @@ struct corruptdirectory : std::runtime_error {
 void sortentries(std::vector<listentry>& entries);
 
 // scancontainer, then sorting unless flags hold keeporder.
-listdir* loaddir(listentry& container, unsigned flags);
+ListDir* loaddir(listentry& container, unsigned flags);
 
 // A pack opened by path: the root owns every directory scanned below it.
-struct openedpack {
+struct OpenedPack {
     std::unique_ptr<listentry> root; // the file on disk
-    listdir* dir = nullptr;          // the innermost directory the path names
+    ListDir* dir = nullptr;          // the innermost directory the path names
 };
 
 // Opens "file" or "file\inner\deeper": prints "pack file '%s' opened\n"; fatal "couldn't open
 // pack file '%s'\n" when no file is found after cutting every "\"; prints why and gives none when
 // a level cannot be scanned or an inner name is missing. Every level is closed again on return.
-std::optional<openedpack> openpack(const std::string& path, unsigned flags);
+std::optional<OpenedPack> openpack(const std::string& path, unsigned flags);
 
 } // namespace nardex

@@ -47,8 +47,8 @@ bool loadsingleimage(ImageContext& context, listentry& entry, imagebuf& image) {
     freeimage(image);
     const auto data = loadlist(entry);
     if (!data) return false;
-    if (hasbit(entry.kind, entrykind::imagefile)) return loadimagefile(*data, image);
-    if (hasbit(entry.kind, entrykind::whole)) return loadobjimage(entry);
+    if (hasbit(entry.kind, EntryKind::imagefile)) return loadimagefile(*data, image);
+    if (hasbit(entry.kind, EntryKind::whole)) return loadobjimage(entry);
     return loadshpirecord(context, data->data(), data->size(), image,
                           [&entry](Palette& palette) { return findpalette(entry, palette); });
 }

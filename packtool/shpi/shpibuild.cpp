@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* gapname = "----";
 
-listentry* findentry(listdir& dir, const std::string& name) {
+listentry* findentry(ListDir& dir, const std::string& name) {
     for (listentry& e : dir.entries)
         if (samename(e.name, name)) return &e;
     return nullptr;
@@ -32,7 +32,7 @@ Buffer loadentry(listentry& entry) {
 }
 
 // The palette `findpalette` chooses for the model among its directory's entries.
-bool findpalette(listentry& model, listdir& dir, Palette& palette, int& bytesread) {
+bool findpalette(listentry& model, ListDir& dir, Palette& palette, int& bytesread) {
     std::vector<palettecandidate> candidates;
     for (const listentry& e : dir.entries) candidates.push_back({e.name, static_cast<std::int64_t>(e.size)});
     const std::optional<std::size_t> chosen = choosepalette(candidates, model.name);
@@ -102,7 +102,7 @@ Buffer shpibytes(const std::vector<shpiitem>& items, const std::string& director
     return out;
 }
 
-Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, int flags, const Buffer& extpalette) {
+Buffer convertitem(listentry& model, ListDir& directory, Decodedimage& input, int flags, const Buffer& extpalette) {
     if (input.datafile) return input.data;
     const Buffer source = loadentry(model);
     const std::optional<shpiheader> header = readshpiheader({source.data(), source.size()});
@@ -206,7 +206,7 @@ Buffer convertitem(listentry& model, listdir& directory, Decodedimage& input, in
     return out;
 }
 
-std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::size_t first, listdir& source) {
+std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::size_t first, ListDir& source) {
     printlog("reading data/image files..\n");
     std::vector<Decodedimage> inputs;
     std::size_t i = first;
@@ -254,7 +254,7 @@ std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::s
     return inputs;
 }
 
-std::vector<shpiitem> buildshpi(listdir& source, std::vector<Decodedimage>& inputs, const std::string& outname,
+std::vector<shpiitem> buildshpi(ListDir& source, std::vector<Decodedimage>& inputs, const std::string& outname,
                                 int& flags, const Buffer& extpalette) {
     printlog("creating new SHPI file '%s'\n", outname.c_str());
     std::vector<shpiitem> items;
@@ -318,10 +318,10 @@ std::optional<builtshpi> makeshpi(const std::vector<std::string>& args, const st
     if (!args.empty()) path += args[0];
     if (path.empty()) fatalerror("corrupt pack-file name\n");
     printlog("scanning original pack file\n");
-    std::optional<openedpack> pack = openpack(path, keeporder);
+    std::optional<OpenedPack> pack = openpack(path, keeporder);
     if (!pack) return std::nullopt;
-    listdir& source = *pack->dir;
-    if (source.format != packformat::shpi) fatalerror("'%s' is not an SHPI file", path.c_str());
+    ListDir& source = *pack->dir;
+    if (source.format != PackFormat::shpi) fatalerror("'%s' is not an SHPI file", path.c_str());
     const Buffer container = loadentry(*source.container);
     const std::string directoryid =
         container.size() >= ShpiFileHeader::size ? ShpiFileHeader::read({container.data(), container.size()}).id : "";

@@ -17,9 +17,9 @@ using namespace nardex::test;
 
 namespace {
 
-using Row = std::tuple<std::string, std::uint64_t, std::uint64_t, std::string, entrykind, int, int>;
+using Row = std::tuple<std::string, std::uint64_t, std::uint64_t, std::string, EntryKind, int, int>;
 
-std::vector<Row> rows(const listdir& dir) {
+std::vector<Row> rows(const ListDir& dir) {
     std::vector<Row> out;
     for (const listentry& e : dir.entries)
         out.emplace_back(e.name, e.offset, e.size, e.type, e.kind, e.width, e.height);
@@ -43,43 +43,43 @@ TEST(Scanners, EveryFormatListsItsEntries) {
         {"BIGF",
          "t.big",
          bigpack(two),
-         {{"A", 44, 8, "----", entrykind::plain, -1, -1}, {"b", 36, 5, "----", entrykind::plain, -1, -1}}},
+         {{"A", 44, 8, "----", EntryKind::plain, -1, -1}, {"b", 36, 5, "----", EntryKind::plain, -1, -1}}},
         {"C0FB",
          "t.viv",
          c0fbpack(two),
-         {{"A", 32, 8, "----", entrykind::plain, -1, -1}, {"b", 24, 5, "----", entrykind::plain, -1, -1}}},
+         {{"A", 32, 8, "----", EntryKind::plain, -1, -1}, {"b", 24, 5, "----", EntryKind::plain, -1, -1}}},
         {"FST",
          "t.fst",
          fstpack(two),
-         {{"A", 213, 8, "----", entrykind::plain, -1, -1}, {"b", 208, 5, "----", entrykind::plain, -1, -1}}},
+         {{"A", 213, 8, "----", EntryKind::plain, -1, -1}, {"b", 208, 5, "----", EntryKind::plain, -1, -1}}},
         {"MAS",
          "t.mas",
          maspack(two),
-         {{"A", 77, 8, "----", entrykind::plain, -1, -1}, {"b", 72, 5, "----", entrykind::plain, -1, -1}}},
+         {{"A", 77, 8, "----", EntryKind::plain, -1, -1}, {"b", 72, 5, "----", EntryKind::plain, -1, -1}}},
         {"APUK",
          "t.apk",
          apukpack(two),
-         {{"A", 101, 8, "----", entrykind::plain, -1, -1}, {"b", 96, 5, "----", entrykind::plain, -1, -1}}},
+         {{"A", 101, 8, "----", EntryKind::plain, -1, -1}, {"b", 96, 5, "----", EntryKind::plain, -1, -1}}},
         {"QPP",
          "t.QPP",
          qpppack({{"pic1", "hello"}, {"!pal", "12345678"}}),
-         {{"!pal", 27, 8, "!pal", entrykind::plain, 0, 0}, {"pic1", 22, 5, "pic1", entrykind::image, 0, 0}}},
+         {{"!pal", 27, 8, "!pal", EntryKind::plain, 0, 0}, {"pic1", 22, 5, "pic1", EntryKind::image, 0, 0}}},
         {"ORIP",
          "t.o",
          orip,
-         {{"obj", 0, orip.size(), "ORIP", entrykind::whole, 0, 0},
-          {"r1", 0, 0, "ORIP", entrykind::plain, 0, 0},
-          {"r2", 0, 0, "ORIP", entrykind::plain, 0, 0}}},
+         {{"obj", 0, orip.size(), "ORIP", EntryKind::whole, 0, 0},
+          {"r1", 0, 0, "ORIP", EntryKind::plain, 0, 0},
+          {"r2", 0, 0, "ORIP", EntryKind::plain, 0, 0}}},
         {"SHPI",
          "t.fsh",
          shpifile("GIMX", {{"0000", truecolour}, {"!pal", palette}}, 8),
-         {{"!pal", 64, 24, "GIMX", entrykind::plain, -1, -1},
-          {"----", 32, 8, "", entrykind::plain, -1, -1},
-          {"0000", 40, 24, "GIMX", entrykind::image, 2, 1}}},
+         {{"!pal", 64, 24, "GIMX", EntryKind::plain, -1, -1},
+          {"----", 32, 8, "", EntryKind::plain, -1, -1},
+          {"0000", 40, 24, "GIMX", EntryKind::image, 2, 1}}},
         {"SHPI other id",
          "u.fsh",
          shpifile("ABCD", {{"0000", truecolour}}),
-         {{"0000", 24, 24, "ABCD", entrykind::plain, 2, 1}}},
+         {{"0000", 24, 24, "ABCD", EntryKind::plain, 2, 1}}},
         {"QPP empty", "e.ppv", "abcd", {}},
     };
     ScratchDir dir;
@@ -104,8 +104,8 @@ TEST(Scanners, ShpiImagesKnowTheirPixelClass) {
     auto pack = openpack(dir.file("k.fsh"), 0);
     ASSERT_TRUE(pack);
     ASSERT_EQ(pack->dir->entries.size(), 2u);
-    EXPECT_EQ(pack->dir->entries[0].pixels, pixelclass::indexed);
-    EXPECT_EQ(pack->dir->entries[1].pixels, pixelclass::truecolour);
+    EXPECT_EQ(pack->dir->entries[0].pixels, PixelClass::indexed);
+    EXPECT_EQ(pack->dir->entries[1].pixels, PixelClass::truecolour);
 }
 
 TEST(Scanners, SoundDataAndUnknownDataHaveNoDirectory) {
@@ -191,7 +191,7 @@ TEST(Openpack, KeepOrderFlagKeepsTheDirectoryOrder) {
     CapturingConsole console;
     ScopedHost host(nullptr, &console);
     writebytes(dir.file("t.big"), bigpack({{"b", "1"}, {"a", "2"}, {"C", "3"}}));
-    auto names = [](const openedpack& p) {
+    auto names = [](const OpenedPack& p) {
         std::string s;
         for (const listentry& e : p.dir->entries) s += e.name;
         return s;
@@ -243,18 +243,18 @@ TEST(ListIo, ReadsPastTheEndAsZerosAndSeeksNeverBelowZero) {
     auto pack = openpack(dir.file("t.big"), 0);
     listentry& m = pack->dir->entries[0];
     ASSERT_TRUE(openlist(m));
-    seeklist(m, 160, seekmode::set);
+    seeklist(m, 160, ListSeekMode::set);
     std::uint8_t buffer[100];
     std::fill(std::begin(buffer), std::end(buffer), 0xEE);
     EXPECT_EQ(readlist(m, buffer, 100), 40u);
     EXPECT_TRUE(std::all_of(buffer, buffer + 40, [](std::uint8_t b) { return b == 'c'; }));
     EXPECT_TRUE(std::all_of(buffer + 40, buffer + 100, [](std::uint8_t b) { return b == 0; }));
-    seeklist(m, -1000, seekmode::move);
+    seeklist(m, -1000, ListSeekMode::move);
     EXPECT_EQ(m.state->position, 0u);
-    seeklist(m, 5, static_cast<seekmode>(7));
+    seeklist(m, 5, static_cast<ListSeekMode>(7));
     EXPECT_EQ(m.state->position, 0u);
-    EXPECT_THROW(seeklist(m, -1, seekmode::set), FatalError);
-    seeklist(m, 300, seekmode::set);
+    EXPECT_THROW(seeklist(m, -1, ListSeekMode::set), FatalError);
+    seeklist(m, 300, ListSeekMode::set);
     EXPECT_THROW(readlist(m, buffer, 1), FatalError);
 }
 

@@ -196,6 +196,6 @@ TEST(CommandLine, EveryExceptionEndsWithTheFatalBannerAndStatusOne) {
     ThrowingFileSystem<std::system_error> noThread{
         std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread")};
     EXPECT_NE(run(noThread).find("Fatal Error\n***********\n-- thread: "), std::string::npos);
-    ThrowingFileSystem<corruptdirectory> corrupt{corruptdirectory()};
+    ThrowingFileSystem<CorruptDirectory> corrupt{CorruptDirectory()};
     EXPECT_EQ(run(corrupt), fatalbanner("corrupt pack directory"));
 }

@@ -19,7 +19,7 @@ using namespace nardex::test;
 
 namespace {
 
-class stringsink : public packsink {
+class StringSink : public PackSink {
 public:
     void write(const void* data, std::size_t size) override { bytes.append(static_cast<const char*>(data), size); }
     std::string bytes;
@@ -38,11 +38,11 @@ std::vector<packentry> fivebyeightbythree() {
     return entries;
 }
 
-std::string written(void (*writer)(packsink&, const std::vector<packentry>&, const memberbytes&)) {
+std::string written(void (*writer)(PackSink&, const std::vector<packentry>&, const MemberBytes&)) {
     CapturingConsole console;
     ScopedHost host(nullptr, &console);
-    stringsink out;
-    writer(out, fivebyeightbythree(), [](const packentry& m, packsink& o) {
+    StringSink out;
+    writer(out, fivebyeightbythree(), [](const packentry& m, PackSink& o) {
         o.write(m.data->data(), m.data->size());
         return true;
     });
@@ -63,7 +63,7 @@ TEST(PackWriters, LayoutOfEachFormat) {
     };
     struct Case {
         const char* format;
-        void (*writer)(packsink&, const std::vector<packentry>&, const memberbytes&);
+        void (*writer)(PackSink&, const std::vector<packentry>&, const MemberBytes&);
         std::string expected;
     };
     const Case cases[] = {
@@ -262,7 +262,7 @@ TEST(PackEditing, CompressedPacksStayCompressedAndMinusP1CompressesNewFiles) {
     writebytes("plain.big", std::string(unpacked->begin(), unpacked->end()));
     CapturingConsole console;
     ScopedHost host(nullptr, &console);
-    auto edit = packedit::open("plain.big");
+    auto edit = PackEdit::open("plain.big");
     ASSERT_TRUE(edit);
     auto stored = [&](const char* name) {
         Buffer b = edit->readmember(*edit->find(name));
@@ -296,11 +296,11 @@ TEST(PackEditing, StreamsMembersOfAnApiEdit) {
     const std::string path = dir.file("t.big");
     std::string big(3 << 20, 'b');
     writebytes(path, bigpack({{"data\\Big.bin", big}, {"small", "s"}}));
-    auto edit = packedit::open(path);
+    auto edit = PackEdit::open(path);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->kind(), packkind::bigf);
     EXPECT_EQ(edit->find("DATA/big.bin"), nullptr);
-    packentry* m = edit->find("DATA/big.bin", namematch::slashesalike);
+    packentry* m = edit->find("DATA/big.bin", NameMatch::slashesalike);
     ASSERT_NE(m, nullptr);
     Buffer read = edit->readmember(*m);
     EXPECT_EQ(std::string(read.begin(), read.end()), big);

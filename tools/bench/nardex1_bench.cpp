@@ -33,7 +33,7 @@ void makearchive() {
         members.push_back(e);
     }
     members.push_back(kittools::bigmember("kit.fsh", kittools::Bytes(87888, 7)));
-    kittools::writebigfile(archive, members, [](const nardex::packentry& e, nardex::packsink& out) {
+    kittools::writebigfile(archive, members, [](const nardex::packentry& e, nardex::PackSink& out) {
         if (e.data) return kittools::memberdata(e, out);
         kittools::Bytes chunk(e.size, std::uint8_t(e.name.size() * 13));
         out.write(chunk.data(), chunk.size());

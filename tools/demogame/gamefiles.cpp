@@ -48,7 +48,7 @@ nardex::packentry filler(std::string name, std::uint64_t size) {
     return e;
 }
 
-bool writemember(const nardex::packentry& e, nardex::packsink& out) {
+bool writemember(const nardex::packentry& e, nardex::PackSink& out) {
     if (e.data) return kittools::memberdata(e, out);
     Noise n{std::hash<std::string>{}(e.name) | 1};
     Bytes chunk(1 << 16);

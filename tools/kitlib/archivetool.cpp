@@ -18,9 +18,9 @@ bool isoption(const std::string& word, const char* option) {
 }
 
 int extract(const std::string& archive, const std::string& entry, const std::string& file) {
-    auto pack = nardex::packedit::open(archive);
+    auto pack = nardex::PackEdit::open(archive);
     if (!pack) return 1; // the pack library printed why
-    const nardex::packentry* member = pack->find(entry, nardex::namematch::slashesalike);
+    const nardex::packentry* member = pack->find(entry, nardex::NameMatch::slashesalike);
     if (!member || member->deleted) {
         nardex::printmsg("'%s' holds no entry '%s'\n", archive.c_str(), entry.c_str());
         return 1;
@@ -36,9 +36,9 @@ int extract(const std::string& archive, const std::string& entry, const std::str
 int insert(const std::string& archive, const std::string& entry, const std::string& file, bool create) {
     // The new bytes first: a missing input leaves the archive untouched.
     nardex::Buffer data = nardex::loadpackfile(file);
-    auto pack = nardex::packedit::open(archive);
+    auto pack = nardex::PackEdit::open(archive);
     if (!pack) return 1;
-    if (nardex::packentry* member = pack->find(entry, nardex::namematch::slashesalike); member && !member->deleted) {
+    if (nardex::packentry* member = pack->find(entry, nardex::NameMatch::slashesalike); member && !member->deleted) {
         pack->setdata(*member, std::move(data));
     } else if (create) {
         pack->add(entry, std::move(data));
@@ -53,7 +53,7 @@ int insert(const std::string& archive, const std::string& entry, const std::stri
 // Follows a rewrite of the pack without writing anything: true when every byte it would write
 // already stands at its place in the file, members included (they would be copied onto
 // themselves when the rewrite places them where they lie).
-class unchangedcheck : public nardex::packsink {
+class unchangedcheck : public nardex::PackSink {
 public:
     explicit unchangedcheck(const std::string& path) : file_(path, std::ios::binary) {}
 
@@ -83,14 +83,14 @@ private:
 };
 
 int rebuild(const std::string& archive) {
-    auto pack = nardex::packedit::open(archive);
+    auto pack = nardex::PackEdit::open(archive);
     if (!pack) return 1;
     // An archive just written whole (as an insertion leaves it) is already what a rebuild
     // makes; writing it again would only cost a second copy of every member.
     if (!pack->compressed()) {
         unchangedcheck check(archive);
         nardex::writepack(pack->kind(), check, pack->entries(),
-                          [&check](const nardex::packentry& m, nardex::packsink&) { return check.member(m); });
+                          [&check](const nardex::packentry& m, nardex::PackSink&) { return check.member(m); });
         if (check.unchanged()) return 0;
     }
     pack->rewrite();

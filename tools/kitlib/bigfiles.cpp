@@ -5,7 +5,7 @@ namespace kittools {
 
 namespace {
 
-class BufferSink : public nardex::packsink {
+class BufferSink : public nardex::PackSink {
 public:
     void write(const void* data, std::size_t size) override {
         const auto* p = static_cast<const std::uint8_t*>(data);
@@ -24,7 +24,7 @@ nardex::packentry bigmember(std::string name, Bytes data) {
     return e;
 }
 
-bool memberdata(const nardex::packentry& member, nardex::packsink& out) {
+bool memberdata(const nardex::packentry& member, nardex::PackSink& out) {
     if (!member.data) return false;
     out.write(member.data->data(), member.data->size());
     return true;
@@ -38,7 +38,7 @@ Bytes bigbytes(const std::vector<nardex::packentry>& members) {
 }
 
 void writebigfile(const std::string& path, const std::vector<nardex::packentry>& members,
-                  const nardex::memberbytes& bytes) {
+                  const nardex::MemberBytes& bytes) {
     nardex::checkpackfits(nardex::packkind::bigf, members);
     nardex::ReplacementFile file(path);
     ReplacementSink sink(file);

@@ -13,7 +13,7 @@
 namespace kittools {
 
 // Streams pack bytes into a file that takes its target's place on commit.
-class ReplacementSink : public nardex::packsink {
+class ReplacementSink : public nardex::PackSink {
 public:
     explicit ReplacementSink(nardex::ReplacementFile& file) : file_(file) {}
     void write(const void* data, std::size_t size) override { file_.write(data, size); }
@@ -25,13 +25,13 @@ private:
 nardex::packentry bigmember(std::string name, Bytes data);
 
 // Members that carry their data.
-bool memberdata(const nardex::packentry& member, nardex::packsink& out);
+bool memberdata(const nardex::packentry& member, nardex::PackSink& out);
 
 // A BIG archive of members that carry their data, in memory (small packs only).
 Bytes bigbytes(const std::vector<nardex::packentry>& members);
 
 // Writes a BIG archive to `path` through a temporary file; `bytes` supplies each member.
 void writebigfile(const std::string& path, const std::vector<nardex::packentry>& members,
-                  const nardex::memberbytes& bytes = memberdata);
+                  const nardex::MemberBytes& bytes = memberdata);
 
 } // namespace kittools

@@ -40,9 +40,9 @@ std::optional<FoundKit> findkittexture(const std::string& gamefolder, const std:
     for (const char* archive : kitarchives) {
         const auto path = findcaseless(*datafolder, archive);
         if (!path) continue;
-        auto pack = nardex::packedit::open(*path);
+        auto pack = nardex::PackEdit::open(*path);
         if (!pack) continue;
-        if (const nardex::packentry* member = pack->find(name, nardex::namematch::slashesalike))
+        if (const nardex::packentry* member = pack->find(name, nardex::NameMatch::slashesalike))
             return FoundKit{pack->readmember(*member), *path};
     }
     return std::nullopt;

@@ -27,7 +27,7 @@ std::string gamepath(const std::string& gamefolder, const std::string& relative)
 
 // createshpi for one face file, written in the current folder under the list's second name.
 void buildface(const std::vector<std::string>& args, int flags, const Buffer& palette, int transparency) {
-    std::optional<builtshpi> shpi = makeshpi(args, "", flags, "", palette, transparency);
+    std::optional<BuiltShpi> shpi = makeshpi(args, "", flags, "", palette, transparency);
     if (!shpi) fatalerror("createshpi failed");
     writeshpi(*shpi, shpi->outname);
 }

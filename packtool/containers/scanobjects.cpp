@@ -22,7 +22,7 @@ bool imagedirectory(std::string_view id) {
 
 // The pixel class of an SHPI record type byte, or none when it is no pixel type.
 PixelClass pixelclassof(std::uint8_t type) {
-    const pixelformatinfo* format = pixelformat(type);
+    const PixelFormatInfo* format = pixelformat(type);
     if (!format) return PixelClass::unknown;
     return format->indexed ? PixelClass::indexed : PixelClass::truecolour;
 }

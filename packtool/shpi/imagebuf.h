@@ -13,14 +13,14 @@ namespace nardex {
 // The planes of one picture: RGB (3 bytes a pixel: red, green, blue), index and alpha (1 byte a
 // pixel, alpha 255 opaque), rows top to bottom without padding. An empty plane does not exist: a
 // truecolour picture has no index plane, an opaque one usually no alpha plane.
-struct pixelplanes {
+struct PixelPlanes {
     Buffer rgb;
     Buffer index;
     Buffer alpha;
 };
 
 // One picture: its planes, its size and its palette.
-struct imagebuf : pixelplanes {
+struct imagebuf : PixelPlanes {
     std::int32_t width = 0;
     std::int32_t height = 0;
     Palette palette{};

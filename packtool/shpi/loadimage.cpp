@@ -21,7 +21,7 @@ Buffer loadpalettedata(listentry& entry) {
 int findpalette(listentry& entry, Palette& palette) {
     if (!entry.parent || !entry.parent->children) return 0;
     std::vector<listentry>& entries = entry.parent->children->entries;
-    std::vector<palettecandidate> candidates;
+    std::vector<PaletteCandidate> candidates;
     candidates.reserve(entries.size());
     for (const listentry& e : entries) candidates.push_back({e.name, std::int64_t(e.size)});
     const auto chosen = choosepalette(candidates, entry.name);

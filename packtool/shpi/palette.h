@@ -40,7 +40,7 @@ void writepalette(std::uint8_t* record, std::size_t available, const Palette& pa
 void setkeyalpha(Palette& palette, int count);
 
 // A directory entry as the palette search sees it.
-struct palettecandidate {
+struct PaletteCandidate {
     std::string_view name;
     std::int64_t size;
 };
@@ -49,7 +49,7 @@ struct palettecandidate {
 // named `imagename`, by five passes, the earliest pass winning, then the first entry within it:
 // "!pal"/"!PAL"; "!" + characters 2-4 of the image's name; any "!" entry of at most 1400 bytes;
 // a name beginning "pal"/"PAL"; "????" of at most 1400 bytes. None when nothing qualifies.
-std::optional<std::size_t> choosepalette(const std::vector<palettecandidate>& entries, std::string_view imagename);
+std::optional<std::size_t> choosepalette(const std::vector<PaletteCandidate>& entries, std::string_view imagename);
 
 // `loadpalettedata`'s view of a palette entry's loaded data: an image record of type 0x78 or 0x7B
 // that carries its palette as an attached record gives the bytes from the attached offset on;

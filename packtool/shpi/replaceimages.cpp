@@ -24,7 +24,7 @@ std::string cutlast(const std::string& path) {
 } // namespace
 
 bool createshpi(const Words& args, int flags, const CommandOptions& options) {
-    std::optional<builtshpi> shpi = makeshpi(args, "", flags, "", externalpalette(options), options.transmode);
+    std::optional<BuiltShpi> shpi = makeshpi(args, "", flags, "", externalpalette(options), options.transmode);
     if (!shpi) return false;
     writeshpi(*shpi, shpi->outname);
     return true;
@@ -40,7 +40,7 @@ bool replaceimages(const Words& args, bool newpalette, const CommandOptions& opt
     // Only a pack that holds the SHPI file directly is rewritten.
     if (!pack.empty() && pack != prefix)
         fatalerror("'%s': SHPI file inside a nested pack is not supported", path.c_str());
-    std::optional<builtshpi> shpi =
+    std::optional<BuiltShpi> shpi =
         makeshpi(args, "", newpalette ? shpinewpalette : 0, name, externalpalette(options), options.transmode);
     if (!shpi) return false;
     if (!pack.empty()) {

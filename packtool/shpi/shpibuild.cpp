@@ -33,7 +33,7 @@ Buffer loadentry(listentry& entry) {
 
 // The palette `findpalette` chooses for the model among its directory's entries.
 bool findpalette(listentry& model, ListDir& dir, Palette& palette, int& bytesread) {
-    std::vector<palettecandidate> candidates;
+    std::vector<PaletteCandidate> candidates;
     for (const listentry& e : dir.entries) candidates.push_back({e.name, static_cast<std::int64_t>(e.size)});
     const std::optional<std::size_t> chosen = choosepalette(candidates, model.name);
     if (!chosen) return false;
@@ -55,7 +55,7 @@ Buffer modelindices(const Buffer& record, const shpiheader& header) {
             length = expanded->size();
         }
     }
-    pixelplanes planes;
+    PixelPlanes planes;
     decodepixels(header.type, pixels, length, header.width, header.height, planes);
     return planes.index;
 }
@@ -106,7 +106,7 @@ Buffer convertitem(listentry& model, ListDir& directory, Decodedimage& input, in
     if (input.datafile) return input.data;
     const Buffer source = loadentry(model);
     const std::optional<shpiheader> header = readshpiheader({source.data(), source.size()});
-    const pixelformatinfo* format = header ? pixelformat(header->type) : nullptr;
+    const PixelFormatInfo* format = header ? pixelformat(header->type) : nullptr;
     if (!format) fatalerror("SHPI entry '%s' is not an image record", model.name.c_str());
     std::size_t attached = header->attachedfield();
     if (attached >= source.size()) {
@@ -311,7 +311,7 @@ std::vector<shpiitem> buildshpi(ListDir& source, std::vector<Decodedimage>& inpu
     return items;
 }
 
-std::optional<builtshpi> makeshpi(const std::vector<std::string>& args, const std::string& directory, int flags,
+std::optional<BuiltShpi> makeshpi(const std::vector<std::string>& args, const std::string& directory, int flags,
                                   const std::string& outname, const Buffer& extpalette, int transparency) {
     std::string path = directory;
     if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
@@ -326,7 +326,7 @@ std::optional<builtshpi> makeshpi(const std::vector<std::string>& args, const st
     const std::string directoryid =
         container.size() >= ShpiFileHeader::size ? ShpiFileHeader::read({container.data(), container.size()}).id : "";
     closedirfiles(source);
-    builtshpi result;
+    BuiltShpi result;
     result.outname = outname.empty() ? (args.size() > 1 ? args[1] : "") : outname;
     std::vector<Decodedimage> inputs = readitems(args, outname.empty() ? 2 : 1, source);
     closedirfiles(source);
@@ -337,7 +337,7 @@ std::optional<builtshpi> makeshpi(const std::vector<std::string>& args, const st
     return result;
 }
 
-void writeshpi(const builtshpi& shpi, const std::string& path) {
+void writeshpi(const BuiltShpi& shpi, const std::string& path) {
     ReplacementFile out(path);
     out.write(shpi.bytes);
     out.commit();

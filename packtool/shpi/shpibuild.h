@@ -45,7 +45,7 @@ std::vector<shpiitem> buildshpi(ListDir& source, std::vector<Decodedimage>& inpu
                                 int& flags, const Buffer& extpalette);
 
 // A new SHPI file, ready to be written.
-struct builtshpi {
+struct BuiltShpi {
     Buffer bytes;
     std::string outname;
 };
@@ -53,10 +53,10 @@ struct builtshpi {
 // The whole build: opens "directory\args[0]" (without sorting), reads the inputs (from args[1],
 // or args[2] when `outname` is empty, args[1] then naming the output) and builds. None when the
 // source could not be opened (openpack has said why).
-std::optional<builtshpi> makeshpi(const std::vector<std::string>& args, const std::string& directory, int flags,
+std::optional<BuiltShpi> makeshpi(const std::vector<std::string>& args, const std::string& directory, int flags,
                                   const std::string& outname, const Buffer& extpalette, int transparency);
 
 // Writes the new file through a temporary file beside it and prints "%s successfully created".
-void writeshpi(const builtshpi& shpi, const std::string& path);
+void writeshpi(const BuiltShpi& shpi, const std::string& path);
 
 } // namespace nardex

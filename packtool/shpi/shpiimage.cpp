@@ -40,7 +40,7 @@ bool loadshpirecord(ImageContext& context, const std::uint8_t* data, std::size_t
     freeimage(image);
     const auto header = readshpiheader({data, size});
     if (!header) return false;
-    const pixelformatinfo* format = pixelformat(header->type);
+    const PixelFormatInfo* format = pixelformat(header->type);
     if (!format) return false;
 
     const std::uint8_t* pixels = data + shpirec::headersize;
@@ -53,7 +53,7 @@ bool loadshpirecord(ImageContext& context, const std::uint8_t* data, std::size_t
         pixels = unpacked->data();
         length = unpacked->size();
     }
-    pixelplanes planes;
+    PixelPlanes planes;
     if (!decodepixels(header->type, pixels, length, header->width, header->height, planes)) return false;
     image.width = header->width;
     image.height = header->height;

@@ -8,7 +8,7 @@ namespace nardex {
 
 namespace {
 
-constexpr pixelformatinfo pixelformats[] = {
+constexpr PixelFormatInfo pixelformats[] = {
     {0x40, 4, true, ""},           {0x41, 8, true, ""},           {0x7B, 8, true, ""},
     {0x7C, 8, true, ""},           {0x6D, 16, false, "16b RGBA"}, {0x78, 16, false, "15b RGB"},
     {0x7E, 16, false, "15b RGBA"}, {0x7F, 24, false, "24b RGB"},  {0x7D, 32, false, "32b BGRA"},
@@ -19,11 +19,11 @@ bool sizeok(std::int32_t width, std::int32_t height) {
 }
 
 // One truecolour pixel type: reads or writes one stored pixel as red, green, blue, alpha.
-struct rgba {
+struct Rgba {
     std::uint8_t r, g, b, a;
 };
 
-rgba readpixel(std::uint8_t type, const std::uint8_t* p) {
+Rgba readpixel(std::uint8_t type, const std::uint8_t* p) {
     const unsigned v = ByteReader(p, 2).le16(0);
     switch (type) {
     case 0x6D:
@@ -40,7 +40,7 @@ rgba readpixel(std::uint8_t type, const std::uint8_t* p) {
     }
 }
 
-void writepixel(std::uint8_t type, rgba c, std::uint8_t* p) {
+void writepixel(std::uint8_t type, Rgba c, std::uint8_t* p) {
     unsigned v = 0;
     switch (type) {
     case 0x6D:
@@ -88,22 +88,22 @@ void shpiheader::write(ByteWriter& out) const {
     out.at(base + shpirec::height).le16(std::uint32_t(height));
 }
 
-const pixelformatinfo* pixelformat(std::uint8_t typebyte) {
+const PixelFormatInfo* pixelformat(std::uint8_t typebyte) {
     const std::uint8_t type = typebyte & 0x7F;
     for (const auto& row : pixelformats)
         if (row.type == type) return &row;
     return nullptr;
 }
 
-std::size_t pixelbytes(const pixelformatinfo& format, std::int32_t width, std::int32_t height) {
+std::size_t pixelbytes(const PixelFormatInfo& format, std::int32_t width, std::int32_t height) {
     const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     return format.bitsperpixel == 4 ? (count + 1) / 2 : count * std::size_t(format.bitsperpixel / 8);
 }
 
 bool decodepixels(std::uint8_t typebyte, const std::uint8_t* pixels, std::size_t length, std::int32_t width,
-                  std::int32_t height, pixelplanes& out) {
-    out = pixelplanes{};
-    const pixelformatinfo* format = pixelformat(typebyte);
+                  std::int32_t height, PixelPlanes& out) {
+    out = PixelPlanes{};
+    const PixelFormatInfo* format = pixelformat(typebyte);
     if (!format || !sizeok(width, height)) return false;
     const std::size_t count = std::size_t(width) * std::size_t(height);
     if (format->indexed) {
@@ -121,7 +121,7 @@ bool decodepixels(std::uint8_t typebyte, const std::uint8_t* pixels, std::size_t
     out.rgb.assign(count * 3, 0);
     if (hasalpha(format->type)) out.alpha.assign(count, 0);
     for (std::size_t i = 0; i < have; ++i) {
-        const rgba c = readpixel(format->type, pixels + i * step);
+        const Rgba c = readpixel(format->type, pixels + i * step);
         std::uint8_t* d = &out.rgb[i * 3];
         d[0] = c.r, d[1] = c.g, d[2] = c.b;
         if (!out.alpha.empty()) out.alpha[i] = c.a;
@@ -133,7 +133,7 @@ Buffer encodepixels(std::uint8_t typebyte, std::int32_t width, std::int32_t heig
                     const Buffer& rgb, const Buffer& alpha) {
     if (!sizeok(width, height)) return {};
     const std::size_t count = std::size_t(width) * std::size_t(height);
-    const pixelformatinfo* format = pixelformat(typebyte);
+    const PixelFormatInfo* format = pixelformat(typebyte);
     if (!format || format->bitsperpixel == 8) {
         Buffer out(count);
         for (std::size_t i = 0; i < count; ++i) out[i] = planebyte(index, i);
@@ -146,7 +146,7 @@ Buffer encodepixels(std::uint8_t typebyte, std::int32_t width, std::int32_t heig
     }
     const std::size_t step = std::size_t(format->bitsperpixel / 8);
     for (std::size_t i = 0; i < count; ++i) {
-        const rgba c{planebyte(rgb, i * 3), planebyte(rgb, i * 3 + 1), planebyte(rgb, i * 3 + 2),
+        const Rgba c{planebyte(rgb, i * 3), planebyte(rgb, i * 3 + 1), planebyte(rgb, i * 3 + 2),
                      alpha.empty() ? std::uint8_t(255) : planebyte(alpha, i)};
         writepixel(format->type, c, &out[i * step]);
     }

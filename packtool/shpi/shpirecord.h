@@ -44,7 +44,7 @@ struct shpiheader {
 std::optional<shpiheader> readshpiheader(ByteReader in);
 
 // A row of the pixel type table.
-struct pixelformatinfo {
+struct PixelFormatInfo {
     std::uint8_t type; // low 7 bits of the type byte
     int bitsperpixel;  // 4, 8, 16, 24 or 32
     bool indexed;
@@ -52,16 +52,16 @@ struct pixelformatinfo {
 };
 
 // The table row for the low 7 bits of a type byte, or none (not an image to this tool).
-const pixelformatinfo* pixelformat(std::uint8_t typebyte);
+const PixelFormatInfo* pixelformat(std::uint8_t typebyte);
 
 // Bytes of pixel data a w×h picture of this pixel type takes (4-bit rounds up).
-std::size_t pixelbytes(const pixelformatinfo& format, std::int32_t width, std::int32_t height);
+std::size_t pixelbytes(const PixelFormatInfo& format, std::int32_t width, std::int32_t height);
 
 // Decodes w×h pixels of `type` from pixels[0 .. length) into planes: indexed types fill the index
 // plane, the others the RGB plane, and 0x6D, 0x7D, 0x7E also the alpha plane. Pixels the data do
 // not cover are zero. Gives false for a type outside the table or a picture above maxpixels.
 bool decodepixels(std::uint8_t type, const std::uint8_t* pixels, std::size_t length, std::int32_t width,
-                  std::int32_t height, pixelplanes& out);
+                  std::int32_t height, PixelPlanes& out);
 
 // The pixel data of a w×h picture in the pixel type of `type` (only the low 7 bits count):
 // indexed types read `index`, the others `rgb`, and 0x6D/0x7D/0x7E also `alpha` (a missing

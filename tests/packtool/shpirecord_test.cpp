@@ -37,7 +37,7 @@ TEST(PixelTypes, DecodeAndEncodeEveryType) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << int(c.type));
-        pixelplanes planes;
+        PixelPlanes planes;
         ASSERT_TRUE(decodepixels(c.type, c.stored.data(), c.stored.size(), c.width, 1, planes));
         EXPECT_EQ(planes.index, c.index);
         EXPECT_EQ(planes.rgb, c.rgb);
@@ -49,7 +49,7 @@ TEST(PixelTypes, DecodeAndEncodeEveryType) {
 
 TEST(PixelTypes, ShortDataDecodeWhatIsThereAndZeroTheRest) {
     const Buffer stored = {1, 2, 3, 4, 5, 6, 7}; // one and three quarters of 0x7D pixels
-    pixelplanes planes;
+    PixelPlanes planes;
     ASSERT_TRUE(decodepixels(0x7D, stored.data(), stored.size(), 2, 2, planes));
     EXPECT_EQ(planes.rgb, (Buffer{3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(planes.alpha, (Buffer{4, 0, 0, 0}));
@@ -60,7 +60,7 @@ TEST(PixelTypes, ShortDataDecodeWhatIsThereAndZeroTheRest) {
 }
 
 TEST(PixelTypes, UnknownTypesAndHugeSizesAreNoImage) {
-    pixelplanes planes;
+    PixelPlanes planes;
     const Buffer stored(64, 0);
     EXPECT_FALSE(decodepixels(0x60, stored.data(), stored.size(), 2, 2, planes)); // DXT1 and friends
     EXPECT_FALSE(decodepixels(0x7D, stored.data(), stored.size(), 65535, 65535, planes));
@@ -216,7 +216,7 @@ TEST(PaletteRecords, WriteLeavesReadOnlyTypesAndStaysInsideTheRecord) {
 TEST(PaletteChoice, PassesInOrder) {
     struct Case {
         const char* what;
-        std::vector<palettecandidate> entries;
+        std::vector<PaletteCandidate> entries;
         const char* image;
         int expected; // -1 none
     };

@@ -9,9 +9,9 @@
 
 namespace nardex {
 
-inline int fuzzreader(bool (*reader)(Decodedimage&, const std::uint8_t*, std::size_t), const std::uint8_t* data,
+inline int fuzzreader(bool (*reader)(decodedimage&, const std::uint8_t*, std::size_t), const std::uint8_t* data,
                       std::size_t size) {
-    Decodedimage image;
+    decodedimage image;
     bool ok = false;
     try {
         ok = reader(image, data, size);

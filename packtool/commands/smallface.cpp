@@ -124,7 +124,7 @@ imagebuf cropface(const imagebuf& picture, int targetwidth, int targetheight) {
 void makesmallface(const std::string& smallname, const std::string& largefile, int targetwidth, int targetheight) {
     Buffer bytes;
     if (!loadfile(largefile, bytes)) fatalerror("couldn't read '%s'", largefile.c_str());
-    Decodedimage large;
+    decodedimage large;
     if (!decodeimage(large, bytes.data(), bytes.size())) fatalerror("'%s' is not an image file", largefile.c_str());
     imagebuf picture;
     picture.width = large.width;

@@ -16,7 +16,7 @@ constexpr std::size_t bmpfileheader = 14;
 
 } // namespace
 
-bool decodebmp(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
+bool decodebmp(decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "BMP";
     const ByteReader in{data, size};
     if (!in.has(0, bmpfileheader + 4)) return false;

@@ -16,7 +16,7 @@ enum class ImageKind { none = 0, indexed = 1, truecolour = 2 };
 
 // One picture read from an image file (or, for SHPI building, one data file's bytes).
 // Planes run top to bottom without padding; an empty plane is absent.
-struct Decodedimage : imagebuf {
+struct decodedimage : imagebuf {
     bool datafile = false; // holds a data file's bytes in `data` instead of a picture
     Buffer data;
     ImageKind kind = ImageKind::none;
@@ -40,15 +40,15 @@ constexpr long maxpicturepixels = 1L << 25;
 // and it has an RGB plane (and an index plane when indexed). False for an unknown signature and
 // for every picture a reader refused or found corrupt or truncated; the record is then cleared
 // of planes.
-bool decodeimage(Decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodeimage(decodedimage& image, const std::uint8_t* data, std::size_t size);
 
 // Completes a picture for SHPI building: every picture gets an index plane and an alpha plane.
 // An indexed picture takes its alphas from its palette; a truecolour one is reduced to 255
 // colours (indices 1-255, entry 0 transparent black; fatal "dl1quant failed" when that fails).
 // False for a record of neither kind.
-bool fillimageplanes(Decodedimage& image);
+bool fillimageplanes(decodedimage& image);
 
 // Clears planes and fields.
-void freedecoded(Decodedimage& image);
+void freedecoded(decodedimage& image);
 
 } // namespace nardex

@@ -5,7 +5,7 @@
 
 namespace nardex {
 
-bool allocimage(Decodedimage& image, int planes, long width, long height) {
+bool allocimage(decodedimage& image, int planes, long width, long height) {
     if (width <= 0 || height <= 0 || width > maxpictureside || height > maxpictureside ||
         width * height > maxpicturepixels)
         return false;
@@ -17,7 +17,7 @@ bool allocimage(Decodedimage& image, int planes, long width, long height) {
     return true;
 }
 
-void setpixelalpha(Decodedimage& image, int x, int y, int red, int green, int blue, int alpha) {
+void setpixelalpha(decodedimage& image, int x, int y, int red, int green, int blue, int alpha) {
     if (image.blend) {
         red = (red * alpha + image.bgred * (256 - alpha)) / 256;
         green = (green * alpha + image.bggreen * (256 - alpha)) / 256;
@@ -30,13 +30,13 @@ void setpixelalpha(Decodedimage& image, int x, int y, int red, int green, int bl
     if (!image.alpha.empty()) image.alpha[at] = static_cast<std::uint8_t>(alpha);
 }
 
-void initalpha(Decodedimage& image) {
+void initalpha(decodedimage& image) {
     if (image.alpha.empty()) image.alpha.assign(static_cast<std::size_t>(image.width) * image.height, 255);
 }
 
 namespace {
 
-using Reader = bool (*)(Decodedimage&, const std::uint8_t*, std::size_t);
+using Reader = bool (*)(decodedimage&, const std::uint8_t*, std::size_t);
 
 Reader choosereader(const ByteReader& in) {
     if (in.matches(0, "\x89PNG\r\n")) return decodepng;
@@ -51,7 +51,7 @@ Reader choosereader(const ByteReader& in) {
 
 } // namespace
 
-bool decodeimage(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
+bool decodeimage(decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.index.clear();
     image.rgb.clear();
     image.alpha.clear();
@@ -68,8 +68,8 @@ bool decodeimage(Decodedimage& image, const std::uint8_t* data, std::size_t size
     return true;
 }
 
-void freedecoded(Decodedimage& image) {
-    image = Decodedimage{};
+void freedecoded(decodedimage& image) {
+    image = decodedimage{};
 }
 
 } // namespace nardex

@@ -8,7 +8,7 @@
 
 namespace nardex {
 
-bool fillimageplanes(Decodedimage& image) {
+bool fillimageplanes(decodedimage& image) {
     const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
     if (image.kind == ImageKind::indexed) {
         image.rgb = palettergb(image.index, image.palette);

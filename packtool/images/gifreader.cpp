@@ -179,7 +179,7 @@ int rowat(int index, int height, bool interlaced) {
 
 } // namespace
 
-bool decodegif(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
+bool decodegif(decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "GIF";
     GifInput in{ByteReader{data, size}};
     std::uint8_t screen[7];

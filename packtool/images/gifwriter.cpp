@@ -16,9 +16,9 @@ constexpr int initialwidth = 9;
 constexpr unsigned clearcode = 256, endcode = 257, firstfree = 258, maxcodes = 4096;
 
 // Variable-width codes, least significant bit first, packed into sub-blocks of 255 bytes.
-class lzwencoder {
+class LzwEncoder {
 public:
-    explicit lzwencoder(Buffer& out) : out_(out), codes_(hashsize, 0), keys_(hashsize, 0) { putcode(clearcode); }
+    explicit LzwEncoder(Buffer& out) : out_(out), codes_(hashsize, 0), keys_(hashsize, 0) { putcode(clearcode); }
 
     void encode(unsigned c) {
         if (first_) {
@@ -115,7 +115,7 @@ bool fits16(std::int32_t v) {
 
 Buffer lzwencode(const std::uint8_t* indices, std::size_t count) {
     Buffer out;
-    lzwencoder encoder(out);
+    LzwEncoder encoder(out);
     for (std::size_t i = 0; i < count; ++i) encoder.encode(indices[i]);
     encoder.finish();
     return out;

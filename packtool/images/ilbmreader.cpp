@@ -166,7 +166,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-bool decodebody(Decodedimage& image, const IlbmHeader& hdr, std::uint32_t camg, ByteReader body,
+bool decodebody(decodedimage& image, const IlbmHeader& hdr, std::uint32_t camg, ByteReader body,
                 const LineTable& table) {
     if (hdr.width == 0 || hdr.height == 0 || hdr.planes == 0 || hdr.planes > 8) return false;
     const bool ham = camg & camgham;
@@ -220,7 +220,7 @@ bool decodebody(Decodedimage& image, const IlbmHeader& hdr, std::uint32_t camg, 
 
 } // namespace
 
-bool decodeilbm(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
+bool decodeilbm(decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "IFF";
     const ByteReader in{data, size};
     IlbmHeader hdr;

@@ -10,12 +10,12 @@ namespace nardex {
 enum PlaneMask { planeindex = 1, planergb = 2 };
 
 // Sizes the picture and makes zeroed planes; false for a size no reader accepts.
-bool allocimage(Decodedimage& image, int planes, long width, long height);
+bool allocimage(decodedimage& image, int planes, long width, long height);
 // Stores one truecolour pixel (and its alpha when there is an alpha plane), blending with the
 // background colour first when the record asks for it.
-void setpixelalpha(Decodedimage& image, int x, int y, int red, int green, int blue, int alpha);
+void setpixelalpha(decodedimage& image, int x, int y, int red, int green, int blue, int alpha);
 // Makes an alpha plane of 255 when there is none.
-void initalpha(Decodedimage& image);
+void initalpha(decodedimage& image);
 // Palette entry i.
 inline void setpalette(Palette& palette, int i, int red, int green, int blue, int alpha) {
     palette[4 * i] = static_cast<std::uint8_t>(red);
@@ -24,12 +24,12 @@ inline void setpalette(Palette& palette, int i, int red, int green, int blue, in
     palette[4 * i + 3] = static_cast<std::uint8_t>(alpha);
 }
 
-bool decodegif(Decodedimage& image, const std::uint8_t* data, std::size_t size);
-bool decodebmp(Decodedimage& image, const std::uint8_t* data, std::size_t size);
-bool decodepcx(Decodedimage& image, const std::uint8_t* data, std::size_t size);
-bool decodepel(Decodedimage& image, const std::uint8_t* data, std::size_t size);
-bool decodejpeg(Decodedimage& image, const std::uint8_t* data, std::size_t size);
-bool decodepng(Decodedimage& image, const std::uint8_t* data, std::size_t size);
-bool decodeilbm(Decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodegif(decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodebmp(decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodepcx(decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodepel(decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodejpeg(decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodepng(decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodeilbm(decodedimage& image, const std::uint8_t* data, std::size_t size);
 
 } // namespace nardex

@@ -67,7 +67,7 @@ bool jpegrows(JpegJob& job, std::uint8_t* out, std::size_t rowbytes) {
 
 } // namespace
 
-bool decodejpeg(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
+bool decodejpeg(decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "JPG";
     for (int i = 0; i < 256; ++i) setpalette(image.palette, i, i, i, i, 255);
     JpegJob job{};

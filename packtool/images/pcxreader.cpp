@@ -13,7 +13,7 @@ constexpr std::size_t pcxpalette = 769; // the 0x0C marker and 256 entries of re
 
 } // namespace
 
-bool decodepcx(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
+bool decodepcx(decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "PCX";
     const ByteReader in{data, size};
     if (size < pcxheader + pcxpalette) return false;

@@ -13,7 +13,7 @@ constexpr std::size_t pelpalette = 54;
 
 } // namespace
 
-bool decodepel(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
+bool decodepel(decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "PEL";
     const ByteReader in{data, size};
     if (!in.has(0, pelpalette)) return false;

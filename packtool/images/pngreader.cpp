@@ -106,7 +106,7 @@ bool pngrows(PngJob& job, png_bytepp rows) {
 }
 
 // Moves the decoded rows into the picture's planes.
-void pngstore(Decodedimage& image, const PngJob& job, const Buffer& pixels) {
+void pngstore(decodedimage& image, const PngJob& job, const Buffer& pixels) {
     for (int y = 0; y < image.height; ++y) {
         const std::uint8_t* row = pixels.data() + job.rowbytes * y;
         for (int x = 0; x < image.width; ++x) {
@@ -127,7 +127,7 @@ void pngstore(Decodedimage& image, const PngJob& job, const Buffer& pixels) {
 
 } // namespace
 
-bool decodepng(Decodedimage& image, const std::uint8_t* data, std::size_t size) {
+bool decodepng(decodedimage& image, const std::uint8_t* data, std::size_t size) {
     image.formattag = "PNG";
     for (int i = 0; i < 256; ++i) setpalette(image.palette, i, 0, 0, 0, 255);
     PngJob job;

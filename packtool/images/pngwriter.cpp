@@ -14,7 +14,7 @@ namespace {
 
 // Everything the libpng calls need, prepared beforehand so that no object with a destructor
 // lives between setjmp and the library calls.
-struct pngjob {
+struct PngJob {
     const imagebuf* image;
     Buffer* out;
     std::uint8_t* row; // room for one row of the widest pixel form
@@ -24,7 +24,7 @@ struct pngjob {
 };
 
 void writecallback(png_structp png, png_bytep data, png_size_t length) {
-    auto* job = static_cast<pngjob*>(png_get_io_ptr(png));
+    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
     try {
         job->out->insert(job->out->end(), data, data + length);
         return;
@@ -42,7 +42,7 @@ void flushcallback(png_structp) {}
 }
 void warningcallback(png_structp, png_const_charp) {}
 
-void fillrow(const pngjob& job, std::size_t y) {
+void fillrow(const PngJob& job, std::size_t y) {
     const imagebuf& image = *job.image;
     const std::size_t width = std::size_t(image.width);
     if (!image.index.empty()) {
@@ -62,7 +62,7 @@ void fillrow(const pngjob& job, std::size_t y) {
 }
 
 // Gives false when libpng failed. Plain data only from here on.
-bool runlibpng(pngjob* job) {
+bool runlibpng(PngJob* job) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, errorcallback, warningcallback);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -127,7 +127,7 @@ std::optional<Buffer> encodepng(const imagebuf& image) {
     if (!planesok(image)) return std::nullopt;
     Buffer out;
     Buffer row(std::size_t(image.width) * 4 + 1);
-    pngjob job{};
+    PngJob job{};
     job.image = &image;
     job.out = &out;
     job.row = row.data();

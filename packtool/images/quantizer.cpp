@@ -19,13 +19,13 @@ constexpr std::array<std::size_t, levels + 1> levelbase = {0, 1, 9, 73, 585, 468
 
 // Spreads the top 5 bits of a channel over the 15-bit key: bit 7 of the channel goes to the
 // top 3-bit group, so the groups from the top are the child numbers from the root down.
-struct keytables {
+struct KeyTables {
     std::array<std::uint16_t, 256> r{}, g{}, b{};
     std::array<std::int32_t, 511> squares{}; // squares[255 + d] = d²
 };
 
-constexpr keytables makekeytables() {
-    keytables t;
+constexpr KeyTables makekeytables() {
+    KeyTables t;
     for (int v = 0; v < 256; ++v) {
         std::uint16_t spread = 0;
         for (int bit = 7; bit >= 3; --bit)
@@ -38,13 +38,13 @@ constexpr keytables makekeytables() {
     return t;
 }
 
-constexpr keytables tables = makekeytables();
+constexpr KeyTables tables = makekeytables();
 
 constexpr int centre(int value) {
     return (value & 248) + 4;
 }
 
-struct node {
+struct Node {
     std::uint64_t rsum = 0, gsum = 0, bsum = 0;
     std::uint32_t pixels = 0;  // pixels held as a leaf colour
     std::uint32_t subtree = 0; // pixels in the whole subtree
@@ -52,22 +52,22 @@ struct node {
     std::uint8_t palindex = 0;
 };
 
-struct heapentry {
+struct HeapEntry {
     std::uint8_t level;
     std::uint16_t number;
 };
 
-class octree {
+class Octree {
 public:
-    octree() : nodes_(levelbase[levels]), heap_(1) {}
+    Octree() : nodes_(levelbase[levels]), heap_(1) {}
 
-    node& at(int level, std::size_t number) { return nodes_[levelbase[std::size_t(level)] + number]; }
+    Node& at(int level, std::size_t number) { return nodes_[levelbase[std::size_t(level)] + number]; }
 
     void histogram(const std::uint8_t* rgb, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i, rgb += 3) ++at(5, key(rgb[0], rgb[1], rgb[2])).pixels;
         heap_.reserve(32769);
         for (std::size_t k = 0; k < 32768; ++k) {
-            node& cell = at(5, k);
+            Node& cell = at(5, k);
             const std::uint32_t c = cell.pixels;
             if (c == 0) continue;
             heap_.push_back({5, std::uint16_t(k)});
@@ -78,7 +78,7 @@ public:
             cell.bsum = std::uint64_t(c) * std::uint64_t(c3[2]);
             std::size_t number = k;
             for (int level = 4; level >= 0; --level) {
-                node& parent = at(level, number >> 3);
+                Node& parent = at(level, number >> 3);
                 parent.subtree += c;
                 parent.children = std::uint8_t(parent.children | 1 << (number & 7));
                 number >>= 3;
@@ -89,10 +89,10 @@ public:
 
     void reduce(std::size_t colours) {
         while (size() > colours && heap_[1].level > 0) {
-            const heapentry top = heap_[1];
-            node& child = at(top.level, top.number);
-            const heapentry up{std::uint8_t(top.level - 1), std::uint16_t(top.number >> 3)};
-            node& parent = at(up.level, up.number);
+            const HeapEntry top = heap_[1];
+            Node& child = at(top.level, top.number);
+            const HeapEntry up{std::uint8_t(top.level - 1), std::uint16_t(top.number >> 3)};
+            Node& parent = at(up.level, up.number);
             if (parent.pixels != 0) {
                 heap_[1] = heap_.back();
                 heap_.pop_back();
@@ -108,7 +108,7 @@ public:
 
     // Children 7 down to 0 first, then the node: the palette order of the leaf colours.
     void assign(int level, std::size_t number, std::uint8_t* palette) {
-        node& n = at(level, number);
+        Node& n = at(level, number);
         for (int c = 7; c >= 0; --c)
             if (n.children >> c & 1) assign(level + 1, number * 8 + std::size_t(c), palette);
         if (n.pixels == 0) return;
@@ -185,7 +185,7 @@ private:
 
     void fillmap(int level, std::size_t number, const std::array<int, 3>& target, const std::uint8_t* palette,
                  std::int32_t& best, std::uint8_t& chosen) {
-        const node& n = at(level, number);
+        const Node& n = at(level, number);
         for (int c = 7; c >= 0; --c)
             if (n.children >> c & 1) fillmap(level + 1, number * 8 + std::size_t(c), target, palette, best, chosen);
         if (n.pixels == 0) return;
@@ -207,7 +207,7 @@ private:
     std::size_t size() const { return heap_.size() - 1; }
 
     void heapdown(std::size_t i) {
-        const heapentry moving = heap_[i];
+        const HeapEntry moving = heap_[i];
         const std::uint32_t count = at(moving.level, moving.number).subtree;
         const std::size_t n = size();
         while (i <= n / 2) {
@@ -220,10 +220,10 @@ private:
         heap_[i] = moving;
     }
 
-    std::uint32_t subtree(const heapentry& e) { return at(e.level, e.number).subtree; }
+    std::uint32_t subtree(const HeapEntry& e) { return at(e.level, e.number).subtree; }
 
-    std::vector<node> nodes_;
-    std::vector<heapentry> heap_; // 1-based: heap_[0] is unused
+    std::vector<Node> nodes_;
+    std::vector<HeapEntry> heap_; // 1-based: heap_[0] is unused
     int colours_ = 0;
 };
 
@@ -235,7 +235,7 @@ bool dl1quant(const std::uint8_t* rgb, std::uint8_t* index, std::int32_t width, 
         return false;
     const std::size_t count = std::size_t(width) * std::size_t(height);
     try {
-        octree tree;
+        Octree tree;
         tree.histogram(rgb, count);
         tree.reduce(std::size_t(colours));
         std::fill_n(palette, 768, std::uint8_t(0));

@@ -31,7 +31,7 @@ int findpalette(listentry& entry, Palette& palette) {
 }
 
 bool loadimagefile(const Buffer& data, imagebuf& image) {
-    Decodedimage picture;
+    decodedimage picture;
     if (!decodeimage(picture, data.data(), data.size())) return false;
     if (picture.rgb.empty()) fatalerror("no truecolor data found");
     image = std::move(static_cast<imagebuf&>(picture));

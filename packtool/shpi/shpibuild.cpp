@@ -102,7 +102,7 @@ Buffer shpibytes(const std::vector<shpiitem>& items, const std::string& director
     return out;
 }
 
-Buffer convertitem(listentry& model, ListDir& directory, Decodedimage& input, int flags, const Buffer& extpalette) {
+Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, int flags, const Buffer& extpalette) {
     if (input.datafile) return input.data;
     const Buffer source = loadentry(model);
     const std::optional<shpiheader> header = readshpiheader({source.data(), source.size()});
@@ -206,12 +206,12 @@ Buffer convertitem(listentry& model, ListDir& directory, Decodedimage& input, in
     return out;
 }
 
-std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::size_t first, ListDir& source) {
+std::vector<decodedimage> readitems(const std::vector<std::string>& args, std::size_t first, ListDir& source) {
     printlog("reading data/image files..\n");
-    std::vector<Decodedimage> inputs;
+    std::vector<decodedimage> inputs;
     std::size_t i = first;
     while (i + 1 < args.size()) {
-        Decodedimage item;
+        decodedimage item;
         item.path = args[i];
         item.shpiname = args[i + 1];
         const bool image = imageformatbyname(item.path) != imageformat::unknown;
@@ -254,7 +254,7 @@ std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::s
     return inputs;
 }
 
-std::vector<shpiitem> buildshpi(ListDir& source, std::vector<Decodedimage>& inputs, const std::string& outname,
+std::vector<shpiitem> buildshpi(ListDir& source, std::vector<decodedimage>& inputs, const std::string& outname,
                                 int& flags, const Buffer& extpalette) {
     printlog("creating new SHPI file '%s'\n", outname.c_str());
     std::vector<shpiitem> items;
@@ -266,7 +266,7 @@ std::vector<shpiitem> buildshpi(ListDir& source, std::vector<Decodedimage>& inpu
     };
     for (listentry& entry : source.entries) {
         bool replacedentry = false;
-        for (Decodedimage& input : inputs) {
+        for (decodedimage& input : inputs) {
             if (!samename(input.origshpiname, entry.name)) continue;
             endrun();
             const bool image = !input.datafile;
@@ -328,7 +328,7 @@ std::optional<BuiltShpi> makeshpi(const std::vector<std::string>& args, const st
     closedirfiles(source);
     BuiltShpi result;
     result.outname = outname.empty() ? (args.size() > 1 ? args[1] : "") : outname;
-    std::vector<Decodedimage> inputs = readitems(args, outname.empty() ? 2 : 1, source);
+    std::vector<decodedimage> inputs = readitems(args, outname.empty() ? 2 : 1, source);
     closedirfiles(source);
     flags |= transparency;
     std::vector<shpiitem> items = buildshpi(source, inputs, result.outname, flags, extpalette);

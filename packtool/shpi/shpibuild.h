@@ -33,15 +33,15 @@ Buffer shpibytes(const std::vector<shpiitem>& items, const std::string& director
 
 // Converts one input into the record that replaces or joins `model` (an entry of `directory`).
 // `extpalette` is a palette record given with "-pal", or empty.
-Buffer convertitem(listentry& model, ListDir& directory, Decodedimage& input, int flags, const Buffer& extpalette);
+Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, int flags, const Buffer& extpalette);
 
 // Reads the inputs: groups of <file> <SHPI name> [<original SHPI name>] from args[first] on,
 // matched against the source's entries. Fatal for every refusal, before anything is written.
-std::vector<Decodedimage> readitems(const std::vector<std::string>& args, std::size_t first, ListDir& source);
+std::vector<decodedimage> readitems(const std::vector<std::string>& args, std::size_t first, ListDir& source);
 
 // Builds the new SHPI file in memory from the source directory and the inputs; sets
 // `shpicompress` in `flags` when the source was stored compressed.
-std::vector<shpiitem> buildshpi(ListDir& source, std::vector<Decodedimage>& inputs, const std::string& outname,
+std::vector<shpiitem> buildshpi(ListDir& source, std::vector<decodedimage>& inputs, const std::string& outname,
                                 int& flags, const Buffer& extpalette);
 
 // A new SHPI file, ready to be written.

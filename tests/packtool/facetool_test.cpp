@@ -319,7 +319,7 @@ TEST_F(FaceRun, Nhl98MissingPicturesSkipOnlyTheirStep) {
 
     // The small photo made from the large one is kept as a PNG, 74 pixels high.
     const std::string png = readbytes((work / "S0005.png").string());
-    Decodedimage made;
+    decodedimage made;
     ASSERT_TRUE(decodeimage(made, filedata(png), png.size()));
     EXPECT_EQ(made.height, 74);
     EXPECT_NEAR(made.width, 52, 1);
@@ -345,7 +345,7 @@ TEST_F(FaceRun, Nhl2000SmallPhotoTakesFaceOnesSize) {
     std::string out;
     ASSERT_EQ(run({"7"}, out), 0) << out;
     const std::string png = readbytes((work / "S0007.png").string());
-    Decodedimage made;
+    decodedimage made;
     ASSERT_TRUE(decodeimage(made, filedata(png), png.size()));
     EXPECT_EQ(made.height, 40);
     EXPECT_NEAR(made.width, 30, 1);

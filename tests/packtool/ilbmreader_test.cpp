@@ -70,13 +70,13 @@ std::string planerows(const Bytes& values, int planes) {
     return s;
 }
 
-bool decode(Decodedimage& im, const std::string& file) {
+bool decode(decodedimage& im, const std::string& file) {
     return decodeimage(im, filedata(file), file.size());
 }
 
 TEST(IlbmReader, PlainPlanesAndPalette) {
     const Bytes values = {0, 1, 5, 15, 9, 3};
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, form(bmhd(6, 1, 4, 0) + cmap(16) + chunk("BODY", planerows(values, 4)))));
     EXPECT_EQ(im.formattag, "IFF");
     EXPECT_EQ(im.kind, ImageKind::indexed);
@@ -91,7 +91,7 @@ TEST(IlbmReader, ByteRun1Runs) {
     const std::string body = "\xFE\xAA"
                              "\x80\x00"
                              "\x01\x0F\xF0"s;
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, form(bmhd(16, 2, 1, 1) + cmap(2) + chunk("BODY", body))));
     Bytes expected(32, 0);
     for (int x = 0; x < 16; ++x) expected[x] = (x % 2) == 0 ? 1 : 0;
@@ -100,7 +100,7 @@ TEST(IlbmReader, ByteRun1Runs) {
 }
 
 TEST(IlbmReader, ExtraHalfBright) {
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, form(bmhd(1, 1, 6, 0) + cmap(64) + chunk("BODY", planerows({33}, 6)))));
     for (int i = 0; i < 32; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(im.palette[4 * (32 + i) + c], im.palette[4 * i + c] / 2);
@@ -109,13 +109,13 @@ TEST(IlbmReader, ExtraHalfBright) {
 }
 
 TEST(IlbmReader, HamIsTruecolour) {
-    Decodedimage ham6;
+    decodedimage ham6;
     // 0x25: red = 5 × 17; 0x1A: blue = 10 × 17; 0x02: palette entry 2.
     ASSERT_TRUE(decode(
         ham6, form(bmhd(3, 1, 6, 0) + cmap(16) + camg(0x800) + chunk("BODY", planerows({0x25, 0x1A, 0x02}, 6)))));
     EXPECT_EQ(ham6.kind, ImageKind::truecolour);
     EXPECT_EQ(ham6.rgb, (Bytes{85, 0, 0, 85, 0, 170, 16, 102, 250}));
-    Decodedimage ham8;
+    decodedimage ham8;
     // 0xC5: green = 5 × 4; 0x41: blue = 4.
     ASSERT_TRUE(
         decode(ham8, form(bmhd(2, 1, 8, 0) + cmap(64) + camg(0x800) + chunk("BODY", planerows({0xC5, 0x41}, 8)))));
@@ -139,7 +139,7 @@ TEST(IlbmReader, LinePaletteChanges) {
     const std::string small = "\x40\x00\x00\x00"
                               "\x01\x00"
                               "\x1A\xBC"s;
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 2, small) + chunk("BODY", body))));
     EXPECT_EQ(im.kind, ImageKind::truecolour);
     EXPECT_EQ(im.rgb, (Bytes{8, 101, 252, 160, 176, 192, 160, 176, 192}));
@@ -147,7 +147,7 @@ TEST(IlbmReader, LinePaletteChanges) {
     const std::string big = "\x80\x00\x00\x00"
                             "\x00\x01"
                             "\x00\x01\x00\x0A\x0B\x0C"s;
-    Decodedimage im2;
+    decodedimage im2;
     ASSERT_TRUE(decode(im2, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(2, 2, 1, big) + chunk("BODY", body))));
     EXPECT_EQ(im2.rgb, (Bytes{8, 101, 252, 8, 101, 252, 10, 11, 12}));
     // Packed: a tree of two leaves read from its last word (the root). Here '0' steps to word 0,
@@ -157,7 +157,7 @@ TEST(IlbmReader, LinePaletteChanges) {
     putbe(header, 4, 4);                                  // tree size
     putbe(header, 4, 4);                                  // unpacked size
     const std::string packed(1, static_cast<char>(0x70)); // bits 0 1 1 1: 80 00 00 00
-    Decodedimage im3;
+    decodedimage im3;
     // One line with its mask bit set but no change data after the unpacked mask: the chunk is
     // refused and the picture stays indexed with its plain palette.
     ASSERT_TRUE(
@@ -166,7 +166,7 @@ TEST(IlbmReader, LinePaletteChanges) {
     // With line 0 not marked (mask 00 ...) the unpacked data are complete.
     const std::string tree2 = "\x01\x00\x00\x80"s; // '0' gives 0x00, '1' gives 0x80
     const std::string packed2(1, '\0');            // bits 0 0 0 0: 00 00 00 00
-    Decodedimage im4;
+    decodedimage im4;
     ASSERT_TRUE(decode(
         im4, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 1, header + tree2 + packed2, 1) + chunk("BODY", body))));
     EXPECT_EQ(im4.kind, ImageKind::truecolour);
@@ -194,7 +194,7 @@ TEST(IlbmReader, HostileChunks) {
         {"header only", "FORM\0\0\0\0ILBM"s},
     };
     for (const auto& c : cases) {
-        Decodedimage im;
+        decodedimage im;
         EXPECT_FALSE(decode(im, c.file)) << c.name;
     }
     // A PCHG whose lines and registers lie outside the picture changes nothing and is no fault.
@@ -202,7 +202,7 @@ TEST(IlbmReader, HostileChunks) {
                              "\x00\x02"
                              "\x01\xFF\x00\x01\x02\x03"
                              "\x00\x10\x00\x01\x02\x03"s;
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, form(bmhd(2, 1, 2, 0) + cmap(4) + pchg(2, -1, 2, wild) + body)));
     EXPECT_EQ(im.rgb, (Bytes{8, 101, 252, 0, 100, 254}));
 }

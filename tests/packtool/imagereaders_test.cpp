@@ -15,12 +15,12 @@ using namespace std::string_literals;
 
 namespace {
 
-Bytes rgbof(const Decodedimage& im, int x, int y) {
+Bytes rgbof(const decodedimage& im, int x, int y) {
     const std::size_t at = 3 * (static_cast<std::size_t>(y) * im.width + x);
     return Bytes(im.rgb.begin() + static_cast<long>(at), im.rgb.begin() + static_cast<long>(at) + 3);
 }
 
-bool decode(Decodedimage& im, const std::string& file) {
+bool decode(decodedimage& im, const std::string& file) {
     return decodeimage(im, filedata(file), file.size());
 }
 
@@ -34,7 +34,7 @@ TEST(BmpReader, HeadersAndDepths) {
         for (int bits : {8, 24}) {
             SCOPED_TRACE(std::to_string(infosize) + "/" + std::to_string(bits));
             BmpSpec spec{infosize, bits, 3, 2, 0, 0, false, bits == 8 ? idx : rgb, pal};
-            Decodedimage im;
+            decodedimage im;
             ASSERT_TRUE(decode(im, bmpfile(spec)));
             EXPECT_EQ(im.formattag, "BMP");
             EXPECT_EQ(im.width, 3);
@@ -55,7 +55,7 @@ TEST(BmpReader, HeadersAndDepths) {
 TEST(BmpReader, ColoursUsedFillsOnlyThoseEntries) {
     Bytes pal(16 * 3, 9);
     BmpSpec spec{40, 8, 1, 1, 16, 0, false, {3}, pal};
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, bmpfile(spec)));
     EXPECT_EQ(im.palette[4 * 15], 9);
     EXPECT_EQ(im.palette[4 * 15 + 3], 255);
@@ -69,11 +69,11 @@ TEST(BmpReader, OnePixelOfFiftyEightBytes) {
     BmpSpec spec{40, 24, 1, 1, 0, 0, false, {1, 2, 3}, {}};
     const std::string file = bmpfile(spec);
     ASSERT_EQ(file.size(), 58u);
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, file));
     EXPECT_EQ(im.rgb, (Bytes{1, 2, 3}));
     // The last row's padding may be missing.
-    Decodedimage shorter;
+    decodedimage shorter;
     EXPECT_TRUE(decode(shorter, file.substr(0, 57)));
 }
 
@@ -113,7 +113,7 @@ TEST(BmpReader, Refusals) {
         {"width 0", spec([](BmpSpec& s) { s.width = 0; })},
     };
     for (const auto& c : cases) {
-        Decodedimage im;
+        decodedimage im;
         EXPECT_FALSE(decode(im, c.file)) << c.name;
         EXPECT_TRUE(im.rgb.empty() && im.index.empty()) << c.name;
     }
@@ -163,13 +163,13 @@ TEST(PcxReader, RunsEscapesAndRowEnds) {
          {0xC5, 0, 0, 0, 0, 9, 9, 9, 9, 9}},
     };
     for (const auto& c : cases) {
-        Decodedimage im;
+        decodedimage im;
         ASSERT_TRUE(decode(im, pcxfile(5, 2, 6, c.stream))) << c.name;
         EXPECT_EQ(im.formattag, "PCX");
         EXPECT_EQ(im.index, c.indices) << c.name;
         EXPECT_EQ(rgbof(im, 0, 1), (Bytes{im.index[5], 0, static_cast<std::uint8_t>(255 - im.index[5])})) << c.name;
     }
-    Decodedimage raw;
+    decodedimage raw;
     ASSERT_TRUE(decode(raw, pcxfile(3, 1, 4, std::string("\xC1\xC2\xC3\x00", 4), false)));
     EXPECT_EQ(raw.index, (Bytes{0xC1, 0xC2, 0xC3}));
 }
@@ -190,7 +190,7 @@ TEST(PcxReader, Refusals) {
     CapturingConsole console;
     ScopedHost host(nullptr, &console);
     for (const auto& c : cases) {
-        Decodedimage im;
+        decodedimage im;
         EXPECT_FALSE(decode(im, c.file)) << c.name;
     }
     EXPECT_EQ(console.text(), "** unsupported PCX format! **\n");
@@ -212,12 +212,12 @@ std::string pelfile(int width, int height, int count, const std::string& pixels)
 }
 
 TEST(PelReader, BottomUpRowsAndPalette) {
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, pelfile(2, 2, 4, "\x01\x02\x03\x00"s)));
     EXPECT_EQ(im.formattag, "PEL");
     EXPECT_EQ(im.index, (Bytes{3, 0, 1, 2}));
     EXPECT_EQ(rgbof(im, 1, 1), (Bytes{100, 4, 2}));
-    Decodedimage cut;
+    decodedimage cut;
     EXPECT_FALSE(decode(cut, pelfile(2, 2, 4, "\x01\x02\x03")));
 }
 
@@ -338,7 +338,7 @@ TEST(GifReader, DecodesWhatTheEncoderWrote) {
         {"minimum code size 2 with random pixels", {33, 17, randompixels(33 * 17, 4, 3), 2, false, -1, true, 1}},
     };
     for (const auto& c : cases) {
-        Decodedimage im;
+        decodedimage im;
         ASSERT_TRUE(decode(im, giffile(c.spec))) << c.name;
         EXPECT_EQ(im.formattag, "GIF");
         EXPECT_EQ(im.index, c.spec.pixels) << c.name;
@@ -350,7 +350,7 @@ TEST(GifReader, DecodesWhatTheEncoderWrote) {
 TEST(GifReader, InterlacedRowsGoToTheirPlaces) {
     // Stored rows 0, 4, 2, 1, 3 of a 2 × 5 picture whose row r holds the value r.
     GifSpec spec{2, 5, {0, 0, 4, 4, 2, 2, 1, 1, 3, 3}, 3, true, -1, true, 2};
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, giffile(spec)));
     EXPECT_EQ(im.index, (Bytes{0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
     // Taller than one pass of 8.
@@ -360,14 +360,14 @@ TEST(GifReader, InterlacedRowsGoToTheirPlaces) {
             stored.insert(stored.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r)});
     for (int r = 0; r < 20; ++r) expected[2 * r] = expected[2 * r + 1] = static_cast<std::uint8_t>(r);
     GifSpec tall{2, 20, stored, 5, true, -1, true, 4};
-    Decodedimage im2;
+    decodedimage im2;
     ASSERT_TRUE(decode(im2, giffile(tall)));
     EXPECT_EQ(im2.index, expected);
 }
 
 TEST(GifReader, GraphicControlTransparency) {
     GifSpec spec{3, 1, {7, 1, 7}, 8, false, 7};
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, giffile(spec)));
     EXPECT_EQ(im.palette[4 * 7 + 3], 0);
     EXPECT_EQ(im.palette[4 * 1 + 3], 255);
@@ -384,7 +384,7 @@ TEST(GifReader, EarlyEndOfDataGivesIndexZero) {
     std::uint32_t acc = 0x100 | 5u << 9 | 0x101u << 18;
     for (int i = 0; i < 4; ++i) codes += static_cast<char>((acc >> (8 * i)) & 0xFF);
     early += static_cast<char>(codes.size()) + codes + '\0' + ';';
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, early));
     EXPECT_EQ(im.index, (Bytes{5, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(rgbof(im, 3, 1), (Bytes{0, 255, 0}));
@@ -406,7 +406,7 @@ TEST(GifReader, Refusals) {
         {"code size 12", badcode},
     };
     for (const auto& c : cases) {
-        Decodedimage im;
+        decodedimage im;
         EXPECT_FALSE(decode(im, c.file)) << c.name;
         EXPECT_TRUE(im.index.empty() && im.rgb.empty()) << c.name;
     }

@@ -59,7 +59,7 @@ std::string pngfile(const PngSpec& p) {
     return out;
 }
 
-bool decode(Decodedimage& im, const std::string& file) {
+bool decode(decodedimage& im, const std::string& file) {
     return decodeimage(im, filedata(file), file.size());
 }
 
@@ -74,7 +74,7 @@ TEST(PngReader, PaletteWithBackgroundAndTransparency) {
     p.trns = {5, 6};
     p.bkgd = true;
     p.background.index = 3;
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, pngfile(p)));
     EXPECT_EQ(im.formattag, "PNG");
     EXPECT_EQ(im.kind, ImageKind::indexed);
@@ -95,12 +95,12 @@ TEST(PngReader, SixteenBitKeepsHighBytesAndKeyColour) {
     p.background.red = 0xAB00;
     p.background.green = 0xCD00;
     p.background.blue = 0xEF00;
-    Decodedimage im;
+    decodedimage im;
     im.blend = true; // the key colour blends fully into the background (black)
     ASSERT_TRUE(decode(im, pngfile(p)));
     EXPECT_EQ(im.kind, ImageKind::truecolour);
     EXPECT_EQ(im.rgb, (Bytes{0x12 * 255 / 256, 0x56 * 255 / 256, 0x9A * 255 / 256, 0, 0, 0}));
-    Decodedimage plain;
+    decodedimage plain;
     ASSERT_TRUE(decode(plain, pngfile(p)));
     EXPECT_EQ(plain.rgb, (Bytes{0x12, 0x56, 0x9A, 0xAB, 0xCD, 0xEF}));
 }
@@ -113,7 +113,7 @@ TEST(PngReader, RgbaAndInterlacedEqualsPlain) {
     p.colourtype = PNG_COLOR_TYPE_RGB_ALPHA;
     p.rows.resize(13 * 11 * 4);
     for (auto& v : p.rows) v = static_cast<std::uint8_t>(rng());
-    Decodedimage plain, interlaced;
+    decodedimage plain, interlaced;
     ASSERT_TRUE(decode(plain, pngfile(p)));
     p.interlaced = true;
     ASSERT_TRUE(decode(interlaced, pngfile(p)));
@@ -130,7 +130,7 @@ TEST(PngReader, GreyscaleStopsWithTheTypeMessage) {
     PngSpec p;
     p.colourtype = PNG_COLOR_TYPE_GRAY;
     p.rows = {1, 2, 3, 4};
-    Decodedimage im;
+    decodedimage im;
     try {
         decode(im, pngfile(p));
         FAIL();
@@ -149,7 +149,7 @@ TEST(PngReader, TruncatedOrCorruptIsRefused) {
     std::string badcrc = good;
     badcrc[good.find("IDAT") + 6] ^= 0x55;
     for (const std::string& file : {good.substr(0, good.size() / 2), good.substr(0, 30), badcrc}) {
-        Decodedimage im;
+        decodedimage im;
         EXPECT_FALSE(decode(im, file));
         EXPECT_TRUE(im.rgb.empty());
     }
@@ -185,7 +185,7 @@ TEST(JpegReader, GreyRampIsIndexed) {
     Bytes ramp(64 * 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 64; ++x) ramp[y * 64 + x] = static_cast<std::uint8_t>(x * 4);
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, jpegfile(64, 8, 1, ramp)));
     EXPECT_EQ(im.formattag, "JPG");
     EXPECT_EQ(im.kind, ImageKind::indexed);
@@ -198,7 +198,7 @@ TEST(JpegReader, GreyRampIsIndexed) {
 TEST(JpegReader, FlatColourIsTruecolour) {
     Bytes flat;
     for (int i = 0; i < 24 * 16; ++i) flat.insert(flat.end(), {200, 40, 90});
-    Decodedimage im;
+    decodedimage im;
     ASSERT_TRUE(decode(im, jpegfile(24, 16, 3, flat)));
     EXPECT_EQ(im.kind, ImageKind::truecolour);
     EXPECT_EQ(im.width, 24);
@@ -213,7 +213,7 @@ TEST(JpegReader, TruncatedCmykAndGarbageAreRefused) {
     const std::string good = jpegfile(64, 64, 3, noise);
     for (const std::string& file : {good.substr(0, good.size() / 2), good.substr(0, 200),
                                     std::string("\xff\xd8\xff\xff", 4), jpegfile(8, 8, 4, Bytes(8 * 8 * 4, 100))}) {
-        Decodedimage im;
+        decodedimage im;
         EXPECT_FALSE(decode(im, file));
         EXPECT_TRUE(im.rgb.empty() && im.index.empty());
     }
@@ -249,7 +249,7 @@ TEST(PngReader, ShortFilesNeverTakeMemoryTheirClaimsAsk) {
         if (child == 0) {
             rusage before{}, after{};
             ::getrusage(RUSAGE_SELF, &before);
-            Decodedimage im;
+            decodedimage im;
             bool refused = false;
             try {
                 refused = !decode(im, file);

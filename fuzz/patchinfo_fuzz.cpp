@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const nardex::patchinfo info = nardex::readpatchinfo(std::string(reinterpret_cast<const char*>(data), size));
+        const nardex::PatchInfo info = nardex::readpatchinfo(std::string(reinterpret_cast<const char*>(data), size));
         for (const std::string& pack : info.packs)
             if (pack.find_first_of("\r\n") != std::string::npos || pack.empty() || pack[0] == ';' || pack[0] == '#')
                 std::abort();

@@ -144,9 +144,7 @@ Outcome dispatch(const Words& words, CommandOptions& options) {
     return Outcome::unknown;
 }
 
-} // namespace
-
-int runcommandline(const std::vector<std::string>& argv) {
+ExitStatus runwords(const std::vector<std::string>& argv) {
     Words words;
     CommandOptions options;
     for (std::size_t i = 0; i < argv.size(); ++i) {
@@ -159,28 +157,34 @@ int runcommandline(const std::vector<std::string>& argv) {
     }
     if (words.size() < 3) {
         printusage();
-        return exitok;
+        return ExitStatus::ok;
     }
     try {
         switch (dispatch(words, options)) {
-        case Outcome::done: return exitok;
-        case Outcome::failed: return exitfailed;
+        case Outcome::done: return ExitStatus::ok;
+        case Outcome::failed: return ExitStatus::failed;
         case Outcome::unknown: break;
         }
         printraw("\nunknown command or not enough parameters\n");
-        return exitusage;
+        return ExitStatus::usage;
     } catch (const FatalError& e) {
         printraw(fatalbanner(e.what()));
-        return exitfailed;
+        return ExitStatus::failed;
     } catch (const std::bad_alloc&) {
         // A huge count in an input: the tool ends as on any fatal error, never by an abort.
         printraw(fatalbanner("not enough memory"));
-        return exitfailed;
+        return ExitStatus::failed;
     } catch (const std::exception& e) {
         // Thread creation, a corrupt directory a scanner let through, and the like.
         printraw(fatalbanner(e.what()));
-        return exitfailed;
+        return ExitStatus::failed;
     }
+}
+
+} // namespace
+
+int runcommandline(const std::vector<std::string>& words) {
+    return static_cast<int>(runwords(words));
 }
 
 } // namespace nardex

@@ -42,9 +42,9 @@ bool updatefacepack(const std::string& pack, const std::vector<std::string>& fil
 
 // The size a small photo is made in: fixed for NHL 98 and 99, face 1's small photo for the later
 // games.
-std::pair<int, int> smallphotosize(int version, const std::string& model, const std::string& entry) {
-    if (version == nhl98) return {52, 74};
-    if (version == nhl99) return {36, 43};
+std::pair<int, int> smallphotosize(FaceVersion version, const std::string& model, const std::string& entry) {
+    if (version == FaceVersion::nhl98) return {52, 74};
+    if (version == FaceVersion::nhl99) return {36, 43};
     if (std::optional<OpenedPack> pack = openpack(model, 0))
         for (const listentry& e : pack->dir->entries)
             if (samename(e.name, entry) && e.width > 0 && e.height > 0 &&
@@ -53,17 +53,17 @@ std::pair<int, int> smallphotosize(int version, const std::string& model, const 
     fatalerror("no small photo size in '%s'", model.c_str());
 }
 
-bool addgamefaces(const facepack& game, const facescan& scan, const CommandOptions& options) {
+bool addgamefaces(const FacePack& game, const FaceScan& scan, const CommandOptions& options) {
     printlog("updating game faces... (%s\\%s)\n", game.folder.c_str(), game.file.c_str());
     const std::string model = game.path + "\\FAC00001.FSH";
     std::vector<std::string> files;
-    for (const facepictures& face : scan.faces) {
+    for (const FacePictures& face : scan.faces) {
         if (!face.game) continue;
-        const facenamepair names = *facenames(facegame, game.version, face.number);
+        const FaceNamePair names = *facenames(facegame, game.version, face.number);
         buildface({model, names.file, *face.game, names.entry}, shpitransparency, {}, options.transmode);
-        if (game.version == nhl99) {
+        if (game.version == FaceVersion::nhl99) {
             // The second face rebuilds the file just written, mapped to the face palette.
-            const facenamepair second = *facenames(facegame | facesecond, game.version, face.number);
+            const FaceNamePair second = *facenames(facegame | facesecond, game.version, face.number);
             buildface({names.file, second.file, *face.game, second.entry}, shpitransparency, facepalette(),
                       options.transmode);
         }
@@ -73,17 +73,17 @@ bool addgamefaces(const facepack& game, const facescan& scan, const CommandOptio
 }
 
 // The large or the small photos; a missing small photo is made from the large one.
-bool addphotos(const facepack& game, int kind, const std::string& gamefolder, const facescan& scan,
+bool addphotos(const FacePack& game, int kind, const std::string& gamefolder, const FaceScan& scan,
                const CommandOptions& options) {
     const bool large = kind == facelarge;
     printlog(large ? "updating large faces... (PHOTOS\\BPHOTO.VIV)\n"
                    : "updating small faces... (PHOTOS\\SPHOTO.VIV)\n");
     const std::string pack = gamepath(gamefolder, large ? "PHOTOS/BPHOTO.VIV" : "PHOTOS/SPHOTO.VIV");
-    const facenamepair model = *facenames(kind, game.version, 1);
+    const FaceNamePair model = *facenames(kind, game.version, 1);
     const std::string modelpath = pack + "\\" + model.file;
     std::optional<std::pair<int, int>> smallsize;
     std::vector<std::string> files;
-    for (const facepictures& face : scan.faces) {
+    for (const FacePictures& face : scan.faces) {
         std::optional<std::string> picture = large ? face.large : face.small;
         if (!large && !picture) {
             const std::string smallname = formatted("S%04ld", face.number);
@@ -97,7 +97,7 @@ bool addphotos(const facepack& game, int kind, const std::string& gamefolder, co
             picture = findimagefile(smallname);
         }
         if (!picture) continue;
-        const facenamepair names = *facenames(kind, game.version, face.number);
+        const FaceNamePair names = *facenames(kind, game.version, face.number);
         buildface({modelpath, names.file, *picture, names.entry, model.entry}, shpinewpalette | shpitransparency, {},
                   options.transmode);
         files.push_back(names.file);
@@ -107,37 +107,39 @@ bool addphotos(const facepack& game, int kind, const std::string& gamefolder, co
 
 } // namespace
 
-std::optional<facenamepair> facenames(int kind, int version, long number) {
-    if (version != nhl98 && version != nhl99 && version != nhl2000 && version != nhl2001) return std::nullopt;
-    const bool old = version == nhl98;
+std::optional<FaceNamePair> facenames(int kind, FaceVersion version, long number) {
+    if (version != FaceVersion::nhl98 && version != FaceVersion::nhl99 && version != FaceVersion::nhl2000 &&
+        version != FaceVersion::nhl2001)
+        return std::nullopt;
+    const bool old = version == FaceVersion::nhl98;
     switch (kind) {
-    case facegame: return facenamepair{formatted("FAC%05ld.FSH", number), old ? "face" : "FAC1"};
+    case facegame: return FaceNamePair{formatted("FAC%05ld.FSH", number), old ? "face" : "FAC1"};
     case facegame | facesecond:
-        if (version != nhl99) return std::nullopt;
-        return facenamepair{formatted("FAC%05ld.FSH", number), "FAC8"};
+        if (version != FaceVersion::nhl99) return std::nullopt;
+        return FaceNamePair{formatted("FAC%05ld.FSH", number), "FAC8"};
     case facelarge:
     case facesmall: {
-        if (!old) return facenamepair{formatted("%04ld.fsh", number), formatted("%04ld", number)};
+        if (!old) return FaceNamePair{formatted("%04ld.fsh", number), formatted("%04ld", number)};
         const char letter = kind == facelarge ? 'L' : 'S';
-        if (number >= 1000) return facenamepair{formatted("%c%04ld.FSH", letter, number), formatted("%04ld", number)};
-        return facenamepair{formatted("%c%03ld.FSH", letter, number),
+        if (number >= 1000) return FaceNamePair{formatted("%c%04ld.FSH", letter, number), formatted("%04ld", number)};
+        return FaceNamePair{formatted("%c%03ld.FSH", letter, number),
                             formatted("%c%03ld", letter + ('a' - 'A'), number)};
     }
     default: return std::nullopt;
     }
 }
 
-std::optional<facepack> findfacepack(const std::string& gamefolder) {
-    static const facepack games[] = {
-        {nhl98, "required", "FACES.VIV", ""},
-        {nhl99, "gamedata", "FACES99.VIV", ""},
-        {nhl2000, "gamedata", "FACES00.VIV", ""},
-        {nhl2001, "gamedata", "FACES01.VIV", ""},
+std::optional<FacePack> findfacepack(const std::string& gamefolder) {
+    static const FacePack games[] = {
+        {FaceVersion::nhl98, "required", "FACES.VIV", ""},
+        {FaceVersion::nhl99, "gamedata", "FACES99.VIV", ""},
+        {FaceVersion::nhl2000, "gamedata", "FACES00.VIV", ""},
+        {FaceVersion::nhl2001, "gamedata", "FACES01.VIV", ""},
     };
-    for (const facepack& game : games) {
+    for (const FacePack& game : games) {
         std::optional<std::string> path = findcaseless(gamefolder, game.folder + "/" + game.file);
         if (!path || !fileexists(*path)) continue;
-        facepack found = game;
+        FacePack found = game;
         found.path = *path;
         return found;
     }
@@ -150,11 +152,11 @@ std::optional<std::string> findimagefile(const std::string& name) {
     return std::nullopt;
 }
 
-facescan scanfaces(const std::vector<std::string>& numbers) {
-    facescan scan;
+FaceScan scanfaces(const std::vector<std::string>& numbers) {
+    FaceScan scan;
     for (const std::string& text : numbers) {
         if (text.size() > 4) fatalerror("too long filename ('%s')\n", text.c_str());
-        facepictures& face = scan.faces.emplace_back();
+        FacePictures& face = scan.faces.emplace_back();
         face.number = std::strtol(text.c_str(), nullptr, 10);
         const std::string large = formatted("L%04ld", face.number);
         const std::string small = formatted("S%04ld", face.number);
@@ -183,11 +185,11 @@ facescan scanfaces(const std::vector<std::string>& numbers) {
 Buffer facepalette() {
     // Each ramp runs through its given entries (index within the ramp, red, green, blue), straight
     // between them.
-    struct knot {
+    struct Knot {
         int index;
         int red, green, blue;
     };
-    static const std::vector<std::vector<knot>> ramps = {
+    static const std::vector<std::vector<Knot>> ramps = {
         {{0, 0, 0, 0}, {1, 8, 8, 8}, {11, 89, 89, 89}, {31, 255, 255, 255}},
         {{0, 56, 40, 16}, {31, 246, 194, 174}},
         {{0, 72, 48, 32}, {31, 240, 200, 170}},
@@ -198,12 +200,12 @@ Buffer facepalette() {
         {{0, 89, 80, 72}, {31, 250, 226, 210}},
     };
     Buffer record = {0x24, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0};
-    for (const std::vector<knot>& ramp : ramps) {
+    for (const std::vector<Knot>& ramp : ramps) {
         for (int i = 0; i < 32; ++i) {
             std::size_t k = 0;
             while (k + 2 < ramp.size() && ramp[k + 1].index <= i) ++k;
-            const knot& a = ramp[k];
-            const knot& b = ramp[k + 1];
+            const Knot& a = ramp[k];
+            const Knot& b = ramp[k + 1];
             const int span = b.index - a.index;
             auto at = [&](int from, int to) {
                 return static_cast<std::uint8_t>((from * (b.index - i) + to * (i - a.index) + span / 2) / span);
@@ -217,15 +219,15 @@ Buffer facepalette() {
 }
 
 bool addfaces(const std::string& gamefolder, const Words& faces, const CommandOptions& options) {
-    const std::optional<facepack> game = findfacepack(gamefolder);
+    const std::optional<FacePack> game = findfacepack(gamefolder);
     if (!game) fatalerror("can't find face files, wrong directory?");
-    facescan scan = scanfaces(faces);
+    FaceScan scan = scanfaces(faces);
     if (scan.flags == 0) {
         printlog("no files found, exiting..\n");
         return false;
     }
     // The later games take photos only.
-    if (game->version == nhl2000 || game->version == nhl2001) scan.flags &= ~flaggame;
+    if (game->version == FaceVersion::nhl2000 || game->version == FaceVersion::nhl2001) scan.flags &= ~flaggame;
     // Done when every step that runs puts its faces into its pack.
     bool done = scan.flags != 0;
     if (scan.flags & flaggame) done = addgamefaces(*game, scan, options) && done;

@@ -12,26 +12,26 @@
 namespace nardex {
 
 // Game versions, by the year in their names.
-enum faceversion { nhl98 = 98, nhl99 = 99, nhl2000 = 2000, nhl2001 = 2001 };
+enum class FaceVersion { nhl98 = 98, nhl99 = 99, nhl2000 = 2000, nhl2001 = 2001 };
 
 // Kinds of face file; `facesecond` with `facegame` is the second in-game face of NHL 99.
-enum facekind { facegame = 0, facelarge = 1, facesmall = 2, facesecond = 0x80 };
+enum FaceKind { facegame = 0, facelarge = 1, facesmall = 2, facesecond = 0x80 };
 
 // scanfaces flags: which steps have pictures.
-enum faceflags { flaggame = 1, flaglarge = 2, flagsmall = 4 };
+enum FaceFlags { flaggame = 1, flaglarge = 2, flagsmall = 4 };
 
-struct facenamepair {
+struct FaceNamePair {
     std::string file;  // the face file, an SHPI file
     std::string entry; // its entry that holds the picture
 };
 
 // facenames: file and entry names of a face number for its kind and version; none for another
 // version.
-std::optional<facenamepair> facenames(int kind, int version, long number);
+std::optional<FaceNamePair> facenames(int kind, FaceVersion version, long number);
 
 // The game's face pack, found by the first of the four games' face packs that exists.
-struct facepack {
-    int version = 0;
+struct FacePack {
+    FaceVersion version{};
     std::string folder; // "required" or "gamedata", as printed
     std::string file;   // "FACES.VIV" etc., as printed
     std::string path;   // the pack as found on disk
@@ -39,28 +39,28 @@ struct facepack {
 
 // Looks under the game folder (names matched without regard to case); none when no face pack
 // is there.
-std::optional<facepack> findfacepack(const std::string& gamefolder);
+std::optional<FacePack> findfacepack(const std::string& gamefolder);
 
 // findimagefile: the picture file `name` with the first of ".png", ".pcx", ".jpg", ".gif",
 // ".bmp" that exists.
 std::optional<std::string> findimagefile(const std::string& name);
 
 // The pictures found for one face number.
-struct facepictures {
+struct FacePictures {
     long number = 0;
     std::optional<std::string> game, large, small;
     bool smallwarned = false; // the scan printed the missing small photo's warning
 };
 
-struct facescan {
+struct FaceScan {
     int flags = 0;
-    std::vector<facepictures> faces;
+    std::vector<FacePictures> faces;
 };
 
 // scanfaces: looks for each number's pictures ("G%04ld", "L%04ld", "S%04ld") and prints a
 // warning for each that is missing; a large photo stands in for a missing small one. Fatal "too
 // long filename ('%s')\n" for a number of more than four characters.
-facescan scanfaces(const std::vector<std::string>& numbers);
+FaceScan scanfaces(const std::vector<std::string>& numbers);
 
 // facepalette: the palette record (type 0x24, 256 entries of red, green, blue) for NHL 99's
 // second in-game face: a grey ramp and seven skin-tone ramps of 32 entries each.

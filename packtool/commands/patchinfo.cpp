@@ -31,7 +31,7 @@ std::optional<std::string> readinfoline(const std::string& text, std::size_t& cu
     return std::nullopt;
 }
 
-patchinfo readpatchinfo(const std::string& text) {
+PatchInfo readpatchinfo(const std::string& text) {
     std::size_t cursor = 0;
     // Lines before the first "!message" are ignored; the block ends at the next one.
     auto nextline = [&] {
@@ -40,7 +40,7 @@ patchinfo readpatchinfo(const std::string& text) {
         return *line;
     };
     while (!ismessageline(nextline())) {}
-    patchinfo info;
+    PatchInfo info;
     for (std::string line = nextline(); !ismessageline(line); line = nextline()) info.message += line;
     while (std::optional<std::string> line = readinfoline(text, cursor)) info.packs.push_back(*line);
     return info;

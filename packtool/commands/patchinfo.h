@@ -13,12 +13,12 @@ namespace nardex {
 // very start gives an empty line.
 std::optional<std::string> readinfoline(const std::string& text, std::size_t& cursor);
 
-struct patchinfo {
+struct PatchInfo {
     std::string message;            // the message lines joined with nothing between them
     std::vector<std::string> packs; // paths relative to the current folder and to the reference folder
 };
 
 // Fatal "patch-infofile syntax error" when the opening or the closing "!message" line is missing.
-patchinfo readpatchinfo(const std::string& text);
+PatchInfo readpatchinfo(const std::string& text);
 
 } // namespace nardex

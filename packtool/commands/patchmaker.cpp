@@ -19,12 +19,12 @@ namespace {
 
 // A pack as the messages name it (".\" + the line, or the folder + the line, as written) and the
 // file it is: "\" separates folders there.
-struct packname {
+struct PackName {
     std::string shown;
     std::string path;
 };
 
-packname packnamed(const std::string& shown) {
+PackName packnamed(const std::string& shown) {
     std::string path = shown;
     std::replace(path.begin(), path.end(), '\\', '/');
     return {shown, path};
@@ -33,18 +33,18 @@ packname packnamed(const std::string& shown) {
 // The private folder of one run's temporary files, in the current folder. Pack and member names
 // never become file names: every file here has a generated name. Whatever is still here when the
 // run ends, also by a fatal error, is removed with the folder.
-class patchfolder {
+class PatchFolder {
 public:
-    patchfolder() {
+    PatchFolder() {
         if (!systable().files->createtempfolder(path_))
             fatalerror("couldn't create a temporary folder in the current folder");
     }
-    ~patchfolder() {
+    ~PatchFolder() {
         for (const std::string& file : files_) systable().files->remove(file);
         systable().files->removefolder(path_);
     }
-    patchfolder(const patchfolder&) = delete;
-    patchfolder& operator=(const patchfolder&) = delete;
+    PatchFolder(const PatchFolder&) = delete;
+    PatchFolder& operator=(const PatchFolder&) = delete;
 
     // A new file of this folder, created empty and open for writing.
     std::unique_ptr<File> create(const std::string& name, std::string& path) {
@@ -65,14 +65,14 @@ private:
 };
 
 // The state of one "-makepatch" run.
-struct patchrun {
-    patchfolder folder;
+struct PatchRun {
+    PatchFolder folder;
     unsigned patchcounter = 0;    // numbers the member files across all packs
-    std::vector<patchitem> items; // the entries of the pack being compared
+    std::vector<PatchItem> items; // the entries of the pack being compared
 };
 
 // addpatchentry: one member (whole or reduced) into its own file, listed for the pack's patch.
-void addpatchentry(patchrun& run, const std::string& path, const std::string& name, const Buffer& data) {
+void addpatchentry(PatchRun& run, const std::string& path, const std::string& name, const Buffer& data) {
     std::string file;
     {
         auto out = run.folder.create(formatted("m%04x.tmp", run.patchcounter++), file);
@@ -118,7 +118,7 @@ Buffer slice(const Buffer& data, const listentry& e) {
 
 // diffshpi: a changed SHPI member goes in with only its new and changed images. When either file's
 // directory cannot be read, the member goes in whole.
-void diffshpi(patchrun& run, listentry& a, listentry& b, const std::string& path, const Buffer& changed,
+void diffshpi(PatchRun& run, listentry& a, listentry& b, const std::string& path, const Buffer& changed,
               const Buffer& reference) {
     ListDir* da = loaddir(a, 0);
     ListDir* db = loaddir(b, 0);
@@ -146,28 +146,28 @@ void diffshpi(patchrun& run, listentry& a, listentry& b, const std::string& path
 }
 
 // writepatch: the listed entries as a patch BIG, the temporary files deleted once copied.
-std::uint64_t writepatch(patchrun& run, File& out, const std::string& shown, const std::vector<patchitem>& items,
+std::uint64_t writepatch(PatchRun& run, File& out, const std::string& shown, const std::vector<PatchItem>& items,
                          const std::string& message) {
     const std::uint64_t size = writepatchbig(out, shown, items, message);
-    for (const patchitem& item : items)
+    for (const PatchItem& item : items)
         if (!item.file.empty()) run.folder.remove(item.file);
     return size;
 }
 
 // A patch BIG is written only when it holds an entry besides the message.
-bool worthwriting(const std::vector<patchitem>& items, bool withmessage) {
+bool worthwriting(const std::vector<PatchItem>& items, bool withmessage) {
     return items.size() > (withmessage ? 1u : 0u);
 }
 
-struct packdiff {
+struct PackDiff {
     bool compared = false; // false: the pack was skipped with a message
     long count = 0;
-    std::optional<patchitem> patch; // the pack's patch BIG, when one was written
+    std::optional<PatchItem> patch; // the pack's patch BIG, when one was written
 };
 
 // diffpack: compares the pack with its reference and writes the patch BIG of its new and changed
 // members. A pack that cannot be compared is skipped with a message.
-packdiff diffpack(patchrun& run, const packname& current, const packname& reference, const std::string& line,
+PackDiff diffpack(PatchRun& run, const PackName& current, const PackName& reference, const std::string& line,
                   const std::string& tempname, unsigned number) {
     printlog("scanning original file '%s'\n", current.shown.c_str());
     auto file = openfile(current.path, false);
@@ -208,7 +208,7 @@ packdiff diffpack(patchrun& run, const packname& current, const packname& refere
     }
 
     run.items.clear();
-    packdiff result;
+    PackDiff result;
     result.compared = true;
     Buffer stored, refstored;
     std::size_t from = 0;
@@ -249,7 +249,7 @@ packdiff diffpack(patchrun& run, const packname& current, const packname& refere
             written = writepatch(run, *out, tempname, run.items, "");
         }
         printlog("patch file created successfully\n");
-        result.patch = patchitem{line, path, written};
+        result.patch = PatchItem{line, path, written};
     }
     run.items.clear();
     return result;
@@ -277,14 +277,14 @@ Buffer reducedshpi(const Buffer& changed, const std::vector<shpiitem>& kept) {
     return out;
 }
 
-std::uint64_t writepatchbig(File& out, const std::string& outname, const std::vector<patchitem>& items,
+std::uint64_t writepatchbig(File& out, const std::string& outname, const std::vector<PatchItem>& items,
                             const std::string& message) {
     std::uint64_t header = BigHeader::size;
-    for (const patchitem& item : items) header += BigEntry::nameat + item.name.size() + 1;
+    for (const PatchItem& item : items) header += BigEntry::nameat + item.name.size() + 1;
     header = round4(header);
     std::vector<std::uint64_t> sizes;
     std::uint64_t total = header;
-    for (const patchitem& item : items) {
+    for (const PatchItem& item : items) {
         sizes.push_back(item.file.empty() ? message.size() : round4(item.size));
         total += sizes.back();
     }
@@ -307,7 +307,7 @@ std::uint64_t writepatchbig(File& out, const std::string& outname, const std::ve
     put(head.data(), head.size());
     static const std::uint8_t zeros[4] = {};
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const patchitem& item = items[i];
+        const PatchItem& item = items[i];
         if (item.file.empty()) {
             put(message.data(), message.size());
             continue;
@@ -325,14 +325,14 @@ std::uint64_t writepatchbig(File& out, const std::string& outname, const std::ve
 bool makepatch(const Words& args) {
     Buffer text;
     if (!loadfile(args[0], text)) fatalerror("couldn't open patch-infofile '%s'", args[0].c_str());
-    const patchinfo info = readpatchinfo(std::string(text.begin(), text.end()));
-    patchrun run;
-    std::vector<patchitem> packs;
+    const PatchInfo info = readpatchinfo(std::string(text.begin(), text.end()));
+    PatchRun run;
+    std::vector<PatchItem> packs;
     bool allcompared = true;
     unsigned number = 0x1000;
     for (const std::string& line : info.packs) {
         const std::string tempname = formatted("%s#%04X.tmp", line.c_str(), number);
-        packdiff d = diffpack(run, packnamed(".\\" + line), packnamed(args[2] + line), line, tempname, number);
+        PackDiff d = diffpack(run, packnamed(".\\" + line), packnamed(args[2] + line), line, tempname, number);
         ++number;
         if (d.count != 0)
             printlog("%ld different files/images\n", d.count);

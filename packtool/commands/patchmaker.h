@@ -12,7 +12,7 @@
 namespace nardex {
 
 // One entry of a patch BIG: a file this run made, or the message (no file).
-struct patchitem {
+struct PatchItem {
     std::string name;
     std::string file;
     std::uint64_t size = 0; // the file's length
@@ -26,7 +26,7 @@ Buffer reducedshpi(const Buffer& changed, const std::vector<shpiitem>& kept);
 // Writes a patch BIG of the items: file entries take their length rounded up to 4 and are padded
 // with zero bytes, the message entry takes exactly the message's bytes. `outname` names the output
 // in messages. Gives the patch's length.
-std::uint64_t writepatchbig(File& out, const std::string& outname, const std::vector<patchitem>& items,
+std::uint64_t writepatchbig(File& out, const std::string& outname, const std::vector<PatchItem>& items,
                             const std::string& message);
 
 } // namespace nardex

@@ -22,7 +22,7 @@ namespace {
 
 struct NameCase {
     int kind;
-    int version;
+    FaceVersion version;
     long number;
     const char* file; // nullptr: no names
     const char* entry;
@@ -30,24 +30,24 @@ struct NameCase {
 
 TEST(FaceNames, ByKindVersionAndNumber) {
     const NameCase cases[] = {
-        {facegame, nhl98, 12, "FAC00012.FSH", "face"},
-        {facegame, nhl99, 12, "FAC00012.FSH", "FAC1"},
-        {facegame, nhl2001, 12345, "FAC12345.FSH", "FAC1"},
-        {facegame | facesecond, nhl99, 12, "FAC00012.FSH", "FAC8"},
-        {facegame | facesecond, nhl98, 12, nullptr, nullptr},
-        {facelarge, nhl98, 12, "L012.FSH", "l012"},
-        {facelarge, nhl98, 999, "L999.FSH", "l999"},
-        {facelarge, nhl98, 1000, "L1000.FSH", "1000"},
-        {facesmall, nhl98, 7, "S007.FSH", "s007"},
-        {facesmall, nhl98, 1234, "S1234.FSH", "1234"},
-        {facelarge, nhl99, 12, "0012.fsh", "0012"},
-        {facesmall, nhl2000, 12, "0012.fsh", "0012"},
-        {facesmall, nhl2001, 1234, "1234.fsh", "1234"},
-        {facegame, 2002, 1, nullptr, nullptr},
-        {3, nhl99, 1, nullptr, nullptr},
+        {facegame, FaceVersion::nhl98, 12, "FAC00012.FSH", "face"},
+        {facegame, FaceVersion::nhl99, 12, "FAC00012.FSH", "FAC1"},
+        {facegame, FaceVersion::nhl2001, 12345, "FAC12345.FSH", "FAC1"},
+        {facegame | facesecond, FaceVersion::nhl99, 12, "FAC00012.FSH", "FAC8"},
+        {facegame | facesecond, FaceVersion::nhl98, 12, nullptr, nullptr},
+        {facelarge, FaceVersion::nhl98, 12, "L012.FSH", "l012"},
+        {facelarge, FaceVersion::nhl98, 999, "L999.FSH", "l999"},
+        {facelarge, FaceVersion::nhl98, 1000, "L1000.FSH", "1000"},
+        {facesmall, FaceVersion::nhl98, 7, "S007.FSH", "s007"},
+        {facesmall, FaceVersion::nhl98, 1234, "S1234.FSH", "1234"},
+        {facelarge, FaceVersion::nhl99, 12, "0012.fsh", "0012"},
+        {facesmall, FaceVersion::nhl2000, 12, "0012.fsh", "0012"},
+        {facesmall, FaceVersion::nhl2001, 1234, "1234.fsh", "1234"},
+        {facegame, FaceVersion(2002), 1, nullptr, nullptr},
+        {3, FaceVersion::nhl99, 1, nullptr, nullptr},
     };
     for (const NameCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.kind << " " << c.version << " " << c.number);
+        SCOPED_TRACE(testing::Message() << c.kind << " " << static_cast<int>(c.version) << " " << c.number);
         const auto names = facenames(c.kind, c.version, c.number);
         ASSERT_EQ(names.has_value(), c.file != nullptr);
         if (!names) continue;
@@ -59,15 +59,15 @@ TEST(FaceNames, ByKindVersionAndNumber) {
 TEST(FaceGame, FirstFacePackFoundWithoutRegardToCase) {
     struct Case {
         std::vector<std::string> files;
-        int version; // 0: none
+        FaceVersion version; // FaceVersion{}: none
         const char* printed;
     };
     const Case cases[] = {
-        {{"gamedata/faces01.viv"}, nhl2001, "gamedata\\FACES01.VIV"},
-        {{"GAMEDATA/Faces00.Viv", "gamedata2/FACES99.VIV"}, nhl2000, "gamedata\\FACES00.VIV"},
-        {{"gamedata/FACES01.VIV", "Required/FACES.viv"}, nhl98, "required\\FACES.VIV"},
-        {{"gamedata/FACES99.VIV/inside", "gamedata/FACES00.VIV"}, nhl2000, "gamedata\\FACES00.VIV"},
-        {{"gamedata/FACES02.VIV"}, 0, ""},
+        {{"gamedata/faces01.viv"}, FaceVersion::nhl2001, "gamedata\\FACES01.VIV"},
+        {{"GAMEDATA/Faces00.Viv", "gamedata2/FACES99.VIV"}, FaceVersion::nhl2000, "gamedata\\FACES00.VIV"},
+        {{"gamedata/FACES01.VIV", "Required/FACES.viv"}, FaceVersion::nhl98, "required\\FACES.VIV"},
+        {{"gamedata/FACES99.VIV/inside", "gamedata/FACES00.VIV"}, FaceVersion::nhl2000, "gamedata\\FACES00.VIV"},
+        {{"gamedata/FACES02.VIV"}, FaceVersion{}, ""},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -76,7 +76,7 @@ TEST(FaceGame, FirstFacePackFoundWithoutRegardToCase) {
             writebytes(dir.file(f), "pack");
         }
         const auto game = findfacepack(dir.path().string());
-        ASSERT_EQ(game.has_value(), c.version != 0) << c.files[0];
+        ASSERT_EQ(game.has_value(), c.version != FaceVersion{}) << c.files[0];
         if (!game) continue;
         EXPECT_EQ(game->version, c.version);
         EXPECT_EQ(game->folder + "\\" + game->file, c.printed);

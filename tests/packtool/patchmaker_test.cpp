@@ -40,7 +40,7 @@ TEST(PatchInfo, MessageAndPackLines) {
     };
     for (const InfoCase& c : cases) {
         SCOPED_TRACE(c.text);
-        const patchinfo info = readpatchinfo(c.text);
+        const PatchInfo info = readpatchinfo(c.text);
         EXPECT_EQ(info.message, c.message);
         EXPECT_EQ(info.packs, c.packs);
     }

@@ -27,31 +27,31 @@ struct BtreeTable {
     // Expansion lengths of every pair code; the graph has at most 256 nodes, so the
     // depth-first walk keeps its own stack.
     void measure() {
-        enum State : std::uint8_t { unseen, open, done };
+        enum class State : std::uint8_t { unseen, open, done };
         std::array<State, 256> state{};
         std::array<std::uint8_t, 257> stack{};
         for (int root = 0; root < 256; ++root) {
-            if (kind[root] != Kind::pair || state[root] == done) continue;
+            if (kind[root] != Kind::pair || state[root] == State::done) continue;
             int depth = 0;
             stack[depth++] = std::uint8_t(root);
-            state[root] = open;
+            state[root] = State::open;
             while (depth > 0) {
                 std::uint8_t code = stack[depth - 1];
                 bool descended = false;
                 for (std::uint8_t child : {left[code], right[code]}) {
-                    if (kind[child] != Kind::pair || state[child] == done) continue;
-                    if (state[child] == open) continue; // a cycle: settled below
-                    state[child] = open;
+                    if (kind[child] != Kind::pair || state[child] == State::done) continue;
+                    if (state[child] == State::open) continue; // a cycle: settled below
+                    state[child] = State::open;
                     stack[depth++] = child;
                     descended = true;
                     break;
                 }
                 if (descended) continue;
                 std::uint64_t a = bytesof(left[code]), b = bytesof(right[code]);
-                bool loops = (kind[left[code]] == Kind::pair && state[left[code]] == open) ||
-                             (kind[right[code]] == Kind::pair && state[right[code]] == open);
+                bool loops = (kind[left[code]] == Kind::pair && state[left[code]] == State::open) ||
+                             (kind[right[code]] == Kind::pair && state[right[code]] == State::open);
                 length[code] = (loops || a == cyclic || b == cyclic) ? cyclic : std::min(a + b, saturated);
-                state[code] = done;
+                state[code] = State::done;
                 --depth;
             }
         }

@@ -53,9 +53,9 @@ int insert(const std::string& archive, const std::string& entry, const std::stri
 // Follows a rewrite of the pack without writing anything: true when every byte it would write
 // already stands at its place in the file, members included (they would be copied onto
 // themselves when the rewrite places them where they lie).
-class unchangedcheck : public nardex::PackSink {
+class UnchangedCheck : public nardex::PackSink {
 public:
-    explicit unchangedcheck(const std::string& path) : file_(path, std::ios::binary) {}
+    explicit UnchangedCheck(const std::string& path) : file_(path, std::ios::binary) {}
 
     void write(const void* data, std::size_t size) override {
         if (same_) {
@@ -88,7 +88,7 @@ int rebuild(const std::string& archive) {
     // An archive just written whole (as an insertion leaves it) is already what a rebuild
     // makes; writing it again would only cost a second copy of every member.
     if (!pack->compressed()) {
-        unchangedcheck check(archive);
+        UnchangedCheck check(archive);
         nardex::writepack(pack->kind(), check, pack->entries(),
                           [&check](const nardex::packentry& m, nardex::PackSink&) { return check.member(m); });
         if (check.unchanged()) return 0;

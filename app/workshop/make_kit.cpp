@@ -8,6 +8,7 @@
 
 #include "core/archivetool.h"
 #include "core/folders.h"
+#include "core/keptversion.h"
 #include "core/kitbitmap.h"
 #include "core/kitfsh.h"
 #include "core/kitrecordfiles.h"
@@ -31,6 +32,7 @@
 #include <QRandomGenerator>
 
 #include <memory>
+#include <optional>
 
 namespace lw {
 
@@ -223,8 +225,15 @@ void Form5::Command30_Click() {
         return;
     }
 
-    // Archive road.
+    // Archive road. When a rebuild follows the upload, the archive as it stands is kept under a
+    // second name, so that a failed rebuild can put it back (where the file system has no hard
+    // links, it then stays as the upload wrote it).
     const QString archive = archiveInFolder(folder, bigFile);
+    const bool classChanged = (*kitClass == KitClass::Big && originalKitSize == gameNormalKitLength) ||
+                              (*kitClass == KitClass::Normal && originalKitSize == gameBigKitLength);
+    const bool rebuild = classChanged || forceRebuild;
+    std::optional<KeptVersion> before;
+    if (rebuild) before.emplace(QDir(folder).filePath(archive));
     busy->Label1->setText(QStringLiteral("Uploading kit to big file"));
     const RunResult inserted = runTool(ArchiveInsertCommand(folder, archive, texture, texture));
     if (inserted.quitting) return;
@@ -233,15 +242,21 @@ void Form5::Command30_Click() {
         return;
     }
     busy->Label1->setText(QStringLiteral("Processing big file - Wait"));
-    const bool classChanged = (*kitClass == KitClass::Big && originalKitSize == gameNormalKitLength) ||
-                              (*kitClass == KitClass::Normal && originalKitSize == gameBigKitLength);
-    if (classChanged || forceRebuild) {
+    if (rebuild) {
         const RunResult rebuilt = runTool(ArchiveRebuildCommand(folder, archive));
         if (rebuilt.quitting) return;
         if (const QString error = toolFailure(rebuilt); !error.isEmpty()) {
-            fail(QStringLiteral("Rebuilding %1 failed: %2. The new kit is in the archive, which was left as the "
-                                "upload wrote it.")
-                     .arg(archive, error));
+            const QString failed = QStringLiteral("Rebuilding %1 failed: %2.").arg(archive, error);
+            const QString asUploaded =
+                QStringLiteral(" The new kit is in the archive, which was left as the upload wrote it.");
+            if (!before->kept()) {
+                fail(failed + asUploaded);
+            } else if (const QString putBackError = before->putBack(); !putBackError.isEmpty()) {
+                fail(failed + asUploaded +
+                     QStringLiteral(" Putting the earlier archive back failed: %1.").arg(putBackError));
+            } else {
+                fail(failed + untouched);
+            }
             return;
         }
     }

@@ -37,14 +37,13 @@ bool startsWith(const char* name, const char* prefix) {
     return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
-// Both names are the same file: the link was not removed or replaced since `fd` was opened.
+} // namespace
+
 bool sameFile(int fd, const std::string& name) {
     struct stat a {
     }, b{};
     return ::fstat(fd, &a) == 0 && ::lstat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-
-} // namespace
 
 int FileLayer::createTemp(std::string& pattern) {
     if (pattern.ends_with("XXXXXX")) return ::mkostemp(pattern.data(), O_CLOEXEC);

@@ -113,6 +113,9 @@ std::string copyFile(const std::string& source, const std::string& target);
 // Reads a whole file. Gives an empty string on success, else the reason.
 std::string readFile(const std::string& name, std::vector<std::uint8_t>& data);
 
+// Whether `name` still names the file open as `fd`: not removed or replaced since it was opened.
+bool sameFile(int fd, const std::string& name);
+
 // Removes the temporary files in `folder` that no live writer holds; gives how many it removed.
 std::size_t removeStaleTemporaries(const std::string& folder);
 

@@ -1,0 +1,77 @@
+// Keeping a file's version under a locked hard link, and putting it back.
+#include "core/keptversion.h"
+
+#include "core/wholefile.h"
+#include "host/durablesave.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace lw {
+
+namespace {
+
+std::string linkName(const QString& folder) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = QFile::encodeName(folder).toStdString() + "/" + durable::tempPrefix;
+    for (int i = 0; i < 6; ++i) name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    return name;
+}
+
+} // namespace
+
+KeptVersion::KeptVersion(const QString& path) : path_(path) {
+    const QByteArray file = QFile::encodeName(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = linkName(folder);
+        if (::linkat(AT_FDCWD, file.constData(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            return;
+        }
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            ::unlink(name.c_str());
+            return;
+        }
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (locked && durable::sameFile(fd, name)) {
+            fd_ = fd;
+            link_ = std::move(name);
+            return;
+        }
+        // Not locked: someone else holds the file; keep nothing. Locked but gone: a save's
+        // clean-up took the name before the lock was held; make another.
+        if (!locked && durable::sameFile(fd, name)) ::unlink(name.c_str());
+        ::close(fd);
+        if (!locked) return;
+    }
+}
+
+KeptVersion::~KeptVersion() {
+    release();
+}
+
+void KeptVersion::release() {
+    if (fd_ < 0) return;
+    if (durable::sameFile(fd_, link_)) ::unlink(link_.c_str()); // while still locked
+    ::close(fd_);
+    fd_ = -1;
+    link_.clear();
+}
+
+QString KeptVersion::putBack() {
+    if (!kept()) return QStringLiteral("no earlier version of '%1' was kept").arg(path_);
+    if (const QString error = renameOver(QFile::decodeName(link_.c_str()), path_); !error.isEmpty()) return error;
+    // A rename between two names of one file leaves both: the second one goes now.
+    release();
+    return QString();
+}
+
+} // namespace lw

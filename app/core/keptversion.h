@@ -1,0 +1,37 @@
+// A file's current version kept under a second name (a hard link beside it), so that a change a
+// later step cannot complete can be undone by putting the kept version back. The link bears the
+// durable save helper's temporary name and is locked while kept, so no save's clean-up takes it,
+// and one that a killed program left behind is removed by the next save into the folder.
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace lw {
+
+class KeptVersion {
+public:
+    // Keeps the file at `path` as it stands now. Where no hard link can be made (a file system
+    // without them, no such file), nothing is kept: kept() tells.
+    explicit KeptVersion(const QString& path);
+    // Removes the second name when the kept version was not put back.
+    ~KeptVersion();
+    KeptVersion(const KeptVersion&) = delete;
+    KeptVersion& operator=(const KeptVersion&) = delete;
+
+    bool kept() const { return fd_ >= 0; }
+
+    // Renames the kept version over the file and flushes the folder; empty on success, else the
+    // reason (the file then stays as it is now, and the kept version stays until this ends).
+    QString putBack();
+
+private:
+    void release();
+
+    QString path_;
+    std::string link_;
+    int fd_ = -1; // open on the kept version and locked, while it is kept
+};
+
+} // namespace lw

@@ -1,103 +1,29 @@
 // MAKE A KIT driven as the user drives it: on a generated demo game with the real patcher and
-// nardex1 (behind small wrappers that log their command lines and can fail on request), the main
+// nardex1 (behind small wrappers that log their command lines and fail on request), the main
 // window's button clicked, dialogs answered by the test, the game's files checked afterwards.
-#include "apptesthelpers.h"
-#include "core/folders.h"
-#include "core/settingsstore.h"
-#include "frame/dialogs.h"
 #include "frame/joblock.h"
 #include "frame/transform.h"
+#include "makekittesthelpers.h"
 #include "workshop/busy_notice.h"
-#include "workshop/main_window.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 using namespace lw;
-
-namespace {
-
-const QString prefix = QStringLiteral("playerkittexobj.texobj463104248046875__texture23__");
-
 using lwtest::readAll;
 
-// Logs its command line to tools.log beside it; fails when a file "fail-<what>" lies there.
-QByteArray wrapper(const char* tool, const char* failWhen) {
-    return QByteArray("#!/bin/sh\ndir=$(dirname \"$0\")\necho \"") + tool + " $*\" >> \"$dir/tools.log\"\n" + failWhen +
-           "\nexec \"$dir/real-" + tool + "\" \"$@\"\n";
-}
-
-QImage kitBitmap(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(20, 90, 200));
-    QPainter p(&image);
-    p.fillRect(QRect(w / 4, 0, w / 8, h), QColor(250, 250, 250));
-    p.fillRect(QRect(0, h / 2, w, h / 16), QColor(200, 20, 40));
-    return image;
-}
-
+namespace {
+const QString& prefix = lwtest::kitPrefix;
 } // namespace
 
-class MakeKit : public QObject {
+class MakeKit : public QObject, public lwtest::MakeKitGame {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> root_;
-    std::unique_ptr<SettingsStore> store_;
-    ScriptedDialogs dialogs_;
     QStringList labels_; // busy notice texts seen while tools ran
     QList<QPoint> noticeOffsets_;
 
-    QString program() const { return root_->filePath(QStringLiteral("Demo Game/data")); }
-    QString game() const { return root_->filePath(QStringLiteral("Demo Game")); }
-    QString file(const QString& name) const { return program() + QLatin1Char('/') + name; }
-    QStringList toolLog() const {
-        return QString::fromUtf8(readAll(file(QStringLiteral("tools.log"))))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    QString bitmap(int w, int h) {
-        const QString path = root_->filePath(QStringLiteral("kit%1x%2.bmp").arg(w).arg(h));
-        if (!QFile::exists(path)) kitBitmap(w, h).save(path, "BMP");
-        return path;
-    }
-    // Extracts an entry of an archive with the real tool into the temporary folder.
-    QByteArray entry(const QString& archive, const QString& name) {
-        const QString out = root_->filePath(QStringLiteral("entry.out"));
-        QFile::remove(out);
-        QProcess::execute(file(QStringLiteral("real-nardex1")), {QStringLiteral("/e"), file(archive), name, out});
-        return readAll(out);
-    }
-
-    std::unique_ptr<Form5> start() {
-        auto form = std::make_unique<Form5>();
-        form->Timer1->stop();
-        form->Timer2->stop();
-        form->show();
-        return form;
-    }
-    void choose(Form5& form, int team, int kitType) {
-        form.Combo2->setCurrentIndex(form.Combo2->findData(team));
-        form.Combo3->setCurrentIndex(kitType);
-    }
-    void pickBitmap(Form5& form, const QString& path) {
-        dialogs_.nextFile(path);
-        QTest::mouseClick(form.Command32, Qt::LeftButton);
-        QCOMPARE(form.KitBitmapPath, path);
-    }
     // Clicks MAKE A KIT and watches the busy notice while the tools run.
     void clickMakeKit(Form5& form) {
         dialogs_.clear();
@@ -124,40 +50,8 @@ private:
     }
 
 private slots:
-    void init() {
-        root_ = std::make_unique<QTemporaryDir>();
-        QCOMPARE(QProcess::execute(QStringLiteral(DEMOGAME_EXE),
-                                   {root_->path(), QStringLiteral("--archive-mib"), QStringLiteral("0")}),
-                 0);
-        setProgramFolder(program());
-        const QDir data(QStringLiteral(DATA_FILES_DIR));
-        for (const QString& name : data.entryList(QDir::Files)) QFile::copy(data.filePath(name), file(name));
-        QVERIFY(QFile::copy(QStringLiteral(NARDEX1_EXE), file(QStringLiteral("real-nardex1"))));
-        QVERIFY(QFile::copy(QStringLiteral(PATCHER_EXE), file(QStringLiteral("real-patcher"))));
-        const struct {
-            const char* name;
-            QByteArray text;
-        } wrappers[] = {
-            {"nardex1", wrapper("nardex1", "[ \"$1\" = /i ] && [ -e \"$dir/fail-insert\" ] && exit 1")},
-            {"patcher", wrapper("patcher", "[ -e \"$dir/fail-patcher\" ] && exit 3")},
-        };
-        for (const auto& w : wrappers) {
-            QFile script(file(QLatin1String(w.name)));
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(w.text);
-            script.close();
-            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-        }
-        store_ = std::make_unique<SettingsStore>(root_->filePath(QStringLiteral("settings")));
-        setSettingsStore(store_.get());
-        dialogs_.clear();
-        setDialogs(&dialogs_);
-    }
-
-    void cleanup() {
-        store_.reset();
-        root_.reset();
-    }
+    void init() { setUpGame(); }
+    void cleanup() { tearDownGame(); }
 
     void archiveRoadReplacesTheKitWithoutRebuild() {
         auto form = start();
@@ -263,24 +157,48 @@ private slots:
         QCOMPARE(quint8(table[0]) | quint8(table[1]) << 8, records.size());
     }
 
+    void refereeModeMakesTheRefereeKitAndClearsTheTeamsCopy_data() {
+        QTest::addColumn<int>("team");
+        QTest::addColumn<QString>("archive"); // the archive that holds the referee kit, empty for none
+        QTest::newRow("team 40: in zdata_05.big") << 40 << "zdata_05.big";
+        QTest::newRow("team 12: zdata_04.big holds no referee kit, the kit goes loose") << 12 << QString();
+    }
+
     void refereeModeMakesTheRefereeKitAndClearsTheTeamsCopy() {
+        QFETCH(int, team);
+        QFETCH(QString, archive);
         auto form = start();
-        choose(*form, 40, 0); // Kingsreach FC: zdata_05.big, where the referee kits lie
+        choose(*form, team, 3); // a training kit, of which the team has no record
         QTest::mouseClick(form->Check2, Qt::LeftButton);
         QVERIFY(form->Check2->isChecked());
         form->Combo4->setCurrentIndex(form->Combo4->findData(6000));
         QTest::mouseClick(form->Check3, Qt::LeftButton);
         pickBitmap(*form, bitmap(512, 256));
-        const QString teamCopy = file(prefix + QStringLiteral("0_0_40.fsh"));
+        const QString teamCopy = file(prefix + QStringLiteral("6_0_%1.fsh").arg(team));
         QVERIFY(QFile(teamCopy).open(QIODevice::WriteOnly)); // left by an earlier preview
+        const QByteArray db = readAll(file(QStringLiteral("cmn/fifa.db")));
+        const QByteArray zdata04 = readAll(file(QStringLiteral("zdata_04.big")));
 
         clickMakeKit(*form);
 
         const QString referee = prefix + QStringLiteral("5_0_6000.fsh");
+        const QString loose = game() + QLatin1Char('/') + referee;
         QCOMPARE(dialogs_.messages().last(), QStringLiteral("Kit Ready! Enjoy!"));
-        QCOMPARE(toolLog().last(), "nardex1 /i zdata_05.big " + referee + " " + referee + " /c");
-        QCOMPARE(entry(QStringLiteral("zdata_05.big"), referee).size(), 87873);
         QVERIFY(!QFile::exists(teamCopy));
+        // No kit record in referee mode, on either road.
+        QVERIFY(readAll(file(QStringLiteral("cmn/fifa.db"))) == db);
+        QVERIFY(!QFile::exists(file(QStringLiteral("cmn/fifa.db.backup"))));
+        QVERIFY(!QFile::exists(file(QStringLiteral("probando.dat"))));
+        if (!archive.isEmpty()) {
+            QCOMPARE(toolLog().last(), "nardex1 /i " + archive + " " + referee + " " + referee + " /c");
+            QCOMPARE(entry(archive, referee).size(), 87873);
+            QVERIFY(!QFile::exists(loose));
+        } else {
+            QCOMPARE(toolLog().filter(QStringLiteral("nardex1 /i")), QStringList());
+            QCOMPARE(readAll(loose).size(), 87873);
+            QVERIFY(!QFile::exists(file(referee)));
+            QVERIFY(readAll(file(QStringLiteral("zdata_04.big"))) == zdata04);
+        }
     }
 
     void failuresLeaveTheGameAsItWas_data() {
@@ -298,6 +216,15 @@ private slots:
                                        << "Making the DXT1 texture failed: patcher ended with status 3";
         QTest::newRow("insertion fails") << "insert"
                                          << "Uploading the kit to zdata_04.big failed: nardex1 ended";
+        QTest::newRow("rebuild fails") << "rebuild"
+                                       << "Rebuilding zdata_04.big failed: nardex1 ended with status 1. The game's "
+                                          "files were left as they were.";
+        QTest::newRow("fifa.db cut inside its kit table")
+            << "cut db"
+            << "Adding the kit record to cmn\\fifa.db failed: fifa.db's kit table";
+        QTest::newRow("fifa.db announces more kit records than it holds")
+            << "lying db"
+            << "Adding the kit record to cmn\\fifa.db failed: fifa.db's kit table announces 65535";
         QTest::newRow("another job runs") << "locked"
                                           << "X is still running";
     }
@@ -311,16 +238,27 @@ private slots:
             QVERIFY(!QFile::exists(file(QStringLiteral("camiseta.bmp"))));
         else
             pickBitmap(*form, situation == QLatin1String("wrong size") ? bitmap(300, 200) : bitmap(512, 256));
-        if (situation == QLatin1String("patcher"))
-            QVERIFY(QFile(file(QStringLiteral("fail-patcher"))).open(QIODevice::WriteOnly));
-        if (situation == QLatin1String("insert"))
-            QVERIFY(QFile(file(QStringLiteral("fail-insert"))).open(QIODevice::WriteOnly));
+        if (situation == QLatin1String("patcher") || situation == QLatin1String("insert") ||
+            situation == QLatin1String("rebuild"))
+            QVERIFY(mark(QStringLiteral("fail-") + situation));
+        if (situation == QLatin1String("rebuild")) QVERIFY(form->Check3->isChecked()); // "Force rebuild"
+        if (situation.endsWith(QLatin1String(" db"))) {
+            choose(*form, 7, 3); // Castlemoor Athletic's training kit, in no archive: the loose road
+            const QString path = file(QStringLiteral("cmn/fifa.db"));
+            QByteArray db = readAll(path);
+            const int table = quint8(db[44]) | quint8(db[45]) << 8 | quint8(db[46]) << 16;
+            if (situation == QLatin1String("cut db"))
+                db.truncate(table + 24);
+            else
+                db.replace(table, 2, "\xff\xff"); // the record count
+            QVERIFY(lwtest::writeAll(path, db));
+        }
         if (situation == QLatin1String("referee")) QTest::mouseClick(form->Check2, Qt::LeftButton);
         const std::unique_ptr<JobLock> other =
             situation == QLatin1String("locked") ? std::make_unique<JobLock>("X") : nullptr;
-        const QByteArray db = readAll(file(QStringLiteral("cmn/fifa.db")));
-        const QByteArray archive = readAll(file(QStringLiteral("zdata_04.big")));
-        const QList<bool> before = enabledStates(*form);
+        QVERIFY(lwtest::writeAll(file(QStringLiteral("cmn/fifa.db.backup")), "an earlier backup"));
+        const QMap<QString, QByteArray> before = gameFiles();
+        const QList<bool> enabled = enabledStates(*form);
         if (situation.startsWith(QLatin1String("answer")) || situation == QLatin1String("referee")) {
             dialogs_.clear();
             dialogs_.nextAnswer(MsgAnswer::No);
@@ -331,10 +269,10 @@ private slots:
 
         QVERIFY2(dialogs_.messages().last().startsWith(message), qPrintable(dialogs_.messages().join(" | ")));
         QVERIFY(!dialogs_.messages().contains(QStringLiteral("Kit Ready! Enjoy!")));
-        QVERIFY(readAll(file(QStringLiteral("cmn/fifa.db"))) == db);
-        QVERIFY(readAll(file(QStringLiteral("zdata_04.big"))) == archive);
-        QVERIFY(!QFile::exists(file(QStringLiteral("cmn/fifa.db.backup"))));
-        QCOMPARE(enabledStates(*form), before);
+        // Archives, database, its backup and the game folder byte for byte, nothing added.
+        QVERIFY(gameFiles() == before);
+        QCOMPARE(leftTemporaries(), QStringList());
+        QCOMPARE(enabledStates(*form), enabled);
         QVERIFY(!form->findChild<Form7*>());
     }
 };

@@ -1,0 +1,160 @@
+// Helpers of the MAKE A KIT window tests: a generated demo game whose program folder holds the
+// shipped data files and the real patcher and nardex1 behind small wrappers, the main window
+// started on it, a kit chosen and a bitmap picked as the user does, and the game's files read
+// back.
+#pragma once
+
+#include "apptesthelpers.h"
+#include "core/folders.h"
+#include "core/settingsstore.h"
+#include "frame/dialogs.h"
+#include "host/durablesave.h"
+#include "workshop/main_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace lwtest {
+
+inline const QString kitPrefix = QStringLiteral("playerkittexobj.texobj463104248046875__texture23__");
+
+// A shell script standing in for `tool`: logs its command line to tools.log beside it, then, for
+// the step that `step` (shell text) names, exits with `failStatus` when a file "fail-<step>" lies
+// there, and while a file "hold-<step>" lies there, leaves "held-<step>" and waits for the hold to
+// be removed. Then it runs the real tool.
+inline QByteArray toolWrapper(const char* tool, const char* step, int failStatus) {
+    return QByteArray("#!/bin/sh\ndir=$(dirname \"$0\")\necho \"") + tool +
+           " $*\" >> \"$dir/tools.log\"\nstep=" + step + "\n[ -e \"$dir/fail-$step\" ] && exit " +
+           QByteArray::number(failStatus) +
+           "\nif [ -e \"$dir/hold-$step\" ]; then\n  : > \"$dir/held-$step\"\n"
+           "  while [ -e \"$dir/hold-$step\" ]; do sleep 0.01; done\nfi\nexec \"$dir/real-" +
+           tool + "\" \"$@\"\n";
+}
+
+inline QImage kitBitmap(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(20, 90, 200));
+    QPainter p(&image);
+    p.fillRect(QRect(w / 4, 0, w / 8, h), QColor(250, 250, 250));
+    p.fillRect(QRect(0, h / 2, w, h / 16), QColor(200, 20, 40));
+    return image;
+}
+
+class MakeKitGame {
+protected:
+    std::unique_ptr<QTemporaryDir> root_;
+    std::unique_ptr<lw::SettingsStore> store_;
+    lw::ScriptedDialogs dialogs_;
+
+    // Generates the demo game and installs it as ProgramFolder, with the test's settings and
+    // dialogs. A failure fails the running test.
+    void setUpGame() {
+        root_ = std::make_unique<QTemporaryDir>();
+        QCOMPARE(QProcess::execute(QStringLiteral(DEMOGAME_EXE),
+                                   {root_->path(), QStringLiteral("--archive-mib"), QStringLiteral("0")}),
+                 0);
+        lw::setProgramFolder(program());
+        const QDir data(QStringLiteral(DATA_FILES_DIR));
+        for (const QString& name : data.entryList(QDir::Files)) QFile::copy(data.filePath(name), file(name));
+        QVERIFY(QFile::copy(QStringLiteral(NARDEX1_EXE), file(QStringLiteral("real-nardex1"))));
+        QVERIFY(QFile::copy(QStringLiteral(PATCHER_EXE), file(QStringLiteral("real-patcher"))));
+        const struct {
+            const char* name;
+            QByteArray text;
+        } wrappers[] = {
+            {"nardex1",
+             toolWrapper("nardex1", "$(case \"$1\" in /i) echo insert;; /r) echo rebuild;; *) echo extract;; esac)",
+                         1)},
+            {"patcher", toolWrapper("patcher", "patcher", 3)},
+        };
+        for (const auto& w : wrappers) {
+            QFile script(file(QLatin1String(w.name)));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(w.text);
+            script.close();
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        store_ = std::make_unique<lw::SettingsStore>(root_->filePath(QStringLiteral("settings")));
+        lw::setSettingsStore(store_.get());
+        dialogs_.clear();
+        lw::setDialogs(&dialogs_);
+    }
+    void tearDownGame() {
+        lw::setDialogs(nullptr);
+        lw::setSettingsStore(nullptr);
+        store_.reset();
+        root_.reset();
+    }
+
+    QString program() const { return root_->filePath(QStringLiteral("Demo Game/data")); }
+    QString game() const { return root_->filePath(QStringLiteral("Demo Game")); }
+    QString file(const QString& name) const { return program() + QLatin1Char('/') + name; }
+    // Leaves a file whose presence tells a tool wrapper to fail or to wait.
+    bool mark(const QString& name) const { return writeAll(file(name), QByteArray()); }
+    QStringList toolLog() const {
+        return QString::fromUtf8(readAll(file(QStringLiteral("tools.log"))))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QString bitmap(int w, int h) {
+        const QString path = root_->filePath(QStringLiteral("kit%1x%2.bmp").arg(w).arg(h));
+        if (!QFile::exists(path)) kitBitmap(w, h).save(path, "BMP");
+        return path;
+    }
+    // Extracts an entry of an archive with the real tool into the temporary folder.
+    QByteArray entry(const QString& archive, const QString& name) {
+        const QString out = root_->filePath(QStringLiteral("entry.out"));
+        QFile::remove(out);
+        QProcess::execute(file(QStringLiteral("real-nardex1")), {QStringLiteral("/e"), file(archive), name, out});
+        return readAll(out);
+    }
+    // The game's files MAKE A KIT may change, by name: the files of the game folder, the kit
+    // archives, the database folder and probando.dat.
+    QMap<QString, QByteArray> gameFiles() const {
+        QMap<QString, QByteArray> files;
+        const auto add = [&](const QString& path) { files.insert(QDir(game()).relativeFilePath(path), readAll(path)); };
+        for (QDirIterator it(game(), QDir::Files | QDir::Hidden); it.hasNext();) add(it.next());
+        for (QDirIterator it(file(QStringLiteral("cmn")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();)
+            add(it.next());
+        for (const char* name : {"zdata_04.big", "zdata_05.big", "probando.dat"})
+            if (QFile::exists(file(QLatin1String(name)))) add(file(QLatin1String(name)));
+        return files;
+    }
+    // Temporary files of the durable save helper left in the program folder.
+    QStringList leftTemporaries() const {
+        return QDir(program()).entryList({QLatin1String(durable::tempPrefix) + QLatin1Char('*')},
+                                         QDir::Files | QDir::Hidden);
+    }
+
+    std::unique_ptr<lw::Form5> start() {
+        auto form = std::make_unique<lw::Form5>();
+        form->Timer1->stop();
+        form->Timer2->stop();
+        form->show();
+        return form;
+    }
+    void choose(lw::Form5& form, int team, int kitType) {
+        form.Combo2->setCurrentIndex(form.Combo2->findData(team));
+        form.Combo3->setCurrentIndex(kitType);
+    }
+    void pickBitmap(lw::Form5& form, const QString& path) {
+        dialogs_.nextFile(path);
+        QTest::mouseClick(form.Command32, Qt::LeftButton);
+        QCOMPARE(form.KitBitmapPath, path);
+    }
+};
+
+} // namespace lwtest

@@ -1,5 +1,8 @@
 // libcurl behind the FTP client: each command is one transfer (listing, upload, or a check of
 // a folder) or a list of raw commands, on a handle that keeps its connection until cancelled.
+// The connection states come from libcurl's callbacks as the connection is made: the host is
+// looked up before the transfer starts, the socket is created once the address is known, and
+// the request waits until the server has greeted and accepted the log-on.
 #include "sharing/curl_ftp_transport.h"
 
 #include "core/ftplisting.h"
@@ -16,6 +19,11 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+
+// The state "Connected" comes from the callback libcurl makes once a connection is ready.
+#if LIBCURL_VERSION_NUM < 0x075000
+#error "libcurl 7.80 or later is needed (CURLOPT_PREREQFUNCTION)"
+#endif
 
 namespace lw {
 
@@ -131,6 +139,7 @@ private:
             curl_easy_cleanup(curl_);
         }
         curl_ = nullptr;
+        connected_ = false;
         folder_.clear();
     }
 
@@ -151,13 +160,13 @@ private:
             return {false, ftperror::hostNotFound, QStringLiteral("Not a server name: ") + host};
         base_ = QStringLiteral("ftp://") + host + QLatin1Char('/');
 
-        const bool fresh = curl_ == nullptr;
-        if (fresh) {
+        if (!curl_) {
             curl_ = curl_easy_init();
             if (!curl_) return {false, ftperror::local, QStringLiteral("The FTP client could not start.")};
-            for (int s : {ftpstate::resolving, ftpstate::resolved, ftpstate::connecting}) state(job, s);
         }
         job_ = &job;
+        connectionReported_ = 0;
+        requestReported_ = false;
 
         if (verb == QLatin1String("DIR")) return list(job);
         if (verb == QLatin1String("CD") && words.size() == 1)
@@ -228,6 +237,23 @@ private:
         curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Worker::body);
         curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(curl_, CURLOPT_SOCKOPTFUNCTION, &Worker::socketMade);
+        curl_easy_setopt(curl_, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(curl_, CURLOPT_PREREQFUNCTION, &Worker::beforeRequest);
+        curl_easy_setopt(curl_, CURLOPT_PREREQDATA, this);
+        requestStarted_ = false;
+        socketMade_ = false;
+    }
+
+    // One transfer; a handle without a connection starts by looking the host up.
+    CURLcode transfer() {
+        if (!connected_) reachConnectionState(ftpstate::resolving);
+        return curl_easy_perform(curl_);
+    }
+
+    // Reports the connection states up to `s` that this command has not reported yet, in order.
+    void reachConnectionState(int s) {
+        while (connectionReported_ < s) state(*job_, ++connectionReported_);
     }
 
     Outcome finish(const Job& job, CURLcode result, const QString& reply = QString()) {
@@ -261,12 +287,11 @@ private:
     }
 
     Outcome list(const Job& job) {
-        state(job, ftpstate::requesting);
         const QString dir = folder_;
         if (!noMlsd_) {
             prepare(job, folderUrl(dir));
             curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
-            const CURLcode result = curl_easy_perform(curl_);
+            const CURLcode result = transfer();
             if (result == CURLE_OK) return finish(job, result, serverListing(ftplisting::fromMlsd(view(body_))));
             const QString refusal = lastRefusal();
             if (!refusal.startsWith(QLatin1String("500")) && !refusal.startsWith(QLatin1String("502")))
@@ -274,27 +299,25 @@ private:
             noMlsd_ = true;
         }
         prepare(job, folderUrl(dir));
-        const CURLcode result = curl_easy_perform(curl_);
+        const CURLcode result = transfer();
         return finish(job, result, serverListing(ftplisting::fromList(view(body_))));
     }
 
     Outcome changeFolder(const Job& job, const QString& dir) {
-        state(job, ftpstate::requesting);
         prepare(job, folderUrl(dir));
         curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
-        const CURLcode result = curl_easy_perform(curl_);
+        const CURLcode result = transfer();
         if (result == CURLE_OK) folder_ = dir;
         return finish(job, result);
     }
 
     Outcome raw(const Job& job, const QStringList& commands) {
-        state(job, ftpstate::requesting);
         prepare(job, folderUrl(folder()));
         curl_slist* list = nullptr;
         for (const QString& command : commands) list = curl_slist_append(list, command.toUtf8().constData());
         curl_easy_setopt(curl_, CURLOPT_QUOTE, list);
         curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
-        const CURLcode result = curl_easy_perform(curl_);
+        const CURLcode result = transfer();
         curl_slist_free_all(list);
         return finish(job, result);
     }
@@ -317,14 +340,17 @@ private:
         std::fseek(file, 0, SEEK_END);
         const long length = std::ftell(file);
         std::fseek(file, 0, SEEK_SET);
-        state(job, ftpstate::sending);
         prepare(job, fileUrl(remote));
         curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl_, CURLOPT_READDATA, file);
+        curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &Worker::upload);
+        curl_easy_setopt(curl_, CURLOPT_READDATA, this);
+        upload_ = file;
+        uploading_ = false;
         curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, curl_off_t(length));
-        const CURLcode result = curl_easy_perform(curl_);
+        const CURLcode result = transfer();
         const bool readError = std::ferror(file);
         std::fclose(file);
+        upload_ = nullptr;
         if (result == CURLE_OK && readError) return {false, ftperror::local, QStringLiteral("Cannot read ") + local};
         return finish(job, result);
     }
@@ -342,6 +368,37 @@ private:
         static_cast<Worker*>(self)->body_.append(data, qsizetype(size * count));
         return size * count;
     }
+    // A socket before this transfer's request is the control connection: the address is known
+    // and the connection is being made. (The data connections come after the request.)
+    static int socketMade(void* self, curl_socket_t, curlsocktype purpose) {
+        auto* worker = static_cast<Worker*>(self);
+        if (purpose == CURLSOCKTYPE_IPCXN && !worker->requestStarted_) {
+            worker->socketMade_ = true;
+            worker->reachConnectionState(ftpstate::connecting);
+        }
+        return CURL_SOCKOPT_OK;
+    }
+    // Called once the server has greeted and accepted the log-on, or on a kept connection.
+    static int beforeRequest(void* self, char*, char*, int, int) {
+        auto* worker = static_cast<Worker*>(self);
+        worker->requestStarted_ = true;
+        if (worker->socketMade_ || !worker->connected_) worker->reachConnectionState(ftpstate::connected);
+        worker->connected_ = true;
+        if (!worker->requestReported_) {
+            worker->requestReported_ = true;
+            worker->state(*worker->job_, ftpstate::requesting);
+        }
+        return CURL_PREREQFUNC_OK;
+    }
+    // The file's bytes once the server has taken the upload command.
+    static size_t upload(char* data, size_t size, size_t count, void* self) {
+        auto* worker = static_cast<Worker*>(self);
+        if (!worker->uploading_) {
+            worker->uploading_ = true;
+            worker->state(*worker->job_, ftpstate::sending);
+        }
+        return std::fread(data, size, count, worker->upload_);
+    }
 
     CurlFtpTransport* owner_;
     std::thread thread_;
@@ -353,8 +410,17 @@ private:
 
     // Worker thread only.
     CURL* curl_ = nullptr;
+    bool connected_ = false; // the handle holds a logged-on connection
     quint64 handleGeneration_ = 0;
     const Job* job_ = nullptr;
+    // This command's states: the last of 1 to 4 reported, and whether 5 was.
+    int connectionReported_ = 0;
+    bool requestReported_ = false;
+    // This transfer's: its request has begun, it made a control connection.
+    bool requestStarted_ = false;
+    bool socketMade_ = false;
+    std::FILE* upload_ = nullptr;
+    bool uploading_ = false;
     QString folder_;
     QString base_;
     bool noMlsd_ = false;

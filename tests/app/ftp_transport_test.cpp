@@ -131,6 +131,55 @@ TEST_F(FtpTransportTest, UploadsBinaryExact) {
     EXPECT_EQ(lwtest::readAll(file(QStringLiteral("my kit.zip"))), bytes);
 }
 
+// States 1 to 4 come as the connection is made and only for a command that makes one: never
+// "Connected" (4) before the server has greeted and accepted the log-on.
+TEST_F(FtpTransportTest, StatesFollowTheConnection) {
+    using namespace ftpstate;
+    QTemporaryDir local;
+    const QString kit = local.filePath(QStringLiteral("kit.zip"));
+    ASSERT_TRUE(lwtest::writeAll(kit, "zip bytes"));
+    struct Step {
+        QString command;
+        QList<int> states;
+    };
+    struct Case {
+        const char* what;
+        QStringList server;
+        QString password;
+        QList<Step> steps;
+    };
+    const QList<int> connectAndList{resolving,  resolved,  connecting, connected,
+                                    requesting, receiving, received,   completed};
+    const QList<int> refused{resolving, resolved, connecting, error};
+    const Case cases[] = {
+        {"log on, then commands on the kept connection",
+         {},
+         QStringLiteral("secret"),
+         {{QStringLiteral("DIR"), connectAndList},
+          {QStringLiteral("PUT \"") + kit + QStringLiteral("\" \"kit.zip\""),
+           {requesting, sending, receiving, received, completed}},
+          {QStringLiteral("DIR"), {requesting, receiving, received, completed}},
+          {QStringLiteral("CLOSE"), {closing, closed, completed}},
+          {QStringLiteral("DIR"), connectAndList}}},
+        {"log-on refused", {}, QStringLiteral("wrong"), {{QStringLiteral("DIR"), refused}}},
+        {"server never greets",
+         {QStringLiteral("--silent")},
+         QStringLiteral("secret"),
+         {{QStringLiteral("DIR"), refused}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport_.Cancel();
+        start(c.server);
+        transport_.Password = c.password;
+        transport_.RequestTimeout = 2;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.command.toStdString());
+            EXPECT_EQ(execute(transport_, step.command).states, step.states);
+        }
+    }
+}
+
 TEST_F(FtpTransportTest, RefusedCommandsAndNamesThatCannotBeSent) {
     start();
     ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);

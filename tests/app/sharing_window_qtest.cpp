@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -405,6 +406,45 @@ private slots:
         QCOMPARE(store_->GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")),
                  sharing::uploadTimeText(testNow));
         QCOMPARE(window_->lblStatus->text(), QStringLiteral("Not Connected"));
+    }
+
+    // The status label during an upload run, as each state of the real client arrives.
+    void statusFollowsTheUploadRun() {
+        QTemporaryDir remote;
+        LocalServer server(QStringLiteral("ftp_server.py"), {QStringLiteral("--root"), remote.path()});
+        QVERIFY(server.port() > 0);
+        setSharing("FTP", "Server", server.host());
+        writeFile(path(QStringLiteral("kits/kit.zip")), "zip bytes");
+        open(false);
+        QStringList shown;
+        // Connected after the window's own handler: the label already shows the state's text.
+        const QMetaObject::Connection link = connect(window_->ITC, &FtpTransport::StateChanged, this, [&](int state) {
+            if (state >= ftpstate::resolving && state <= ftpstate::closed) shown << window_->lblStatus->text();
+        });
+        const auto unlink = qScopeGuard([&] { disconnect(link); });
+        clickItem(window_->filLocalFile, QStringLiteral("kit.zip"));
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->loggedOn() && window_->Command1->isEnabled(), 20000);
+        QCOMPARE(lastMessage(), QStringLiteral("Files Uploaded"));
+        const QStringList expected{
+            // log on: connect and list
+            QStringLiteral("Finding Host IP Address"),
+            QStringLiteral("IP Address Found"),
+            QStringLiteral("Connecting To Host"),
+            QStringLiteral("Connected"),
+            QStringLiteral("Sending Request"),
+            QStringLiteral("Receiving Response"),
+            QStringLiteral("Response Received"),
+            // the file, on the same connection
+            QStringLiteral("Sending Request"),
+            QStringLiteral("Uploading file"),
+            QStringLiteral("Receiving Response"),
+            QStringLiteral("Response Received"),
+            // log off
+            QStringLiteral("Disconnecting"),
+            QStringLiteral("Not Connected"),
+        };
+        QTRY_COMPARE(shown, expected);
     }
 
     void uploadToAReadOnlyAccount() {

@@ -2,9 +2,11 @@
 // remote commands and their refusals, real local FTP and SMTP servers for upload and e-mail,
 // and a local web server for the page tab.
 #include "core/folders.h"
+#include "core/regionfile.h"
 #include "core/settingsstore.h"
 #include "core/sharingrules.h"
 #include "frame/dialogs.h"
+#include "frame/transform.h"
 #include "localservers.h"
 #include "scriptedftp.h"
 #include "sharing/sharing_settings.h"
@@ -148,6 +150,32 @@ private slots:
         QCOMPARE(QFile::permissions(store_->fileFor(sharingApp)) & (QFile::ReadOther | QFile::ReadGroup),
                  QFileDevice::Permissions());
         QVERIFY(ftp_->commands.isEmpty());
+    }
+
+    void outlineIsKeptInItsOwnRegionFile() {
+        const QString data = path(QStringLiteral("game/data"));
+        const QString own = data + QStringLiteral("/FormShapeFTP.shp");
+        const QString mainWindows = data + QStringLiteral("/FormShape.shp");
+        QVERIFY(QFile::copy(QStringLiteral(DATA_FILES_DIR "/sharing_window.png"),
+                            data + QStringLiteral("/sharing_window.png")));
+        QVERIFY(saveRegionFile(mainWindows, {{0, 0, 40, 30}}));
+        const QByteArray mainBytes = readFile(mainWindows);
+
+        // Cut from the picture on the first start and written to the window's own file.
+        open();
+        const std::optional<std::vector<RegionRect>> written = loadRegionFile(own);
+        QVERIFY(written);
+        QCOMPARE(window_->mask(), toQRegion(*written));
+        QVERIFY(!window_->mask().contains(QPoint(0, 0)));
+        QVERIFY(window_->mask().contains(QPoint(250, 200)));
+        delete window_;
+
+        // Read from that file on the next start.
+        const std::vector<RegionRect> kept{{10, 10, 300, 200}};
+        QVERIFY(saveRegionFile(own, kept));
+        open();
+        QCOMPARE(window_->mask(), toQRegion(kept));
+        QCOMPARE(readFile(mainWindows), mainBytes);
     }
 
     void logOnChecksAndAnonymous() {

@@ -86,18 +86,29 @@ TEST_F(MailTransportTest, FailuresAreReported) {
     EXPECT_FALSE(refused.sent);
     EXPECT_TRUE(refused.error.contains(QStringLiteral("550"))) << refused.error.toStdString();
 
+    const QString from = settings_.mailFrom;
+    const char* const header = "An address or the subject holds characters a mail header cannot carry.";
     struct Case {
         MailMessage message;
+        QString from;       // the sender address of the settings
+        const char* reason; // the start of the error
     } cases[] = {
-        {{to, QStringLiteral("Kit\r\nBcc: someone@else"), QString(), path}},
-        {{{QStringLiteral("a@b\r\nRCPT TO:<c@d>")}, QStringLiteral("Kit"), QString(), path}},
-        {{to, QStringLiteral("Kit"), QString(), local_.filePath(QStringLiteral("missing.zip"))}},
-        {{{}, QStringLiteral("Kit"), QString(), path}},
+        {{to, QStringLiteral("Kit\r\nBcc: someone@else"), QString(), path}, from, header},
+        {{{QStringLiteral("a@b\r\nRCPT TO:<c@d>")}, QStringLiteral("Kit"), QString(), path}, from, header},
+        {{to, QStringLiteral("Kit"), QString(), local_.filePath(QStringLiteral("missing.zip"))},
+         from,
+         "Cannot read the file "},
+        {{{}, QStringLiteral("Kit"), QString(), path}, from, "No recipient."},
+        // A sender that, sent as it is, would add a recipient of its own.
+        {{to, QStringLiteral("Kit"), QString(), path}, QStringLiteral("me@example.org>\r\nRCPT TO:<c@d"), header},
+        {{to, QStringLiteral("Kit"), QString(), path}, QStringLiteral("me@example.org\nBcc: c@d"), header},
+        {{to, QStringLiteral("Kit"), QString(), path}, QStringLiteral("me@example.org\rBcc: c@d"), header},
     };
     for (const Case& c : cases) {
+        settings_.mailFrom = c.from;
         const MailResult result = MailTransport(settings_).send(c.message);
-        EXPECT_FALSE(result.sent) << c.message.subject.toStdString();
-        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_FALSE(result.sent) << c.message.subject.toStdString() << " " << c.from.toStdString();
+        EXPECT_TRUE(result.error.startsWith(QLatin1String(c.reason))) << result.error.toStdString();
     }
     EXPECT_TRUE(received().isEmpty());
 }

@@ -84,6 +84,35 @@ TEST(FaceGame, FirstFacePackFoundWithoutRegardToCase) {
     }
 }
 
+// Two pictures of one face step: the extension earlier in ".png", ".pcx", ".jpg", ".gif", ".bmp"
+// is taken, whichever file was made first.
+TEST(FacePictures, EarlierExtensionTaken) {
+    struct Case {
+        char kind; // 'G', 'L' or 'S'
+        const char* earlier;
+        const char* later;
+    };
+    const Case cases[] = {
+        {'G', ".png", ".pcx"}, {'L', ".pcx", ".jpg"}, {'S', ".jpg", ".gif"},
+        {'G', ".gif", ".bmp"}, {'L', ".png", ".bmp"}, {'S', ".pcx", ".bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << c.earlier << " " << c.later);
+        ScratchDir dir;
+        ScopedCwd cwd(dir.path());
+        const std::string name = std::string(1, c.kind) + "0012";
+        writebytes(dir.file(name + c.later), "picture");
+        writebytes(dir.file(name + c.earlier), "picture");
+        CapturingConsole console;
+        ScopedHost host(nullptr, &console);
+        const facescan scan = scanfaces({"12"});
+        ASSERT_EQ(scan.faces.size(), 1u);
+        const facepictures& face = scan.faces[0];
+        const std::optional<std::string>& found = c.kind == 'G' ? face.game : c.kind == 'L' ? face.large : face.small;
+        EXPECT_EQ(found, name + c.earlier);
+    }
+}
+
 TEST(FacePalette, EightRampsThroughTheGivenColours) {
     const Buffer record = facepalette();
     ASSERT_EQ(record.size(), 16u + 768u);

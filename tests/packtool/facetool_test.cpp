@@ -105,9 +105,9 @@ TEST(FacePictures, EarlierExtensionTaken) {
         writebytes(dir.file(name + c.earlier), "picture");
         CapturingConsole console;
         ScopedHost host(nullptr, &console);
-        const facescan scan = scanfaces({"12"});
+        const FaceScan scan = scanfaces({"12"});
         ASSERT_EQ(scan.faces.size(), 1u);
-        const facepictures& face = scan.faces[0];
+        const FacePictures& face = scan.faces[0];
         const std::optional<std::string>& found = c.kind == 'G' ? face.game : c.kind == 'L' ? face.large : face.small;
         EXPECT_EQ(found, name + c.earlier);
     }

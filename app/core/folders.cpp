@@ -1,8 +1,11 @@
 // Program and game folders, and the case-insensitive resolution of Windows-style paths under them.
 #include "core/folders.h"
 
+#include "host/caseless.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace lw {
@@ -11,16 +14,6 @@ namespace {
 QString& storedProgramFolder() {
     static QString folder;
     return folder;
-}
-
-// The entry of `dir` whose name matches `name` without regard to case; an exact match wins.
-QString matchEntry(const QDir& dir, const QString& name) {
-    if (QFileInfo::exists(dir.filePath(name))) return name;
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
-    }
-    return QString();
 }
 } // namespace
 
@@ -48,9 +41,10 @@ QString resolvePath(const QString& base, const QString& windowsPath) {
     for (const QString& part : parts) {
         if (part == QLatin1String(".")) continue;
         if (existing && part != QLatin1String("..")) {
-            QString found = matchEntry(QDir(path), part);
-            if (!found.isEmpty()) {
-                path += QLatin1Char('/') + found;
+            const std::optional<std::string> found =
+                nardex::findcaseless(QFile::encodeName(path).toStdString(), QFile::encodeName(part).toStdString());
+            if (found) {
+                path = QFile::decodeName(QByteArray::fromStdString(*found));
                 continue;
             }
             existing = false;

@@ -6,6 +6,7 @@
 #include "commands/smallface.h"
 #include "containers/packedit.h"
 #include "containers/scanners.h"
+#include "host/caseless.h"
 #include "host/host.h"
 #include "images/decodedimage.h"
 #include "shpi/shpibuild.h"

@@ -194,24 +194,4 @@ void closedirfiles(ListDir& dir) {
     if (dir.container) closelist(*dir.container, true);
 }
 
-namespace {
-unsigned char fold(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-} // namespace
-
-int comparenames(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = fold(a[i]), y = fold(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
-bool samename(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && comparenames(a, b) == 0;
-}
-
 } // namespace nardex

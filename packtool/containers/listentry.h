@@ -8,6 +8,7 @@
 // Entries never move once a directory has been sorted, so parent pointers stay valid.
 #pragma once
 
+#include "host/caseless.h" // entry names sort and match by its fold
 #include "host/files.h"
 
 #include <cstdint>
@@ -120,10 +121,5 @@ void closelist(listentry& entry, bool parents);
 // Releases the open states of every entry of the directory, of everything below them and of
 // all their containers; used before the outer file is rewritten. Levels reopen on demand.
 void closedirfiles(ListDir& dir);
-
-// Names compared without regard to case: letters fold to lower case, so "_[\]^`" sort before
-// the letters. The one fold used for sorting and every name match of the tool.
-int comparenames(std::string_view a, std::string_view b);
-bool samename(std::string_view a, std::string_view b);
 
 } // namespace nardex

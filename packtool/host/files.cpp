@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,18 +178,6 @@ bool PosixFileSystem::createtempfolder(std::string& name) {
 
 bool PosixFileSystem::removefolder(const std::string& name) {
     return ::rmdir(name.c_str()) == 0;
-}
-
-std::optional<std::vector<std::string>> PosixFileSystem::foldernames(const std::string& name) {
-    DIR* dir = ::opendir(name.empty() ? "." : name.c_str());
-    if (!dir) return std::nullopt;
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(std::move(n));
-    }
-    ::closedir(dir);
-    return names;
 }
 
 } // namespace nardex

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,8 +53,6 @@ public:
     virtual bool createtempfolder(std::string& name) = 0;
     // Removes a folder that is empty.
     virtual bool removefolder(const std::string& name) = 0;
-    // The names in a folder ("." and ".." left out); none when it cannot be read.
-    virtual std::optional<std::vector<std::string>> foldernames(const std::string& name) = 0;
 };
 
 // The operating system's files.
@@ -70,7 +67,6 @@ public:
     bool makedirs(const std::string& name) override;
     bool createtempfolder(std::string& name) override;
     bool removefolder(const std::string& name) override;
-    std::optional<std::vector<std::string>> foldernames(const std::string& name) override;
 };
 
 } // namespace nardex

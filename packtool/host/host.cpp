@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include <sys/stat.h>
@@ -151,32 +150,6 @@ std::int64_t seekfile(File& file, std::int64_t offset, SeekMode mode) {
     std::int64_t r = file.seek(offset, mode);
     if (r < 0) fatalerror("illegal seek mode");
     return r;
-}
-
-std::optional<std::string> findcaseless(const std::string& base, const std::string& relative) {
-    std::string path = base;
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
-        const std::string part = relative.substr(start, end - start);
-        start = end + 1;
-        if (part.empty()) continue;
-        auto names = systable().files->foldernames(path);
-        if (!names) return std::nullopt;
-        const std::string* found = nullptr;
-        for (const std::string& n : *names) {
-            if (n == part) {
-                found = &n;
-                break;
-            }
-            if (!found && strcasecmp(n.c_str(), part.c_str()) == 0) found = &n;
-        }
-        if (!found) return std::nullopt;
-        if (!path.empty() && path.back() != '/') path += '/';
-        path += *found;
-    }
-    return path;
 }
 
 bool loadfile(const std::string& name, Buffer& data) {

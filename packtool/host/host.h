@@ -5,7 +5,6 @@
 #include "host/files.h"
 
 #include <cstdarg>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -85,11 +84,6 @@ bool deletefile(const std::string& name);
 void clearreadonly(const std::string& name);
 // Mode start or end; any position the file cannot take is fatal "illegal seek mode".
 std::int64_t seekfile(File& file, std::int64_t offset, SeekMode mode);
-
-// The path of the existing file or folder `relative` ("/" between its parts) under `base`, each
-// part matched without regard to case, an exact spelling first (game files were made on a system
-// that ignores case); none when a part is missing.
-std::optional<std::string> findcaseless(const std::string& base, const std::string& relative);
 
 // Reads a whole file; false when it cannot be opened or read completely.
 bool loadfile(const std::string& name, Buffer& data);

@@ -2,6 +2,7 @@
 #include "testhost.h"
 
 #include "containers/scanners.h"
+#include "host/caseless.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -86,6 +87,39 @@ TEST(Files, OpenExistsRenameDelete) {
     EXPECT_EQ(seekfile(*f, 0, SeekMode::end), 3);
     EXPECT_THROW(seekfile(*f, -10, SeekMode::start), FatalError);
     EXPECT_EQ(console.text(), "");
+}
+
+TEST(Files, CaselessLookupTakesTheExactSpellingFirst) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.path() / "Data/Cmn/Be");
+    writebytes(dir.file("Data/Cmn/Be/DrcScr.BIN"), "x");
+    writebytes(dir.file("Data/Cmn/Fifa.db"), "x");
+    writebytes(dir.file("Data/Cmn/fifa.db"), "x");
+    std::filesystem::create_symlink(dir.path() / "nowhere", dir.path() / "Gone");
+    const std::string base = dir.path().string();
+    struct Case {
+        const char* relative;
+        const char* found; // under the base; null: none
+    } cases[] = {
+        {"data/CMN/be/drcscr.bin", "Data/Cmn/Be/DrcScr.BIN"},
+        {"DATA//cmn/Be/", "Data/Cmn/Be"},
+        {"data/cmn/fifa.db", "Data/Cmn/fifa.db"},
+        {"data/cmn/Fifa.db", "Data/Cmn/Fifa.db"},
+        {"gone", "Gone"}, // a link found by its name, wherever it leads
+        {"", ""},
+        {"data/missing", nullptr},
+        {"data/cmn/fifa.db/x", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> found = findcaseless(base, c.relative);
+        if (!c.found) {
+            EXPECT_FALSE(found) << c.relative;
+            continue;
+        }
+        EXPECT_EQ(found, *c.found ? base + "/" + c.found : base) << c.relative;
+    }
+    ScopedCwd cwd(dir.path());
+    EXPECT_EQ(findcaseless("", "DATA/cmn/BE"), "Data/Cmn/Be") << "an empty base is the current folder";
 }
 
 TEST(Files, WritingAReadOnlyFileClearsTheFlagWithANotice) {

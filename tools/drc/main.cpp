@@ -7,6 +7,7 @@
 #include "kitwindow.h"
 #include "rendererrequest.h"
 
+#include "host/caseless.h"
 #include "host/host.h"
 
 #include <QApplication>
@@ -29,9 +30,7 @@ void onsignal(int) {
 // A script byte of the data folder's "cmn/be" file, or the fallback when it cannot be read.
 int scriptvalue(const std::optional<std::string>& datafolder, const char* file, std::size_t at, int fallback) {
     if (!datafolder) return fallback;
-    const auto cmn = kittools::findcaseless(*datafolder, "cmn");
-    const auto be = cmn ? kittools::findcaseless(*cmn, "be") : std::nullopt;
-    const auto path = be ? kittools::findcaseless(*be, file) : std::nullopt;
+    const auto path = nardex::findcaseless(*datafolder, std::string("cmn/be/") + file);
     nardex::Buffer bytes;
     if (!path || !nardex::loadfile(*path, bytes)) return fallback;
     return kittools::scriptbyte(bytes, at).value_or(fallback);

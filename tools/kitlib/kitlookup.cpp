@@ -1,8 +1,8 @@
 // Kit texture lookup over plain folders and the pack library's BIG reading.
 #include "kitlookup.h"
 
-#include "containers/listentry.h"
 #include "containers/packedit.h"
+#include "host/caseless.h"
 #include "host/host.h"
 #include "kitnames.h"
 
@@ -12,33 +12,24 @@ namespace kittools {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> findcaseless(const std::string& folder, const std::string& name) {
-    std::error_code ec;
-    if (fs::exists(fs::path(folder) / name, ec)) return (fs::path(folder) / name).string();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (nardex::samename(it->path().filename().string(), name)) return it->path().string();
-    return std::nullopt;
-}
-
 std::optional<std::string> finddatafolder(const std::string& gamefolder) {
     std::error_code ec;
     for (fs::directory_iterator it(gamefolder, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().filename().string().size() != 4 || !it->is_directory(ec)) continue;
-        if (auto cmn = findcaseless(it->path().string(), "cmn"))
-            if (findcaseless(*cmn, "be")) return it->path().string();
+        if (nardex::findcaseless(it->path().string(), "cmn/be")) return it->path().string();
     }
     return std::nullopt;
 }
 
 std::optional<FoundKit> findkittexture(const std::string& gamefolder, const std::optional<std::string>& datafolder,
                                        const std::string& name) {
-    if (auto loose = findcaseless(gamefolder, name)) {
+    if (auto loose = nardex::findcaseless(gamefolder, name)) {
         nardex::Buffer bytes;
         if (nardex::loadfile(*loose, bytes)) return FoundKit{std::move(bytes), *loose};
     }
     if (!datafolder) return std::nullopt;
     for (const char* archive : kitarchives) {
-        const auto path = findcaseless(*datafolder, archive);
+        const auto path = nardex::findcaseless(*datafolder, archive);
         if (!path) continue;
         auto pack = nardex::PackEdit::open(*path);
         if (!pack) continue;

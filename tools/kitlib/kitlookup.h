@@ -9,9 +9,6 @@
 
 namespace kittools {
 
-// The entry of `folder` whose name equals `name` without regard to case, as a full path.
-std::optional<std::string> findcaseless(const std::string& folder, const std::string& name);
-
 // The game's data folder: the subfolder of the game folder, four characters long, that holds
 // "cmn/be" (the renderer's script files).
 std::optional<std::string> finddatafolder(const std::string& gamefolder);

@@ -164,6 +164,14 @@ private:
     std::size_t sp_ = 0;
 };
 
+// The most pixels LZW codes can give: after a clear code the k-th code gives at most k pixels, and
+// no code more than a string of the table holds.
+std::uint64_t lzwmostpixels(std::uint64_t codes) {
+    constexpr std::uint64_t longest = 4097;
+    if (codes <= longest) return codes * (codes + 1) / 2;
+    return longest * (longest + 1) / 2 + (codes - longest) * longest;
+}
+
 // Rows in storage order: plain, or the four interlace passes.
 int rowat(int index, int height, bool interlaced) {
     if (!interlaced) return index;
@@ -207,6 +215,10 @@ bool decodegif(decodedimage& image, const std::uint8_t* data, std::size_t size) 
     const ByteReader fields(descriptor, sizeof descriptor);
     const long width = fields.le16(4);
     const long height = fields.le16(6);
+    // Every code takes at least mincodesize + 1 bits of what is left of the file; a picture those
+    // codes cannot fill is refused before it is allocated.
+    const std::uint64_t codes = (size - in.pos) * 8 / static_cast<unsigned>(mincodesize + 1);
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > lzwmostpixels(codes)) return false;
     if (!allocimage(image, planeindex, width, height)) return false;
     image.palette = table;
     const bool interlaced = descriptor[8] & 0x40;

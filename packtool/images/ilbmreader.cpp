@@ -177,12 +177,16 @@ bool decodebody(decodedimage& image, const IlbmHeader& hdr, std::uint32_t camg, 
             for (int c = 0; c < 3; ++c) image.palette[4 * (32 + i) + c] = image.palette[4 * i + c] / 2;
     }
     const bool truecolour = ham6 || ham8 || !table.empty();
+    const std::size_t rowbytes = (static_cast<std::size_t>(hdr.width) + 7) / 8;
+    const unsigned rowplanes = hdr.planes + (hdr.masking == 1 ? 1 : 0);
+    // Every plane row must come from the BODY: ByteRun1 gives at most 128 bytes for two, so a
+    // picture that the BODY cannot fill is refused before it is allocated.
+    const std::size_t rowleast = hdr.compression != 0 ? 2 * ((rowbytes + 127) / 128) : rowbytes;
+    if (rowleast * rowplanes * static_cast<std::size_t>(hdr.height) > body.size) return false;
     if (!allocimage(image, truecolour ? planergb : planeindex, hdr.width, hdr.height)) return false;
     const std::size_t width = static_cast<std::size_t>(image.width);
-    const std::size_t rowbytes = (width + 7) / 8;
     std::vector<std::uint8_t> planerow(rowbytes), indices(width);
     BodyReader reader(body, hdr.compression != 0);
-    const unsigned rowplanes = hdr.planes + (hdr.masking == 1 ? 1 : 0);
     for (int y = 0; y < image.height; ++y) {
         std::fill(indices.begin(), indices.end(), 0);
         for (unsigned p = 0; p < rowplanes; ++p) {
@@ -246,7 +250,10 @@ bool decodeilbm(decodedimage& image, const std::uint8_t* data, std::size_t size)
                            chunk.u8(3 * i + 2), 255);
         } else if (in.matches(pos, "CAMG") && chunk.has(0, 4)) {
             camg = chunk.be32(0) & 0xFFFF;
-        } else if (in.matches(pos, "PCHG") && hdr.height > 0 && hdr.height <= maxpictureside) {
+        } else if (in.matches(pos, "PCHG") && hdr.height > 0 && hdr.height <= maxpictureside &&
+                   size - start - chunk.size >= static_cast<std::size_t>(hdr.height)) {
+            // The line table (1 KiB a line) is made only when the rest of the file can hold the
+            // BODY's lines, at least a byte each.
             table.assign(static_cast<std::size_t>(hdr.height) * 1024, 0);
             std::copy(image.palette.begin(), image.palette.end(), table.begin());
             if (!readpchg(chunk, table, hdr.height)) table.clear();

@@ -13,6 +13,12 @@ namespace nardex {
 
 namespace {
 
+// Huffman-coded data take at least a bit for each 8×8 block of a scan, so no file gives more than
+// 512 pixels a byte (arithmetic coding, which almost nothing writes, aside). A picture larger than
+// twice that is refused before anything is allocated for it: libjpeg would fill what the data
+// leave out.
+constexpr std::uint64_t mostpixelsperbyte = 1024;
+
 struct JpegErrors {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
@@ -74,7 +80,8 @@ bool decodejpeg(decodedimage& image, const std::uint8_t* data, std::size_t size)
     bool ok = jpegstart(job, data, size);
     if (ok) {
         const bool grey = job.cinfo.output_components == 1;
-        ok = (grey || job.cinfo.output_components == 3) &&
+        const std::uint64_t pixels = std::uint64_t{job.cinfo.output_width} * job.cinfo.output_height;
+        ok = (grey || job.cinfo.output_components == 3) && pixels <= mostpixelsperbyte * size &&
              allocimage(image, grey ? planeindex : planergb, job.cinfo.output_width, job.cinfo.output_height);
         if (ok) {
             std::uint8_t* out = grey ? image.index.data() : image.rgb.data();

@@ -29,6 +29,10 @@ bool decodepcx(decodedimage& image, const std::uint8_t* data, std::size_t size) 
         printmsg("** unsupported PCX format! **\n");
         return false;
     }
+    // Every row must come from the data: a run of two bytes gives at most 63 pixels, a plain byte
+    // one, so a picture that this many bytes cannot fill is refused before it is allocated.
+    const std::size_t rowleast = encoded ? (2 * bytesperline + 62) / 63 : bytesperline;
+    if (rowleast * static_cast<std::size_t>(height) > palettepos - pcxheader) return false;
     if (!allocimage(image, planeindex, width, height)) return false;
     for (int i = 0; i < 256; ++i) {
         const std::size_t at = palettepos + 1 + 3 * static_cast<std::size_t>(i);

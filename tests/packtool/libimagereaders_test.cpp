@@ -1,6 +1,7 @@
 // The PNG and JPEG readers on files written here with libpng and libjpeg.
 #include "imagefixtures.h"
 #include "images/decodedimage.h"
+#include "memoryprobe.h"
 #include "testhost.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,6 @@
 #include <png.h>
 
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <random>
 
 using namespace nardex;
@@ -237,30 +235,15 @@ std::string pngheader(std::uint32_t width, std::uint32_t height) {
 }
 
 // A few hundred bytes never make the reader take gigabytes: a picture its data cannot fill, and
-// a text chunk that claims two gigabytes. Each is decoded in a child process that reports how
-// much its memory grew.
+// a text chunk that claims two gigabytes.
 TEST(PngReader, ShortFilesNeverTakeMemoryTheirClaimsAsk) {
     const std::string huge =
         pngheader(30000, 30000) + pngchunk("IDAT", std::string(200, '\0'), 200) + pngchunk("IEND", "", 0);
     const std::string text = pngheader(4, 4) + pngchunk("tEXt", std::string(240, 'x'), 0x7E000025);
     for (const std::string& file : {text, huge}) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            rusage before{}, after{};
-            ::getrusage(RUSAGE_SELF, &before);
-            decodedimage im;
-            bool refused = false;
-            try {
-                refused = !decode(im, file);
-            } catch (...) {}
-            ::getrusage(RUSAGE_SELF, &after);
-            const long grownkib = after.ru_maxrss - before.ru_maxrss;
-            ::_exit(refused && grownkib < (64 << 10) ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "file of " << file.size() << " bytes";
+        const ChildDecode run = decodeinchild(file);
+        ASSERT_TRUE(run.ran);
+        EXPECT_TRUE(run.refused && run.grownmib < 64) << "file of " << file.size() << " bytes";
     }
 }
 

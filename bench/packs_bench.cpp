@@ -116,24 +116,13 @@ void BM_cp_and_rename(benchmark::State& state) {
     report(state, rss);
 }
 
-// The floor of a durable rewrite: cp to a new file, that file flushed to disk, renamed over the
-// old copy and the folder flushed; what every pack rewrite does since a rewrite must survive a
-// power cut.
+// The floor of a durable rewrite (spawn.h), which every pack rewrite must pay.
 void BM_cp_fsync_and_rename(benchmark::State& state) {
     Workspace& w = workspace();
     long rss = 0;
-    auto flush = [](const fs::path& path, int flags) {
-        int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-        bool ok = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
-        return ok;
-    };
     for (auto _ : state) {
         settle(state);
-        rss = runquiet({"/bin/cp", w.big.string(), (w.dir / "copy.tmp").string()}, w.dir);
-        if (!flush(w.dir / "copy.tmp", O_RDONLY)) state.SkipWithError("fsync failed");
-        fs::rename(w.dir / "copy.tmp", w.dir / "copy.big");
-        if (!flush(w.dir, O_RDONLY | O_DIRECTORY)) state.SkipWithError("fsync of the folder failed");
+        rss = durablecopy(w.big, w.dir / "copy.big");
     }
     report(state, rss);
 }

@@ -1,5 +1,5 @@
-// Starts a program for a benchmark run: no shell, output thrown away, in a given folder; and
-// records what the run took.
+// Starts a program for a benchmark run: no shell, output thrown away, in a given folder; records
+// what the run took; and the yardsticks the pack and archive benchmarks compare with.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <system_error>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,4 +58,26 @@ inline void copyrun(benchmark::State& state, const std::filesystem::path& from, 
             (flush && runquiet({"/bin/sync", to.string()}, to.parent_path()) < 0))
             state.SkipWithError("cp failed");
     }
+}
+
+// Flushes a file (or, with O_DIRECTORY in `flags`, a folder) to disk.
+inline bool flushtodisk(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+
+// The floor of a durable rewrite of `target`: `from` copied by `cp` to a new file beside it, that
+// file flushed to disk, renamed over `target` and the folder flushed, which every rewrite of a pack
+// or an archive must do to survive a power cut. `from` may be `target` itself. Gives cp's peak
+// memory in KiB, or -1 when a step failed.
+inline long durablecopy(const std::filesystem::path& from, const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.parent_path();
+    const std::filesystem::path fresh = target.string() + ".new";
+    const long rss = runquiet({"/bin/cp", from.string(), fresh.string()}, folder);
+    if (rss < 0 || !flushtodisk(fresh, 0)) return -1;
+    std::error_code ec;
+    std::filesystem::rename(fresh, target, ec);
+    return ec || !flushtodisk(folder, O_DIRECTORY) ? -1 : rss;
 }

@@ -1,12 +1,14 @@
-// nardex1 /i and /r on a 256 MiB BIG archive against copying the archive with cp. Run by hand:
+// nardex1 /i and /r on a 256 MiB BIG archive against copying the archive with cp, and against the
+// floor of a durable rewrite (cp, flush, rename over the archive, flush of the folder), which every
+// change of an archive pays. Each run starts with no dirty pages of earlier runs. Run by hand:
 // build/bin/nardex1_bench (uses a folder under /tmp, removed at the end).
+#include "../../bench/spawn.h"
 #include "bigfiles.h"
 
 #include "host/host.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path folder = fs::temp_directory_path() / "nardex1_bench";
-const std::string archive = (folder / "zdata_04.big").string();
+const fs::path archive = folder / "zdata_04.big";
 
 class Quiet : public nardex::Console {
 public:
@@ -33,7 +35,7 @@ void makearchive() {
         members.push_back(e);
     }
     members.push_back(kittools::bigmember("kit.fsh", kittools::Bytes(87888, 7)));
-    kittools::writebigfile(archive, members, [](const nardex::packentry& e, nardex::PackSink& out) {
+    kittools::writebigfile(archive.string(), members, [](const nardex::packentry& e, nardex::PackSink& out) {
         if (e.data) return kittools::memberdata(e, out);
         kittools::Bytes chunk(e.size, std::uint8_t(e.name.size() * 13));
         out.write(chunk.data(), chunk.size());
@@ -43,28 +45,54 @@ void makearchive() {
     nardex::savefile((folder / "kit.fsh").string(), kit.data(), kit.size());
 }
 
-void shell(benchmark::State& state, const std::string& command) {
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError(command.c_str());
-}
-
 void BM_CopyArchive(benchmark::State& state) {
-    shell(state, "cp '" + archive + "' '" + archive + ".copy' && rm '" + archive + ".copy'");
+    copyrun(state, archive, folder / "copy.big", false);
 }
-// The same copy put in the archive's place by a rename, as every safe rewrite must: on ext4 the
-// rename over an existing file first writes the new file's data out (auto_da_alloc).
+// The same copy put in the archive's place by a rename, without a flush.
 void BM_CopyAndReplaceArchive(benchmark::State& state) {
-    shell(state, "cp '" + archive + "' '" + archive + ".copy' && mv '" + archive + ".copy' '" + archive + "'");
+    for (auto _ : state) {
+        settle(state);
+        std::error_code ec;
+        if (runquiet({"/bin/cp", archive.string(), (folder / "copy.big").string()}, folder) < 0 ||
+            (fs::rename(folder / "copy.big", archive, ec), ec))
+            state.SkipWithError("cp or rename failed");
+    }
+}
+void BM_DurableRewriteFloor(benchmark::State& state) {
+    for (auto _ : state) {
+        settle(state);
+        if (durablecopy(archive, archive) < 0) state.SkipWithError("durable copy failed");
+    }
 }
 void BM_Nardex1Insert(benchmark::State& state) {
-    shell(state, "cd '" + folder.string() + "' && '" NARDEX1_EXE "' /i zdata_04.big kit.fsh kit.fsh /c >/dev/null");
+    long rss = 0;
+    for (auto _ : state) {
+        settle(state);
+        rss = runquiet({NARDEX1_EXE, "/i", "zdata_04.big", "kit.fsh", "kit.fsh", "/c"}, folder);
+    }
+    report(state, rss);
 }
+// A compact archive is left as it is, so each run first gives the archive 1 MiB of free space
+// at its end (as a member shrunk in place leaves it), which the rebuild must drop.
 void BM_Nardex1Rebuild(benchmark::State& state) {
-    shell(state, "cd '" + folder.string() + "' && '" NARDEX1_EXE "' /r zdata_04.big >/dev/null");
+    const std::uintmax_t compact = fs::file_size(archive);
+    long rss = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ec;
+        fs::resize_file(archive, compact + (1 << 20), ec);
+        if (ec) state.SkipWithError("resize failed");
+        state.ResumeTiming();
+        settle(state);
+        rss = runquiet({NARDEX1_EXE, "/r", "zdata_04.big"}, folder);
+        if (fs::file_size(archive, ec) != compact) state.SkipWithError("the rebuild kept the free space");
+    }
+    report(state, rss);
 }
 
 BENCHMARK(BM_CopyArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_CopyAndReplaceArchive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_DurableRewriteFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Nardex1Insert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Nardex1Rebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

@@ -132,19 +132,21 @@ QImage mainwindow() {
 }
 
 QImage minikitwindow() {
+    // The window's own size (6000 x 4545 twips), so no strip of bare window shows below the rim.
+    constexpr int w = 400, h = 303;
     // The sharing site's name upright along both sides.
     const auto sides = [](QPainter& p) {
         p.setFont(font(14));
         p.setPen(chalk);
         for (int side = 0; side < 2; ++side) {
             p.save();
-            p.translate(side == 0 ? 24 : 376, 150);
+            p.translate(side == 0 ? 24 : w - 24, h / 2);
             p.rotate(side == 0 ? -90 : 90);
             p.drawText(QRectF(-120, -10, 240, 20), Qt::AlignCenter, sitename);
             p.restore();
         }
     };
-    return windowpicture(400, 300, QRectF(40, 12, 320, 44), "MINI KITS IMPORTER", "",
+    return windowpicture(w, h, QRectF(40, 12, 320, 44), "MINI KITS IMPORTER", "",
                          {{QRectF(40, 68, 170, 190), "TEAM AND KIT"}, {QRectF(220, 68, 140, 190), "NEW MINIKIT"}},
                          sides);
 }

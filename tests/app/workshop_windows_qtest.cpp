@@ -6,6 +6,7 @@
 #include "frame/dialogs.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
+#include "minikits/minikit_window.h"
 #include "workshop/banner_pictures.h"
 #include "workshop/busy_notice.h"
 #include "workshop/form_controls.h"
@@ -189,6 +190,8 @@ private slots:
             for (const QString& name : shipped) QFile::copy(data.filePath(name), file(name));
         } else {
             windowPicture(496, 390, QColor(0x1f, 0x6b, 0x33)).save(file(QStringLiteral("main_window.png")));
+            windowPicture(400, 303, QColor(0x2a, 0x80, 0x40)).save(file(QStringLiteral("minikit_window.png")));
+            windowPicture(500, 400, QColor(0x1f, 0x6b, 0x33)).save(file(QStringLiteral("sharing_window.png")));
             windowPicture(300, 80, QColor(0x2a, 0x80, 0x40)).save(file(QStringLiteral("busy_notice.png")));
             for (int i = 1; i <= 5; ++i) {
                 QImage banner(480, 100, QImage::Format_RGB32);
@@ -567,12 +570,35 @@ private slots:
         }
     }
 
-    // The rim and rounded corners of the picture lie inside the window on every side.
+    void windowArtworkIsDrawnForTheWindowsOwnSize_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("main window") << "main_window.png";
+        QTest::newRow("minikit importer") << "minikit_window.png";
+        QTest::newRow("sharing window") << "sharing_window.png";
+        QTest::newRow("busy notice") << "busy_notice.png";
+    }
+    // Each shaped window's picture is exactly the window's size, so its rim and rounded corners
+    // lie inside the window on every side and no strip of bare window shows beside them.
     void windowArtworkIsDrawnForTheWindowsOwnSize() {
+        QFETCH(QString, picture);
         auto form = start();
-        QCOMPARE(QImage(file(QStringLiteral("main_window.png"))).size(), form->size());
-        const QRegion outline = form->mask();
-        const int right = form->width() - 1, bottom = form->height() - 1;
+        form->show();
+        Form7 notice;
+        // Each window opened the way the program opens it.
+        QWidget* window = form.get();
+        if (picture == QLatin1String("minikit_window.png")) {
+            QTest::mouseClick(form->Command1, Qt::LeftButton);
+            window = form->form1();
+        } else if (picture == QLatin1String("sharing_window.png")) {
+            QTest::mouseClick(form->Command8, Qt::LeftButton);
+            window = form->sharingWindow();
+        } else if (picture == QLatin1String("busy_notice.png")) {
+            window = &notice;
+        }
+        QVERIFY(window);
+        QCOMPARE(QImage(file(picture)).size(), window->size());
+        const QRegion outline = window->mask();
+        const int right = window->width() - 1, bottom = window->height() - 1;
         for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
             QVERIFY2(!outline.contains(corner),
                      qPrintable(QStringLiteral("corner %1,%2").arg(corner.x()).arg(corner.y())));

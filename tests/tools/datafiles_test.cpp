@@ -141,7 +141,7 @@ TEST_P(WindowPictures, AreBlackOutsideTheirOutlineOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, WindowPictures,
                          testing::Values(WindowPicture{"main_window.png", 496, 390},
-                                         WindowPicture{"minikit_window.png", 400, 300},
+                                         WindowPicture{"minikit_window.png", 400, 303},
                                          WindowPicture{"sharing_window.png", 500, 400},
                                          WindowPicture{"busy_notice.png", 300, 80}));
 

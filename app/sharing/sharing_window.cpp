@@ -274,7 +274,12 @@ void frmFTP::paintEvent(QPaintEvent*) {
 }
 
 void frmFTP::mousePressEvent(QMouseEvent* event) {
-    MoveForm(this, {}, event->globalPosition().toPoint());
+    Form_MouseDown(event->button(), event->globalPosition().toPoint());
+}
+
+// Any button drags the window until that button is released.
+void frmFTP::Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
+    MoveForm(this, {}, globalPos, button);
 }
 
 void frmFTP::Command26_Click() {

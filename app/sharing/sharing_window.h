@@ -101,6 +101,7 @@ public:
     // Event procedures.
     void Form_Load();
     void Form_Unload();
+    void Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos);
     void Check1_Click();
     void Check2_Click();
     void Command1_Click();

@@ -178,6 +178,36 @@ private slots:
         QCOMPARE(readFile(mainWindows), mainBytes);
     }
 
+    // Pressed on its background with any button, the window follows the mouse until that button
+    // is released, also when another button is clicked on the way; the mouse then moves on over
+    // the window and it stays where it was dropped.
+    void aDragEndsOnTheReleaseOfTheButtonThatBeganIt() {
+        open();
+        // The window hears moves with no button held, so a drag still running would show.
+        window_->setMouseTracking(true);
+        window_->move(100, 80);
+        const QPoint start = window_->pos();
+        const QPoint grip(250, 50); // the point of the window under the mouse while it follows
+        const auto hover = [this, grip] { QTest::mouseMove(window_->windowHandle(), grip + QPoint(40, 20)); };
+
+        QTest::mousePress(window_, Qt::RightButton, {}, grip);
+        QTest::mouseMove(window_, grip + QPoint(15, 10));
+        QCOMPARE(window_->pos(), start + QPoint(15, 10));
+        QTest::mouseRelease(window_, Qt::RightButton, {}, grip);
+        hover();
+        QCOMPARE(window_->pos(), start + QPoint(15, 10));
+
+        // A left drag with a click of the right button on the way.
+        QTest::mousePress(window_, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(window_, grip + QPoint(5, 0));
+        QTest::mouseClick(window_, Qt::RightButton, {}, grip);
+        QTest::mouseMove(window_, grip + QPoint(5, 0));
+        QCOMPARE(window_->pos(), start + QPoint(25, 10));
+        QTest::mouseRelease(window_, Qt::LeftButton, {}, grip);
+        hover();
+        QCOMPARE(window_->pos(), start + QPoint(25, 10));
+    }
+
     void logOnChecksAndAnonymous() {
         setSharing("FTP", "Password", QString());
         open();

@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <optional>
+#include <vector>
+
 namespace {
 quint32 pixel(const QImage& image, int x, int y) {
     const QRgb c = image.pixel(x, y);
@@ -59,42 +62,56 @@ TEST(Gradient, KeepsAnglesInOneTurnAndResolvesSystemColours) {
     EXPECT_EQ(gradient.Color2(), 0x80000019u);
 }
 
-TEST(Gradient, AngleZeroSweepsColumnsLeftToRight) {
-    lw::clsGradient gradient;
-    gradient.setAngle(0);
-    gradient.setColor1(0x0000FF);
-    gradient.setColor2(0xFF0000);
-    const std::vector<QPoint> points = gradient.linePoints(100, 50);
-    ASSERT_GE(points.size(), 4u);
-    EXPECT_EQ(points[0].x(), 0);
-    EXPECT_EQ(points[1].x(), 0);
-    EXPECT_EQ(points[2].x(), 1);
-    QImage image(100, 50, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    ASSERT_TRUE(gradient.Draw(&image));
-    std::vector<quint32> colors;
-    lw::clsGradient::BlendColors(0x0000FF, 0xFF0000, int(points.size() / 2), colors);
+// One-pixel lines swept across a 100 x 50 area, each in the next blended colour: at 0 degrees
+// columns from the left, at 90 rows upwards, starting on the line below the area.
+TEST(Gradient, SweepsLinesAcrossTheAreaAtEachAngle) {
+    struct Pixel {
+        QPoint at;
+        std::size_t line; // the sweep line whose colour it takes
+    };
+    struct Case {
+        float angle;
+        quint32 from, to;
+        int (*along)(const QPoint&); // the coordinate the sweep advances in
+        int step;                    // the way it advances: 1 or -1
+        std::vector<int> firstLines; // that coordinate of the first three points
+        int farEdge;                 // the last point lies beyond it
+        std::vector<Pixel> pixels;
+        std::optional<QPoint> firstColourAt; // a pixel in the first colour itself, where one shows
+    };
+    const auto xOf = [](const QPoint& p) { return p.x(); };
+    const auto yOf = [](const QPoint& p) { return p.y(); };
+    std::vector<Pixel> columns;
     for (int x : {0, 1, 50, 99}) {
-        for (int y : {0, 25, 49}) EXPECT_EQ(pixel(image, x, y), colors[std::size_t(x)]) << x << "," << y;
+        for (int y : {0, 25, 49}) columns.push_back({QPoint(x, y), std::size_t(x)});
     }
-    EXPECT_EQ(pixel(image, 0, 0), 0x0000FFu);
-}
-
-TEST(Gradient, AngleNinetySweepsRowsUpFromBelowTheArea) {
-    lw::clsGradient gradient;
-    gradient.setAngle(90);
-    const std::vector<QPoint> points = gradient.linePoints(100, 50);
-    EXPECT_EQ(points[0].y(), 50);
-    EXPECT_EQ(points[1].y(), 50);
-    EXPECT_EQ(points[2].y(), 49);
-    EXPECT_LT(points.back().y(), 0);
-    QImage image(100, 50, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    ASSERT_TRUE(gradient.Draw(&image));
-    std::vector<quint32> colors;
-    lw::clsGradient::BlendColors(gradient.Color1(), gradient.Color2(), int(points.size() / 2), colors);
-    EXPECT_EQ(pixel(image, 10, 49), colors[1]); // the line below the area carries colour 0
-    EXPECT_EQ(pixel(image, 10, 0), colors[50]);
+    const Case cases[] = {
+        {0, 0x0000FF, 0xFF0000, xOf, 1, {0, 0, 1}, 100, columns, QPoint(0, 0)},
+        // The default colours; the line below the area carries colour 0.
+        {90, 0xFFFFD0, 0x400000, yOf, -1, {50, 50, 49}, 0, {{QPoint(10, 49), 1}, {QPoint(10, 0), 50}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        lw::clsGradient gradient;
+        gradient.setAngle(c.angle);
+        gradient.setColor1(c.from);
+        gradient.setColor2(c.to);
+        const std::vector<QPoint> points = gradient.linePoints(100, 50);
+        ASSERT_GE(points.size(), 4u) << c.angle;
+        for (std::size_t i = 0; i < c.firstLines.size(); ++i)
+            EXPECT_EQ(c.along(points[i]), c.firstLines[i]) << c.angle << " point " << i;
+        EXPECT_GT((c.along(points.back()) - c.farEdge) * c.step, 0) << c.angle;
+        QImage image(100, 50, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        ASSERT_TRUE(gradient.Draw(&image)) << c.angle;
+        std::vector<quint32> colors;
+        lw::clsGradient::BlendColors(c.from, c.to, int(points.size() / 2), colors);
+        for (const Pixel& p : c.pixels)
+            EXPECT_EQ(pixel(image, p.at.x(), p.at.y()), colors[p.line])
+                << c.angle << " at " << p.at.x() << "," << p.at.y();
+        if (c.firstColourAt) {
+            EXPECT_EQ(pixel(image, c.firstColourAt->x(), c.firstColourAt->y()), c.from) << c.angle;
+        }
+    }
 }
 
 TEST(Gradient, TinyAreasDrawNothingAndPainterFaultsAreShown) {

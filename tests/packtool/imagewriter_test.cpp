@@ -285,45 +285,48 @@ bool has(const std::vector<std::string>& chunks, const std::string& name) {
     return std::find(chunks.begin(), chunks.end(), name) != chunks.end();
 }
 
-TEST(PngWriter, IndexedWithAndWithoutTransparency) {
-    imagebuf image = picture(17, 5, true);
-    PngRead opaque;
-    ASSERT_TRUE(readpng(*encodepng(image), opaque));
-    EXPECT_EQ(opaque.colourtype, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(opaque.pixels, image.index);
-    EXPECT_EQ(opaque.background, 255);
-    EXPECT_FALSE(has(opaque.chunks, "tRNS"));
-    EXPECT_TRUE(has(opaque.chunks, "sBIT") && has(opaque.chunks, "gAMA"));
-    EXPECT_EQ(opaque.plte.size(), 768u);
-
-    image.palette[4 * 40 + 3] = 0;
-    PngRead keyed;
-    ASSERT_TRUE(readpng(*encodepng(image), keyed));
-    EXPECT_EQ(keyed.background, 40);
-    ASSERT_EQ(keyed.trns.size(), 256u);
-    EXPECT_EQ(keyed.trns[40], 0);
-    EXPECT_EQ(keyed.trns[41], 255);
-}
-
-TEST(PngWriter, TruecolourWithAndWithoutAlpha) {
-    imagebuf image = picture(9, 4, false);
-    PngRead rgb;
-    ASSERT_TRUE(readpng(*encodepng(image), rgb));
-    EXPECT_EQ(rgb.colourtype, PNG_COLOR_TYPE_RGB);
-    EXPECT_EQ(rgb.pixels, image.rgb);
-
-    image.alpha.assign(36, 0); // an all-zero alpha plane counts as none
-    ASSERT_TRUE(readpng(*encodepng(image), rgb = {}));
-    EXPECT_EQ(rgb.colourtype, PNG_COLOR_TYPE_RGB);
-
-    image.alpha[35] = 200;
-    PngRead rgba;
-    ASSERT_TRUE(readpng(*encodepng(image), rgba));
-    EXPECT_EQ(rgba.colourtype, PNG_COLOR_TYPE_RGB_ALPHA);
-    ASSERT_EQ(rgba.pixels.size(), 36u * 4u);
-    EXPECT_EQ(Buffer(rgba.pixels.end() - 4, rgba.pixels.end()),
-              (Buffer{image.rgb[105], image.rgb[106], image.rgb[107], 200}));
-    EXPECT_EQ(rgba.pixels[3], 0);
+// Each picture read back by libpng: its colour type and rows, and the chunks that go with them.
+TEST(PngWriter, ColourTypesAndTransparency) {
+    struct Case {
+        const char* name;
+        imagebuf image;
+        int colourtype;
+        Buffer pixels;    // rows as stored
+        int background;   // bKGD palette index, -1 for none
+        Buffer trns;      // empty: no tRNS chunk
+        std::size_t plte; // bytes of PLTE
+    };
+    const imagebuf indexed = picture(17, 5, true);
+    imagebuf keyed = indexed;
+    keyed.palette[4 * 40 + 3] = 0;
+    Buffer keyedalphas(256, 255);
+    keyedalphas[40] = 0;
+    const imagebuf rgb = picture(9, 4, false);
+    imagebuf zeroalpha = rgb;
+    zeroalpha.alpha.assign(36, 0); // an all-zero alpha plane counts as none
+    imagebuf rgba = zeroalpha;
+    rgba.alpha[35] = 200;
+    Buffer rgbapixels;
+    for (std::size_t i = 0; i < 36; ++i)
+        rgbapixels.insert(rgbapixels.end(), {rgb.rgb[i * 3], rgb.rgb[i * 3 + 1], rgb.rgb[i * 3 + 2], rgba.alpha[i]});
+    const Case cases[] = {
+        {"indexed, opaque", indexed, PNG_COLOR_TYPE_PALETTE, indexed.index, 255, {}, 768},
+        {"indexed, one see-through index", keyed, PNG_COLOR_TYPE_PALETTE, keyed.index, 40, keyedalphas, 768},
+        {"truecolour", rgb, PNG_COLOR_TYPE_RGB, rgb.rgb, -1, {}, 0},
+        {"truecolour, all-zero alpha", zeroalpha, PNG_COLOR_TYPE_RGB, rgb.rgb, -1, {}, 0},
+        {"truecolour with alpha", rgba, PNG_COLOR_TYPE_RGB_ALPHA, rgbapixels, -1, {}, 0},
+    };
+    for (const Case& c : cases) {
+        PngRead read;
+        ASSERT_TRUE(readpng(*encodepng(c.image), read)) << c.name;
+        EXPECT_EQ(read.colourtype, c.colourtype) << c.name;
+        EXPECT_EQ(read.pixels, c.pixels) << c.name;
+        EXPECT_EQ(read.background, c.background) << c.name;
+        EXPECT_EQ(has(read.chunks, "tRNS"), !c.trns.empty()) << c.name;
+        EXPECT_EQ(read.trns, c.trns) << c.name;
+        EXPECT_EQ(read.plte.size(), c.plte) << c.name;
+        EXPECT_TRUE(has(read.chunks, "sBIT") && has(read.chunks, "gAMA")) << c.name;
+    }
 }
 
 TEST(PngWriter, LibpngRefusalIsAFailureNotAnException) {

@@ -1,6 +1,6 @@
 // The kit preview and the kit export driven through the main window's buttons on a generated
-// demo game, with the real renderer stand-in, nardex1 and patcher2; dialogs and keys answered
-// by the test.
+// demo game, with the real renderer stand-in, nardex1 and patcher2 (behind wrappers that log
+// what they are asked and what they show); dialogs and keys answered by the test.
 #include "core/folders.h"
 #include "core/settingsstore.h"
 #include "frame/dialogs.h"
@@ -13,10 +13,12 @@
 #include "apptesthelpers.h"
 #include "dds.h"
 #include "fshlayout.h"
+#include "makekittesthelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 using namespace lw;
@@ -71,6 +74,25 @@ QImage stripes565(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image.setPixel(x, y, colours[(x / 64 + y / 64) % 8]);
     return image;
+}
+
+// A TGA header of the given size and bits per pixel, uncompressed true colour.
+QByteArray tgaHeader(int width, int height, int depth) {
+    QByteArray header(18, '\0');
+    header[2] = 2;
+    header[12] = char(width & 0xFF);
+    header[13] = char(width >> 8);
+    header[14] = char(height & 0xFF);
+    header[15] = char(height >> 8);
+    header[16] = char(depth);
+    return header;
+}
+
+bool writeScript(const QString& path, const QByteArray& text) {
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size()) return false;
+    script.close();
+    return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
 }
 
 std::vector<std::string> cmdline(qint64 pid) {
@@ -147,6 +169,60 @@ private:
         return readAll(work.filePath(QStringLiteral("entry.fsh")));
     }
 
+    QString rendererLogPath() const { return root_->filePath(QStringLiteral("renderer.log")); }
+    QStringList lines(const QString& path) const {
+        return QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // What the renderers said they show, and the command lines nardex1 was run with.
+    QStringList rendererLog() const { return lines(rendererLogPath()); }
+    QStringList toolLog() const { return lines(file(QStringLiteral("tools.log"))); }
+
+    // Every file of the game folder by its relative path, but for the export's work files and the
+    // tool log, which an export may write.
+    QMap<QString, QByteArray> gameFiles() const {
+        const QStringList work = {file(QStringLiteral("conversion.fsh")), file(QStringLiteral("conversiona.dds")),
+                                  file(QStringLiteral("test.tga")), file(QStringLiteral("tools.log"))};
+        QMap<QString, QByteArray> files;
+        for (QDirIterator it(game_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            if (!work.contains(path)) files.insert(QDir(game_).relativeFilePath(path), readAll(path));
+        }
+        return files;
+    }
+    static QStringList changed(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after) {
+        QStringList names;
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (!after.contains(it.key()) || after.value(it.key()) != it.value()) names.append(it.key());
+        for (auto it = after.begin(); it != after.end(); ++it)
+            if (!before.contains(it.key())) names.append(it.key());
+        return names;
+    }
+
+    // Clicks `button` and, once our renderer runs, calls `whileRunning` with it and presses the key
+    // the key watch ends it on. True when a renderer ran and none is left after the click returned.
+    bool previewUntilKeyWatch(QPushButton* button, const std::function<void(const ProcessEntry&)>& whileRunning) {
+        bool ran = false;
+        QTimer watch;
+        QElapsedTimer clock;
+        clock.start();
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QList<ProcessEntry> running = ourRenderers();
+            if (running.isEmpty()) {
+                if (clock.elapsed() > 30000) watch.stop(); // the click must have returned by now
+                return;
+            }
+            watch.stop();
+            ran = true;
+            whileRunning(running.first());
+            keys_.press(escapeKey);
+        });
+        watch.start(50);
+        QTest::mouseClick(button, Qt::LeftButton);
+        const bool ended = ourRenderers().isEmpty();
+        keys_.release(escapeKey);
+        return ran && ended;
+    }
+
 private slots:
     void init() {
         root_ = std::make_unique<QTemporaryDir>();
@@ -156,9 +232,19 @@ private slots:
         QCOMPARE(demo.exitCode(), 0);
         program_ = QString::fromLocal8Bit(demo.readAllStandardOutput()).trimmed();
         game_ = QFileInfo(program_).absolutePath();
-        for (const auto& [from, to] : {std::pair{NARDEX1_EXE, "nardex1"}, {PATCHER2_EXE, "patcher2"}})
+        for (const auto& [from, to] : {std::pair{NARDEX1_EXE, "real-nardex1"}, {PATCHER2_EXE, "real-patcher2"}})
             QVERIFY(QFile::copy(QString::fromUtf8(from), file(QString::fromUtf8(to))));
-        QVERIFY(QFile::copy(QStringLiteral(DRC_EXE), game_ + QStringLiteral("/drc.exe")));
+        QVERIFY(writeScript(file(QStringLiteral("nardex1")), lwtest::toolWrapper("nardex1", "nardex1", 1)));
+        // When the test leaves "spoil-test.tga", it takes the place of the picture patcher2 wrote.
+        QVERIFY(
+            writeScript(file(QStringLiteral("patcher2")),
+                        "#!/bin/sh\ndir=$(dirname \"$0\")\n\"$dir/real-patcher2\" \"$@\" || exit\n"
+                        "if [ -e \"$dir/spoil-test.tga\" ]; then cp \"$dir/spoil-test.tga\" \"$dir/test.tga\"; fi\n"));
+        // The renderer keeps its own name on its command line and tells the log what it shows.
+        QVERIFY(QFile::copy(QStringLiteral(DRC_EXE), game_ + QStringLiteral("/real-drc.exe")));
+        QVERIFY(writeScript(game_ + QStringLiteral("/drc.exe"),
+                            "#!/bin/bash\nexec -a \"$0\" \"$(dirname \"$0\")/real-drc.exe\" \"$@\" >> '" +
+                                QFile::encodeName(rendererLogPath()) + "'\n"));
         const QDir data(QStringLiteral(DATA_FILES_DIR));
         for (const QString& name : data.entryList(QDir::Files)) {
             if (!QFileInfo::exists(file(name))) QVERIFY(QFile::copy(data.filePath(name), file(name)));
@@ -208,30 +294,15 @@ private slots:
         std::vector<std::string> words;
         QString workingFolder;
         QStringList messagesDuring;
-        bool ended = false;
-        QTimer watch;
-        QElapsedTimer clock;
-        clock.start();
-        connect(&watch, &QTimer::timeout, this, [&] {
-            const QList<ProcessEntry> running = ourRenderers();
-            if (running.isEmpty()) {
-                if (clock.elapsed() > 30000) watch.stop(); // the click must have returned by now
-                return;
-            }
-            watch.stop();
-            words = cmdline(running.first().pid);
-            workingFolder = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(running.first().pid)).symLinkTarget();
+        const bool ended = previewUntilKeyWatch(form->Command6, [&](const ProcessEntry& renderer) {
+            words = cmdline(renderer.pid);
+            workingFolder = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(renderer.pid)).symLinkTarget();
             // A second view button while the renderer runs starts no second renderer.
             QVERIFY(!form->Command5->isEnabled());
             QTest::mouseClick(form->Command5, Qt::LeftButton);
             messagesDuring = dialogs_.messages();
             QCOMPARE(ourRenderers().size(), 1);
-            keys_.press(escapeKey);
         });
-        watch.start(50);
-        QTest::mouseClick(form->Command6, Qt::LeftButton);
-        ended = ourRenderers().isEmpty();
-        keys_.release(escapeKey);
 
         QVERIFY(ended);
         QCOMPARE(messagesDuring, QStringList());
@@ -267,6 +338,41 @@ private slots:
         QByteArray classed = script;
         for (int at : {1549, 3173, 4797, 6421}) classed[at] = 2;
         QCOMPARE(readAll(file(QStringLiteral("cmn/be/drcscr.big"))), classed);
+    }
+
+    void previewOfAnArchivedKit_data() {
+        QTest::addColumn<bool>("loose");      // a copy lies loose in the game folder too
+        QTest::addColumn<bool>("left");       // an earlier job left a copy in the program folder
+        QTest::addColumn<bool>("extracted");  // nardex1 takes the kit out of the archive
+        QTest::addColumn<bool>("shownLoose"); // the renderer shows the loose copy, else the archive's
+        QTest::newRow("archive only") << false << false << true << false;
+        // The renderer looks for a loose kit before the archives, as the game does.
+        QTest::newRow("archive and loose") << true << false << true << true;
+        QTest::newRow("copy left in the program folder") << false << true << false << false;
+    }
+    void previewOfAnArchivedKit() {
+        QFETCH(bool, loose);
+        QFETCH(bool, left);
+        QFETCH(bool, extracted);
+        QFETCH(bool, shownLoose);
+        auto form = start();
+        choose(*form, QStringLiteral("Dunmere City"), 0);
+        const QString texture = prefix + QStringLiteral("0_0_12.fsh");
+        const QByteArray inArchive = archived(QStringLiteral("zdata_04.big"), texture);
+        QVERIFY(!inArchive.isEmpty());
+        const QByteArray other = kitFromBitmap(stripes565(512, 256));
+        if (loose) QVERIFY(writeAll(game_ + QLatin1Char('/') + texture, other));
+        if (left) QVERIFY(writeAll(file(texture), other));
+        form->Combo1->setEditText(QStringLiteral("800x600"));
+
+        QVERIFY(previewUntilKeyWatch(form->Command2, [](const ProcessEntry&) {}));
+        QCOMPARE(dialogs_.messages(), QStringList());
+        QCOMPARE(toolLog(),
+                 extracted ? QStringList{QStringLiteral("nardex1 /e zdata_04.big %1 %1").arg(texture)} : QStringList());
+        // The archive's copy in the program folder, or the earlier one kept as it was.
+        QCOMPARE(readAll(file(texture)), extracted ? inArchive : other);
+        const QString source = shownLoose ? game_ + QLatin1Char('/') + texture : file(QStringLiteral("zdata_04.big"));
+        QCOMPARE(rendererLog(), QStringList{QStringLiteral("drc.exe: showing %1 from %2").arg(texture, source)});
     }
 
     void previewRefusalsWriteNothing_data() {
@@ -398,23 +504,35 @@ private slots:
     }
 
     void exportFailuresAreReportedAndChangeNothing_data() {
-        QTest::addColumn<int>("looseLength"); // -1: no loose kit
-        QTest::addColumn<QString>("removed"); // a shipped file taken away
-        QTest::addColumn<QString>("message");
-        QTest::newRow("kit nowhere") << -1 << "" << missingKit;
+        QTest::addColumn<int>("looseLength");    // -1: no loose kit
+        QTest::addColumn<QString>("removed");    // a shipped file taken away
+        QTest::addColumn<QString>("message");    // %1: the picture's path
+        QTest::addColumn<QByteArray>("picture"); // left by patcher2 in place of its own; empty: its own
+        QTest::newRow("kit nowhere") << -1 << "" << missingKit << QByteArray();
         QTest::newRow("88000 bytes") << 88000 << ""
-                                     << "The kit texture is 88000 bytes long, a size that cannot be converted.";
+                                     << "The kit texture is 88000 bytes long, a size that cannot be converted."
+                                     << QByteArray();
         QTest::newRow("cut short") << 87000 << ""
-                                   << "The kit texture is cut short: it has 87000 bytes, 87449 are needed.";
+                                   << "The kit texture is cut short: it has 87000 bytes, 87449 are needed."
+                                   << QByteArray();
         QTest::newRow("template missing") << 87873 << "conversion.dds"
-                                          << "";
+                                          << "" << QByteArray();
         QTest::newRow("converter missing") << 87873 << "patcher2"
-                                           << "";
+                                           << "" << QByteArray();
+        QTest::newRow("picture not a TGA") << 87873 << ""
+                                           << "The exported picture cannot be shown: '%1' is not a picture this "
+                                              "program reads: the file is shorter than a TGA header"
+                                           << QByteArray("not a TGA");
+        QTest::newRow("picture of 12-bit pixels") << 87873 << ""
+                                                  << "The exported picture cannot be shown: '%1' is not a picture "
+                                                     "this program reads: pixels of 12 bits are not supported"
+                                                  << tgaHeader(512, 256, 12) + QByteArray(512 * 256 * 2, '\x55');
     }
     void exportFailuresAreReportedAndChangeNothing() {
         QFETCH(int, looseLength);
         QFETCH(QString, removed);
         QFETCH(QString, message);
+        QFETCH(QByteArray, picture);
         auto form = start();
         choose(*form, QStringLiteral("Castlemoor Athletic"), 0);
         if (looseLength >= 0) {
@@ -423,18 +541,32 @@ private slots:
             QVERIFY(writeAll(game_ + QLatin1Char('/') + prefix + QStringLiteral("0_0_7.fsh"), kit));
         }
         if (!removed.isEmpty()) QVERIFY(QFile::remove(file(removed)));
+        const QString pictureFile = file(QStringLiteral("test.tga"));
+        if (!picture.isEmpty()) {
+            // The window of an earlier export is open: its picture must not stay on show.
+            QTest::mouseClick(form->Command31, Qt::LeftButton);
+            QVERIFY(form->form2() && form->form2()->isVisible());
+            QVERIFY(writeAll(file(QStringLiteral("spoil-test.tga")), picture));
+        }
         const QByteArray oldPicture("an older export");
-        QVERIFY(writeAll(file(QStringLiteral("test.tga")), oldPicture));
+        QVERIFY(writeAll(pictureFile, oldPicture));
+        const QMap<QString, QByteArray> before = gameFiles();
 
         QTest::mouseClick(form->Command31, Qt::LeftButton);
         QCOMPARE(dialogs_.messages().size(), 1);
-        if (!message.isEmpty()) QCOMPARE(dialogs_.messages().first(), message);
+        if (!message.isEmpty())
+            QCOMPARE(dialogs_.messages().first(),
+                     message.contains(QLatin1String("%1")) ? message.arg(pictureFile) : message);
         QVERIFY(!form->form2());
+        for (const Form2* exporter : form->findChildren<Form2*>()) QVERIFY(!exporter->isVisible());
+        QCOMPARE(changed(before, gameFiles()), QStringList());
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("conversiona.dds"))));
-        if (removed != QLatin1String("patcher2"))
-            QCOMPARE(readAll(file(QStringLiteral("test.tga"))), oldPicture);
+        if (!picture.isEmpty())
+            QCOMPARE(readAll(pictureFile), picture);
+        else if (removed != QLatin1String("patcher2"))
+            QCOMPARE(readAll(pictureFile), oldPicture);
         else
-            QVERIFY(!QFileInfo::exists(file(QStringLiteral("test.tga"))));
+            QVERIFY(!QFileInfo::exists(pictureFile));
         QVERIFY(form->Combo2->isEnabled());
         QVERIFY(form->Command31->isEnabled());
         QVERIFY(form->Command30->isEnabled());

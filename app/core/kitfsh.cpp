@@ -76,4 +76,9 @@ KitFsh BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& t
     return result;
 }
 
+bool ArchiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild) {
+    const bool otherClassIsBig = newClass == KitClass::Normal;
+    return forceRebuild || originalKitSize == qint64(kittools::gamekitlayout(otherClassIsBig).total);
+}
+
 } // namespace lw

@@ -41,4 +41,10 @@ struct KitFsh {
 KitFsh BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& templateBytes,
                    const std::function<double()>& random);
 
+// Whether the archive is rebuilt after a new kit of `newClass` replaced one of `originalKitSize`
+// bytes: when the old texture was the game's own of the other class (87888 bytes normal, 350052
+// big), or when "Force rebuild" is ticked. A texture of any other length, such as the 87873 bytes
+// of a kit made here before, never asks for a rebuild by itself.
+bool ArchiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild);
+
 } // namespace lw

@@ -44,10 +44,6 @@ const QString workingDds = QStringLiteral("camiseta.dds");
 const QString newTexture = QStringLiteral("template.fsh.nuevo");
 const QString kitReady = QStringLiteral("Kit Ready! Enjoy!");
 
-// The lengths of the game's own kit textures: a change between them needs a rebuilt archive.
-constexpr qint64 gameNormalKitLength = 87888;
-constexpr qint64 gameBigKitLength = 350052;
-
 // Removes a file of the program folder (found without regard to case); empty or the reason.
 QString removeIfThere(const QString& name) {
     if (removeIfPresent(programPath(name))) return QString();
@@ -229,9 +225,7 @@ void Form5::Command30_Click() {
     // second name, so that a failed rebuild can put it back (where the file system has no hard
     // links, it then stays as the upload wrote it).
     const QString archive = archiveInFolder(folder, bigFile);
-    const bool classChanged = (*kitClass == KitClass::Big && originalKitSize == gameNormalKitLength) ||
-                              (*kitClass == KitClass::Normal && originalKitSize == gameBigKitLength);
-    const bool rebuild = classChanged || forceRebuild;
+    const bool rebuild = ArchiveNeedsRebuild(originalKitSize, *kitClass, forceRebuild);
     std::optional<KeptVersion> before;
     if (rebuild) before.emplace(QDir(folder).filePath(archive));
     busy->Label1->setText(QStringLiteral("Uploading kit to big file"));

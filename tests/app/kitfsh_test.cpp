@@ -107,3 +107,33 @@ TEST(KitFsh, BitmapSizesOfTheTwoClasses) {
     for (QSize other : {QSize(256, 512), QSize(512, 512), QSize(1024, 256), QSize(0, 0)})
         EXPECT_FALSE(KitClassOfBitmap(other)) << other.width() << "x" << other.height();
 }
+
+// The old texture's length and the new kit's class decide the rebuild; "Force rebuild" always
+// rebuilds. Lengths one byte off the game's, or of a kit made here before, never do.
+TEST(KitFsh, ArchiveRebuildOnAClassChangeOrWhenForced) {
+    struct Case {
+        qint64 originalKitSize;
+        KitClass newClass;
+        bool rebuildUnforced;
+    };
+    for (const Case& c : std::vector<Case>{
+             {87888, KitClass::Big, true},
+             {87888, KitClass::Normal, false},
+             {350052, KitClass::Normal, true},
+             {350052, KitClass::Big, false},
+             {87873, KitClass::Big, false}, // a normal kit made here before
+             {87873, KitClass::Normal, false},
+             {87887, KitClass::Big, false},
+             {87889, KitClass::Big, false},
+             {350051, KitClass::Normal, false},
+             {350053, KitClass::Normal, false},
+             {349672, KitClass::Normal, false}, // a big DDS's length, not a texture's
+             {0, KitClass::Big, false},
+             {0, KitClass::Normal, false},
+         }) {
+        for (bool force : {false, true}) {
+            EXPECT_EQ(ArchiveNeedsRebuild(c.originalKitSize, c.newClass, force), c.rebuildUnforced || force)
+                << c.originalKitSize << " bytes, class " << int(c.newClass) << (force ? ", forced" : "");
+        }
+    }
+}

@@ -84,20 +84,36 @@ private slots:
         QCOMPARE(enabledStates(*form), before);
     }
 
+    void archiveRoadRebuildsOnceWhenTheSizeClassChanges_data() {
+        QTest::addColumn<int>("team"); // whose home kit, in zdata_04.big, is replaced
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("force"); // "Force rebuild" left ticked
+        QTest::addColumn<int>("newKitLength");
+        QTest::newRow("big game kit, normal bitmap, Force rebuild ticked") << 5 << QSize(512, 256) << true << 87873;
+        QTest::newRow("normal game kit, big bitmap, Force rebuild unticked")
+            << 1 << QSize(1024, 512) << false << 350052;
+    }
+
     void archiveRoadRebuildsOnceWhenTheSizeClassChanges() {
+        QFETCH(int, team);
+        QFETCH(QSize, size);
+        QFETCH(bool, force);
+        QFETCH(int, newKitLength);
         auto form = start();
-        choose(*form, 5, 0); // Brookvale United's home kit: a big texture in zdata_04.big
+        choose(*form, team, 0);
         QVERIFY(form->Check3->isChecked());
-        pickBitmap(*form, bitmap(512, 256));
+        if (!force) QTest::mouseClick(form->Check3, Qt::LeftButton);
+        QCOMPARE(form->Check3->isChecked(), force);
+        pickBitmap(*form, bitmap(size.width(), size.height()));
 
         clickMakeKit(*form);
 
-        const QString texture = prefix + QStringLiteral("0_0_5.fsh");
+        const QString texture = prefix + QStringLiteral("0_0_%1.fsh").arg(team);
         QCOMPARE(dialogs_.messages().last(), QStringLiteral("Kit Ready! Enjoy!"));
         QCOMPARE(toolLog().filter(QStringLiteral("/r")), QStringList({"nardex1 /r zdata_04.big"}));
         QCOMPARE(toolLog().last(), QStringLiteral("nardex1 /r zdata_04.big"));
         QVERIFY(labels_.contains(QStringLiteral("Processing big file - Wait")));
-        QCOMPARE(entry(QStringLiteral("zdata_04.big"), texture).size(), 87873);
+        QCOMPARE(entry(QStringLiteral("zdata_04.big"), texture).size(), newKitLength);
     }
 
     void team30TakesTheArchiveThatHoldsItsKit() {

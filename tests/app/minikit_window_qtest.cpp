@@ -185,12 +185,17 @@ private slots:
         QVERIFY(main.form1()->isVisible());
         QCOMPARE(main.form1()->pos(), QPoint(frame.left() + frame.width(), frame.top()));
 
-        // Pressed anywhere on its background with any button, it follows the mouse.
+        // Pressed anywhere on its background with any button, it follows the mouse until that
+        // button is released; the mouse then moves on over it and it stays where it was dropped.
         Form1* importer = main.form1();
+        // The importer hears moves with no button held, so a drag still running would show.
+        importer->setMouseTracking(true);
         const QPoint docked = importer->pos();
         QTest::mousePress(importer, Qt::RightButton, {}, QPoint(200, 280));
         QTest::mouseMove(importer, QPoint(215, 290));
+        QCOMPARE(importer->pos(), docked + QPoint(15, 10));
         QTest::mouseRelease(importer, Qt::RightButton, {}, QPoint(215, 290));
+        QTest::mouseMove(importer->windowHandle(), QPoint(240, 300));
         QCOMPARE(importer->pos(), docked + QPoint(15, 10));
 
         // Its close button unloads it; "Mini Kits" loads it again beside the main window.

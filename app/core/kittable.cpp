@@ -87,6 +87,11 @@ KitTableChange insertKitRecord(std::span<const std::uint8_t> database, std::span
     if (count >= KitTableHeader::maxcount) return refuse("fifa.db's kit table is full (" + number(count) + " records)");
     if (!lastTable && length > FifaDbHeader::maxoffset)
         return refuse("fifa.db is too long (" + number(length) + " bytes) to take its kit table at the end");
+    // The moved table starts at the old end of file; were that the next table's offset too, the
+    // header would announce an empty kit table.
+    if (!lastTable && next == length)
+        return refuse("fifa.db's next table starts at its end (offset " + number(next) +
+                      "), where the moved kit table would read as empty");
 
     Bytes record(templateRecord.begin(), templateRecord.begin() + recordSize);
     overwrite(record, 0, KitRecord{team, kitCode});

@@ -175,6 +175,7 @@ TEST(KitRecord, BadInputIsRefused) {
     put(nextInsideTable, 48, 104 + 8 + 32, 3);
     QByteArray nextBeyondEnd = database({{5, 0}}, false);
     put(nextBeyondEnd, 48, quint32(nextBeyondEnd.size() + 1), 3);
+    const QByteArray nextAtTheEnd = database({{5, 0}}, false).chopped(24); // the kit table moved there reads as empty
     Records full(0xFFFF, {8, 0});
     full.back() = {5, 0};
     QByteArray tooLongToMove = database({{5, 0}}, false);
@@ -195,6 +196,7 @@ TEST(KitRecord, BadInputIsRefused) {
         {"next table offset equal to the table's", emptyTable, adkit(), 5},
         {"next table inside the records", nextInsideTable, adkit(), 5},
         {"next table beyond the end", nextBeyondEnd, adkit(), 5},
+        {"next table at the end", nextAtTheEnd, adkit(), 5},
         {"team id beyond 16 bits", good, adkit(), 0x10005},
         {"count at its 16-bit limit", database(full, true), adkit(), 5},
         {"moved table offset beyond 24 bits", tooLongToMove, adkit(), 5},

@@ -1,11 +1,11 @@
 // The PNG and JPEG readers on files written here with libpng and libjpeg.
 #include "imagefixtures.h"
+#include "jpegfixture.h"
 #include "images/decodedimage.h"
 #include "memoryprobe.h"
 #include "testhost.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <png.h>
 
 #include <cstdio>
@@ -151,32 +151,6 @@ TEST(PngReader, TruncatedOrCorruptIsRefused) {
         EXPECT_FALSE(decode(im, file));
         EXPECT_TRUE(im.rgb.empty());
     }
-}
-
-std::string jpegfile(int width, int height, int components, const Bytes& pixels) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + cinfo.next_scanline * width * components);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string file(reinterpret_cast<char*>(out), size);
-    std::free(out);
-    return file;
 }
 
 TEST(JpegReader, GreyRampIsIndexed) {

@@ -2,11 +2,11 @@
 // near the largest any reader takes is refused before the picture is allocated, and the densest
 // data each format allows are still read. (PNG: PngReader.ShortFilesNeverTakeMemoryTheirClaimsAsk.)
 #include "imagefixtures.h"
+#include "jpegfixture.h"
 #include "images/decodedimage.h"
 #include "memoryprobe.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -107,33 +107,9 @@ std::string onecolourilbm(int width, int height, int planes, int rows, bool line
     return s + "ILBM" + chunks;
 }
 
-// A flat grey picture through libjpeg with Huffman tables fitted to it, the densest it writes.
+// A flat grey picture in the densest JPEG libjpeg writes.
 std::string greyjpeg(int width, int height, bool progressive) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    cinfo.optimize_coding = TRUE;
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    const Bytes row(width, 128);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows = const_cast<JSAMPROW>(row.data());
-        jpeg_write_scanlines(&cinfo, &rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string file(reinterpret_cast<char*>(out), size);
-    std::free(out);
-    return file;
+    return jpegfile(width, height, 1, Bytes(std::size_t(width) * height, 128), {true, progressive});
 }
 
 // The file with another picture size in its baseline frame header.

@@ -1,6 +1,24 @@
-// Fuzz target for the BMP reader.
+// Fuzz target for the BMP reader, in the console tool's forms and in every form. A file the
+// console tool's forms accept must be read alike in every form.
 #include "imagefuzz.h"
 
+namespace {
+
+bool everyform(nardex::decodedimage& image, const std::uint8_t* data, std::size_t size) {
+    image.bmpforms = nardex::BmpForms::every;
+    return nardex::decodebmp(image, data, size);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return nardex::fuzzreader(nardex::decodebmp, data, size);
+    nardex::fuzzreader(nardex::decodebmp, data, size);
+    nardex::fuzzreader(everyform, data, size);
+    nardex::decodedimage own, every;
+    every.bmpforms = nardex::BmpForms::every;
+    if (nardex::decodebmp(own, data, size) &&
+        (!nardex::decodebmp(every, data, size) || own.index != every.index || own.rgb != every.rgb ||
+         (!own.index.empty() && own.palette != every.palette)))
+        std::abort();
+    return 0;
 }

@@ -14,6 +14,11 @@ namespace nardex {
 // What a decoded picture holds: palette indices or truecolour pixels.
 enum class ImageKind { none = 0, indexed = 1, truecolour = 2 };
 
+// The BMP layouts the reader takes: the console tool's own (uncompressed 8- and 24-bit, stored
+// bottom-up), or also those paint programs write (1-, 4-, 16- and 32-bit, bit field masks,
+// top-down, longer information headers). Run-length compressed bitmaps are refused by both.
+enum class BmpForms { packtool, every };
+
 // One picture read from an image file (or, for SHPI building, one data file's bytes).
 // Planes run top to bottom without padding; an empty plane is absent.
 struct decodedimage : imagebuf {
@@ -29,6 +34,8 @@ struct decodedimage : imagebuf {
     int bggreen = 0;
     int bgblue = 0;
     bool blend = false;
+    BmpForms bmpforms = BmpForms::packtool; // set by the caller before decoding
+    std::string refusal;                    // why the reader refused the file, where it says (the BMP reader does)
 };
 
 // Largest picture side and area any reader accepts; bigger claims are refused before anything
@@ -41,6 +48,10 @@ constexpr long maxpicturepixels = 1L << 25;
 // for every picture a reader refused or found corrupt or truncated; the record is then cleared
 // of planes.
 bool decodeimage(decodedimage& image, const std::uint8_t* data, std::size_t size);
+
+// Decodes a BMP file as decodeimage does, refusing every other format. For a program that reads
+// only bitmaps: it does not carry the other readers and their libraries.
+bool decodebmpfile(decodedimage& image, const std::uint8_t* data, std::size_t size);
 
 // Completes a picture for SHPI building: every picture gets an index plane and an alpha plane.
 // An indexed picture takes its alphas from its palette; a truecolour one is reduced to 255

@@ -16,6 +16,14 @@ bool allocimage(decodedimage& image, int planes, long width, long height);
 void setpixelalpha(decodedimage& image, int x, int y, int red, int green, int blue, int alpha);
 // Makes an alpha plane of 255 when there is none.
 void initalpha(decodedimage& image);
+// Before a reader runs: no planes and no refusal.
+void startdecode(decodedimage& image);
+// After it ran: a picture it made (`decoded`) gets its kind and an RGB plane (from the palette
+// when it is indexed); a refused one is cleared of planes. Gives `decoded`.
+bool finishdecode(decodedimage& image, bool decoded);
+
+// The first bytes of a BMP file.
+inline constexpr const char* bmpsignature = "BM";
 // Palette entry i.
 inline void setpalette(Palette& palette, int i, int red, int green, int blue, int alpha) {
     palette[4 * i] = static_cast<std::uint8_t>(red);

@@ -119,6 +119,175 @@ TEST(BmpReader, Refusals) {
     }
 }
 
+// The forms of bitmaps that paint programs write, read as the kit tool asks (every form): each
+// gives the picture as drawn, colours of fewer than 8 bits in the top of their byte and alpha or
+// spare bits left out. The console tool's own reading still refuses all but its 8- and 24-bit
+// bottom-up ones, and where it accepts a file it reads the same pixels.
+TEST(BmpReader, EveryFormGivesThePicture) {
+    constexpr int width = 5, height = 3; // rows of 1-, 4- and 16-bit pixels end inside a byte
+    Bytes rgb;
+    for (int i = 0; i < width * height; ++i)
+        rgb.insert(rgb.end(), {static_cast<std::uint8_t>(17 * i + 3), static_cast<std::uint8_t>(250 - 13 * i),
+                               static_cast<std::uint8_t>(i % 2 ? 255 : 8 * i)});
+    Bytes pal;
+    for (int i = 0; i < 256; ++i)
+        pal.insert(pal.end(), {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i),
+                               static_cast<std::uint8_t>(i ^ 0x5A)});
+    const Bytes idx1 = {1, 0, 1, 1, 0, 0, 0, 1, 0, 1, 1, 1, 1, 0, 0};
+    const Bytes idx4 = {15, 0, 7, 8, 1, 14, 2, 13, 3, 12, 4, 11, 5, 10, 6};
+    const Bytes idx8 = {255, 0, 128, 7, 200, 14, 2, 99, 3, 12, 4, 11, 5, 10, 6};
+    const auto truecolour = [&](int bits) { return BmpSpec{40, bits, width, height, 0, 0, false, rgb, {}}; };
+    const auto indexed = [&](int bits, const Bytes& idx) {
+        return BmpSpec{40, bits, width, height, 0, 0, false, idx, pal};
+    };
+    const auto topbits = [](int r, int g, int b) {
+        return [=](Bytes c) {
+            for (std::size_t i = 0; i < c.size(); i += 3) {
+                c[i] = static_cast<std::uint8_t>(c[i] >> (8 - r) << (8 - r));
+                c[i + 1] = static_cast<std::uint8_t>(c[i + 1] >> (8 - g) << (8 - g));
+                c[i + 2] = static_cast<std::uint8_t>(c[i + 2] >> (8 - b) << (8 - b));
+            }
+            return c;
+        };
+    };
+    const auto lookup = [&](const Bytes& idx) {
+        Bytes c;
+        for (auto i : idx) c.insert(c.end(), pal.begin() + 3 * i, pal.begin() + 3 * i + 3);
+        return c;
+    };
+    struct Case {
+        const char* name;
+        BmpSpec spec;
+        Bytes expected;
+        bool packtoolreads;
+    };
+    const auto with = [](BmpSpec s, auto change) {
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {"24-bit", truecolour(24), rgb, true},
+        {"24-bit, 12-byte header", with(truecolour(24), [](BmpSpec& s) { s.infosize = 12; }), rgb, true},
+        {"24-bit, 124-byte header", with(truecolour(24), [](BmpSpec& s) { s.infosize = 124; }), rgb, false},
+        {"24-bit top-down", with(truecolour(24), [](BmpSpec& s) { s.topdown = true; }), rgb, false},
+        {"32-bit, alpha byte set", with(truecolour(32), [](BmpSpec& s) { s.spare = 0x80000000; }), rgb, false},
+        {"32-bit top-down", with(truecolour(32), [](BmpSpec& s) { s.topdown = true; }), rgb, false},
+        {"32-bit masks red first",
+         with(truecolour(32),
+              [](BmpSpec& s) {
+                  s.masks = {0xFF, 0xFF00, 0xFF0000};
+              }),
+         rgb, false},
+        {"32-bit masks, 108-byte header",
+         with(truecolour(32),
+              [](BmpSpec& s) {
+                  s.infosize = 108, s.masks = {0xFF00, 0xFF0000, 0xFF000000}, s.spare = 0x7F;
+              }),
+         rgb, false},
+        {"32-bit masks, 124-byte header, top-down",
+         with(truecolour(32),
+              [](BmpSpec& s) {
+                  s.infosize = 124, s.masks = {0xFF0000, 0xFF00, 0xFF}, s.topdown = true;
+              }),
+         rgb, false},
+        {"16-bit 5:5:5, top bit set", with(truecolour(16), [](BmpSpec& s) { s.spare = 0x8000; }), topbits(5, 5, 5)(rgb),
+         false},
+        {"16-bit 5:6:5 masks",
+         with(truecolour(16),
+              [](BmpSpec& s) {
+                  s.masks = {0xF800, 0x7E0, 0x1F};
+              }),
+         topbits(5, 6, 5)(rgb), false},
+        {"16-bit 4:4:4 masks, 56-byte header",
+         with(truecolour(16),
+              [](BmpSpec& s) {
+                  s.infosize = 56, s.masks = {0xF00, 0xF0, 0xF};
+              }),
+         topbits(4, 4, 4)(rgb), false},
+        {"8-bit", indexed(8, idx8), lookup(idx8), true},
+        {"8-bit top-down", with(indexed(8, idx8), [](BmpSpec& s) { s.topdown = true; }), lookup(idx8), false},
+        {"4-bit", indexed(4, idx4), lookup(idx4), false},
+        {"4-bit, 12-byte header", with(indexed(4, idx4), [](BmpSpec& s) { s.infosize = 12; }), lookup(idx4), false},
+        {"4-bit top-down, 16 colours used",
+         with(indexed(4, idx4), [](BmpSpec& s) { s.topdown = true, s.colours = 16; }), lookup(idx4), false},
+        {"1-bit", indexed(1, idx1), lookup(idx1), false},
+        {"1-bit top-down", with(indexed(1, idx1), [](BmpSpec& s) { s.topdown = true; }), lookup(idx1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = bmpfile(c.spec);
+        decodedimage im;
+        im.bmpforms = BmpForms::every;
+        ASSERT_TRUE(decodebmpfile(im, filedata(file), file.size())) << im.refusal;
+        EXPECT_EQ(im.width, width);
+        EXPECT_EQ(im.height, height);
+        EXPECT_EQ(im.rgb, c.expected);
+        EXPECT_EQ(im.kind, c.spec.bits <= 8 ? ImageKind::indexed : ImageKind::truecolour);
+        EXPECT_TRUE(im.alpha.empty());
+        decodedimage own;
+        EXPECT_EQ(decode(own, file), c.packtoolreads);
+        if (c.packtoolreads) {
+            EXPECT_EQ(own.rgb, c.expected);
+        }
+    }
+}
+
+// What the kit tool's reading still refuses, each with its reason, leaving no planes.
+TEST(BmpReader, EveryFormRefusals) {
+    const BmpSpec good{40, 24, 4, 4, 0, 0, false, Bytes(3 * 16, 9), {}};
+    const auto spec = [&](auto change) {
+        BmpSpec s = good;
+        change(s);
+        return bmpfile(s);
+    };
+    const std::string whole = bmpfile(good);
+    const std::string paletted = spec([](BmpSpec& s) { s.bits = 4, s.pixels.assign(16, 1); });
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* why;
+    } cases[] = {
+        {"RLE8", spec([](BmpSpec& s) { s.bits = 8, s.compression = 1, s.pixels.assign(16, 1); }),
+         "run-length compressed bitmaps are not read"},
+        {"RLE4", spec([](BmpSpec& s) { s.bits = 4, s.compression = 2, s.pixels.assign(16, 1); }),
+         "run-length compressed bitmaps are not read"},
+        {"JPEG inside", spec([](BmpSpec& s) { s.compression = 4; }), "compressed bitmaps are not read"},
+        {"masks of 10 bits", spec([](BmpSpec& s) {
+             s.bits = 32, s.masks = {0x3FF00000, 0xFFC00, 0x3FF};
+         }),
+         "bit field masks of more than 8 bits a colour are not read"},
+        {"mask in two runs", spec([](BmpSpec& s) {
+             s.bits = 32, s.masks = {0xF0F00000, 0xFF00, 0xFF};
+         }),
+         "bit field masks of more than 8 bits a colour are not read"},
+        {"masks on 24 bits", spec([](BmpSpec& s) {
+             s.masks = {0xFF0000, 0xFF00, 0xFF};
+         }),
+         "bit field masks are read only for 16- and 32-bit bitmaps"},
+        {"2-bit", spec([](BmpSpec& s) { s.bits = 2, s.pixels.assign(16, 1); }),
+         "bitmaps of this colour depth are not read"},
+        {"header of 20 bytes",
+         [&] {
+             std::string f = whole;
+             f[14] = 20;
+             return f;
+         }(),
+         "unknown bitmap header"},
+        {"truncated pixels", whole.substr(0, whole.size() - 13), "the bitmap is cut short"},
+        {"truncated palette", paletted.substr(0, 14 + 40 + 30), "the bitmap is cut short"},
+        {"height 0", spec([](BmpSpec& s) { s.height = 0; }), "the bitmap has no pixels"},
+        {"a PNG", "\x89PNG\r\n\x1a\n" + whole.substr(8), "not a BMP file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        decodedimage im;
+        im.bmpforms = BmpForms::every;
+        EXPECT_FALSE(decodebmpfile(im, filedata(c.file), c.file.size()));
+        EXPECT_EQ(im.refusal, c.why);
+        EXPECT_TRUE(im.rgb.empty() && im.index.empty());
+    }
+}
+
 // A PCX file: 128-byte header, the given pixel stream, then the palette (entry i = i, 0, 255 - i).
 std::string pcxfile(int width, int height, int bytesperline, const std::string& stream, bool encoded = true,
                     int planes = 1, int depth = 8, bool marker = true) {

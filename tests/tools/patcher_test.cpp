@@ -3,6 +3,7 @@
 #include "dds.h"
 #include "dxt1.h"
 #include "fshlayout.h"
+#include "imagefixtures.h"
 #include "kitart.h"
 #include "tga.h"
 #include "testhost.h"
@@ -99,6 +100,68 @@ TEST(Patcher, AFlatColourStaysExactOnEveryLevel) {
     EXPECT_EQ(at, dds.size());
 }
 
+// Bitmaps that paint programs write in other forms than Qt's own 24-bit one: each holds the same
+// two-colour picture, Qt reads each to it, and patcher makes of each the DDS it makes of Qt's file.
+TEST(Patcher, ReadsEveryBitmapFormToTheSameTexture) {
+    constexpr int width = 64, height = 32;
+    // Colours with nothing below their 5:6:5 bits, which a 16-bit bitmap holds as they are.
+    const QRgb colours[2] = {qRgb(160, 160, 72), qRgb(24, 240, 224)};
+    QImage picture(width, height, QImage::Format_RGB32);
+    nardex::test::Bytes rgb, indices;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int i = (x * x + 3 * y) % 7 < 3 ? 0 : 1;
+            picture.setPixel(x, y, colours[i]);
+            indices.push_back(std::uint8_t(i));
+            rgb.insert(rgb.end(), {std::uint8_t(qRed(colours[i])), std::uint8_t(qGreen(colours[i])),
+                                   std::uint8_t(qBlue(colours[i]))});
+        }
+    nardex::test::Bytes palette;
+    for (const QRgb c : colours)
+        palette.insert(palette.end(), {std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c))});
+    nardex::test::ScratchDir dir;
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir.file("qt.bmp")), "BMP"));
+    ASSERT_EQ(runprogram(PATCHER_EXE, {"-file", "qt.bmp", "-dxt1"}, dir.path().string()).status, 0);
+    const Bytes expected = readfile(dir.file("qt.dds"));
+
+    using nardex::test::BmpSpec;
+    const auto truecolour = [&](int bits) { return BmpSpec{40, bits, width, height, 0, 0, false, rgb, {}}; };
+    const auto indexed = [&](int bits) { return BmpSpec{40, bits, width, height, 0, 0, false, indices, palette}; };
+    const auto with = [](BmpSpec s, auto change) {
+        change(s);
+        return s;
+    };
+    const struct {
+        const char* name;
+        BmpSpec spec;
+    } forms[] = {
+        {"top24", with(truecolour(24), [](BmpSpec& s) { s.topdown = true; })},
+        {"argb32", with(truecolour(32), [](BmpSpec& s) { s.spare = 0x40000000; })},
+        {"fields32", with(truecolour(32),
+                          [](BmpSpec& s) {
+                              s.infosize = 124, s.masks = {0xFF, 0xFF00, 0xFF0000};
+                          })},
+        {"rgb565", with(truecolour(16),
+                        [](BmpSpec& s) {
+                            s.masks = {0xF800, 0x7E0, 0x1F};
+                        })},
+        {"pal8", indexed(8)},
+        {"pal4", with(indexed(4), [](BmpSpec& s) { s.colours = 2; })},
+        {"pal1", with(indexed(1), [](BmpSpec& s) { s.topdown = true; })},
+        {"os2pal1", with(indexed(1), [](BmpSpec& s) { s.infosize = 12; })},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        const std::string name = std::string(form.name) + ".bmp";
+        const std::string file = nardex::test::bmpfile(form.spec);
+        writefile(dir.file(name), Bytes(file.begin(), file.end()));
+        EXPECT_EQ(QImage(QString::fromStdString(dir.file(name))).convertToFormat(QImage::Format_RGB32), picture);
+        const RunResult run = runprogram(PATCHER_EXE, {"-file", name, "-dxt1"}, dir.path().string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(readfile(dir.file(std::string(form.name) + ".dds")), expected);
+    }
+}
+
 // bitmap -> patcher -> kit texture (DDS bytes from 128 land at FSH 48) -> export graft into the
 // DDS template's header with one extra byte -> patcher2 -> test.tga: the colours come back exactly.
 TEST(Patcher2, RoundTripThroughTheKitTextureKeeps565Colours) {
@@ -147,6 +210,8 @@ TEST(StandIns, TakeTheEmptyWordsALauncherGives) {
 TEST(StandIns, RefuseWhatTheyCannotConvertWithOneLineAndNoFile) {
     nardex::test::ScratchDir dir;
     writefile(dir.file("broken.bmp"), Bytes{'B', 'M', 1, 2, 3});
+    const std::string rle = nardex::test::bmpfile({40, 8, 4, 2, 0, 1, false, Bytes(8, 0), Bytes(3, 0)});
+    writefile(dir.file("rle.bmp"), Bytes(rle.begin(), rle.end()));
     Bytes dxt5 = makedxt1header(8, 8);
     dxt5.resize(128 + 32, 0);
     ByteWriter(dxt5, 84).bytes("DXT5");
@@ -159,13 +224,15 @@ TEST(StandIns, RefuseWhatTheyCannotConvertWithOneLineAndNoFile) {
         std::vector<std::string> args;
         const char* input;
         const char* output; // the file a success would write
+        const char* reason; // what the line says beside the input's name
     };
     const Case cases[] = {
-        {PATCHER_EXE, {"-file", "missing.bmp", "-dxt1"}, "missing.bmp", "missing.dds"},
-        {PATCHER_EXE, {"-file", "broken.bmp", "-dxt1"}, "broken.bmp", "broken.dds"},
-        {PATCHER2_EXE, {"missing.dds"}, "missing.dds", "test.tga"},
-        {PATCHER2_EXE, {"dxt5.dds"}, "dxt5.dds", "test.tga"},
-        {PATCHER2_EXE, {"cut.dds"}, "cut.dds", "test.tga"},
+        {PATCHER_EXE, {"-file", "missing.bmp", "-dxt1"}, "missing.bmp", "missing.dds", "No such file"},
+        {PATCHER_EXE, {"-file", "broken.bmp", "-dxt1"}, "broken.bmp", "broken.dds", "cut short"},
+        {PATCHER_EXE, {"-file", "rle.bmp", "-dxt1"}, "rle.bmp", "rle.dds", "run-length compressed"},
+        {PATCHER2_EXE, {"missing.dds"}, "missing.dds", "test.tga", ""},
+        {PATCHER2_EXE, {"dxt5.dds"}, "dxt5.dds", "test.tga", "not a DXT1"},
+        {PATCHER2_EXE, {"cut.dds"}, "cut.dds", "test.tga", "cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -173,6 +240,7 @@ TEST(StandIns, RefuseWhatTheyCannotConvertWithOneLineAndNoFile) {
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         EXPECT_NE(run.output.find(c.input), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
         EXPECT_FALSE(exists(dir.file(c.output)));
     }
 }

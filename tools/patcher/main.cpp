@@ -1,11 +1,8 @@
 // patcher -file NAME.bmp -dxt1: the texture tool's place. Turns a bitmap into a DXT1 DDS file with
 // its full mip chain, named after the bitmap, in the working folder.
 #include "dds.h"
-#include "kitart.h"
+#include "kitbitmap.h"
 #include "toolmain.h"
-
-#include <QImage>
-#include <QImageReader>
 
 #include <filesystem>
 
@@ -24,14 +21,9 @@ int main(int argc, char** argv) {
         }
         if (bitmap.empty() || !dxt1) throw kittools::ToolError{"usage: patcher -file NAME.bmp -dxt1"};
 
-        QImageReader reader(QString::fromLocal8Bit(bitmap.c_str()));
-        const QImage image = reader.read();
-        if (image.isNull())
-            throw kittools::ToolError{"cannot read bitmap '" + bitmap + "': " + reader.errorString().toStdString()};
-        // The picture is opaque: a bitmap's alpha (if any) must not turn blocks transparent.
-        const QImage opaque = image.convertToFormat(QImage::Format_RGB32);
+        const kittools::RgbaImage picture = kittools::readkitbitmap(bitmap);
         const std::string out = std::filesystem::path(bitmap).filename().replace_extension(".dds").string();
-        kittools::savewhole(out, kittools::makedxt1dds(kittools::torgba(opaque)));
+        kittools::savewhole(out, kittools::makedxt1dds(picture));
         return 0;
     });
 }

@@ -58,10 +58,7 @@ Bytes makedxt1header(int width, int height) {
 }
 
 Bytes makedxt1dds(const RgbaImage& picture, unsigned threads) {
-    Bytes out = makedxt1header(picture.width, picture.height);
-    const Bytes chain = compressdxt1chain(picture, threads);
-    out.insert(out.end(), chain.begin(), chain.end());
-    return out;
+    return compressdxt1chain(picture, threads, makedxt1header(picture.width, picture.height));
 }
 
 bool readdxt1header(const std::uint8_t* data, std::size_t size, Dxt1Info& info, std::string& why) {

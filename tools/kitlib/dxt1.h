@@ -30,12 +30,12 @@ std::size_t dxt1chainsize(int width, int height);
 RgbaImage halve(const RgbaImage& image);
 
 // One level to DXT1 blocks: libsquish's cluster fit, then each block's end colours refined on
-// their 5:6:5 values. `threads` 0 uses every core; the result does not depend on it.
+// their 5:6:5 values. `threads` 0 allows every core; the result does not depend on it.
 // `iterative` picks libsquish's iterative cluster fit over its single pass (the default).
 Bytes compressdxt1(const RgbaImage& image, unsigned threads = 0, bool iterative = false);
 
-// Every level, largest first, concatenated: the data part of a DDS file.
-Bytes compressdxt1chain(const RgbaImage& image, unsigned threads = 0);
+// Every level, largest first, concatenated after the bytes of `out`: the data part of a DDS file.
+Bytes compressdxt1chain(const RgbaImage& image, unsigned threads = 0, Bytes out = {});
 
 // Decodes one level; `size` must hold at least dxt1levelsize(width, height) bytes.
 RgbaImage decodedxt1(const std::uint8_t* data, std::size_t size, int width, int height);

@@ -112,8 +112,14 @@ void wholeprocess(benchmark::State& state, const std::vector<std::string>& comma
         state.SkipWithError("not installed");
         return;
     }
-    for (auto _ : state)
+    // Each run makes its file new, as MAKE A KIT removes camiseta.dds before it starts patcher
+    // (a file that replaces another is flushed to disk first, which takes longer).
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(folder.dir / output);
+        state.ResumeTiming();
         if (runquiet(command, folder.dir) < 0) state.SkipWithError("failed");
+    }
     state.counters["psnr_db"] = folder.psnr(output);
     state.SetLabel(std::to_string(kit.width) + "x" + std::to_string(kit.height) +
                    (kit.kind == kittools::BenchKit::gradient ? " gradient"

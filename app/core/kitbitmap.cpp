@@ -4,6 +4,9 @@
 #include "core/folders.h"
 #include "core/wholefile.h"
 
+#include "kitbitmapfile.h"
+#include "toolmain.h"
+
 namespace lw {
 
 QString kitBitmapFile() {
@@ -12,6 +15,15 @@ QString kitBitmapFile() {
 
 QString copyKitBitmap(const QString& picked) {
     return copyWhole(picked, kitBitmapFile());
+}
+
+KitBitmapSize ReadKitBitmapSize(const QString& path) {
+    try {
+        const kittools::RgbaImage picture = kittools::readkitbitmap(path.toStdString());
+        return {QSize(int(picture.width), int(picture.height)), QString()};
+    } catch (const kittools::ToolError& e) {
+        return {QSize(), QString::fromStdString(e.message)};
+    }
 }
 
 } // namespace lw

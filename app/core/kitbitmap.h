@@ -2,6 +2,7 @@
 // MAKE A KIT hands to the texture tool.
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 namespace lw {
@@ -11,5 +12,13 @@ QString kitBitmapFile();
 // Replaces the working copy by the bitmap at `picked` through the durable save; a pick of the
 // working copy itself leaves it as it is. Empty on success, else the reason.
 QString copyKitBitmap(const QString& picked);
+
+// A kit bitmap as the texture tool reads it: its size, or why it cannot be read (then the size
+// is empty). The tool reads bitmaps only, so a picture of another format is refused here as well.
+struct KitBitmapSize {
+    QSize size;
+    QString refusal;
+};
+KitBitmapSize ReadKitBitmapSize(const QString& path);
 
 } // namespace lw

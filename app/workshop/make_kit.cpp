@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -115,19 +114,19 @@ void Form5::Command30_Click() {
     }
     const bool picked = !KitBitmapPath.isEmpty() && QFileInfo(KitBitmapPath).isFile();
     const QString bitmapPath = picked ? KitBitmapPath : workingPath;
-    QImageReader reader(bitmapPath);
-    const QImage bitmap = reader.read();
-    if (bitmap.isNull()) {
-        fail(QStringLiteral("The kit bitmap cannot be read as a picture:\n%1")
-                 .arg(QDir::toNativeSeparators(bitmapPath)));
+    // Read as patcher will read it, so a bitmap it would refuse is turned away before the question.
+    const KitBitmapSize bitmap = ReadKitBitmapSize(bitmapPath);
+    if (!bitmap.refusal.isEmpty()) {
+        fail(QStringLiteral("The kit bitmap cannot be read as a picture:\n%1\n%2")
+                 .arg(QDir::toNativeSeparators(bitmapPath), bitmap.refusal));
         return;
     }
-    const std::optional<KitClass> kitClass = KitClassOfBitmap(bitmap.size());
+    const std::optional<KitClass> kitClass = KitClassOfBitmap(bitmap.size);
     if (!kitClass) {
         fail(QStringLiteral("A kit bitmap must be 512x256 or 1024x512 pixels; %1 is %2x%3.")
                  .arg(QFileInfo(bitmapPath).fileName())
-                 .arg(bitmap.width())
-                 .arg(bitmap.height()));
+                 .arg(bitmap.size.width())
+                 .arg(bitmap.size.height()));
         return;
     }
     if (dialogs().MsgBox(this, QStringLiteral("Are you sure you want to make this kit?"), MsgButtons::YesNo) !=
@@ -145,7 +144,7 @@ void Form5::Command30_Click() {
             return;
         }
     }
-    Image2->setPixmap(QPixmap::fromImage(bitmap));
+    Image2->setPixmap(QPixmap(bitmapPath));
 
     // The DXT1 texture. Old outputs go first, so whatever is found afterwards is this run's. In
     // referee mode the team's own texture of the chosen kit type is cleared from here as well.

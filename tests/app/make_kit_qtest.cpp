@@ -228,6 +228,8 @@ private slots:
                                                  << "Are you sure you want to make this kit?";
         QTest::newRow("wrong bitmap size") << "wrong size"
                                            << "A kit bitmap must be 512x256 or 1024x512 pixels";
+        QTest::newRow("a PNG named .bmp, which patcher cannot read") << "png"
+                                                                     << "The kit bitmap cannot be read as a picture:";
         QTest::newRow("patcher fails") << "patcher"
                                        << "Making the DXT1 texture failed: patcher ended with status 3";
         QTest::newRow("insertion fails") << "insert"
@@ -253,7 +255,9 @@ private slots:
         if (situation == QLatin1String("no bitmap"))
             QVERIFY(!QFile::exists(file(QStringLiteral("camiseta.bmp"))));
         else
-            pickBitmap(*form, situation == QLatin1String("wrong size") ? bitmap(300, 200) : bitmap(512, 256));
+            pickBitmap(*form, situation == QLatin1String("wrong size") ? bitmap(300, 200)
+                              : situation == QLatin1String("png")      ? pngNamedBmp()
+                                                                       : bitmap(512, 256));
         if (situation == QLatin1String("patcher") || situation == QLatin1String("insert") ||
             situation == QLatin1String("rebuild"))
             QVERIFY(mark(QStringLiteral("fail-") + situation));

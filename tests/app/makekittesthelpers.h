@@ -113,6 +113,12 @@ protected:
         if (!QFile::exists(path)) kitBitmap(w, h).save(path, "BMP");
         return path;
     }
+    // A picture of kit size that Qt reads but that is no bitmap.
+    QString pngNamedBmp() {
+        const QString path = root_->filePath(QStringLiteral("kitpng.bmp"));
+        if (!QFile::exists(path)) kitBitmap(512, 256).save(path, "PNG");
+        return path;
+    }
     // Extracts an entry of an archive with the real tool into the temporary folder.
     QByteArray entry(const QString& archive, const QString& name) {
         const QString out = root_->filePath(QStringLiteral("entry.out"));

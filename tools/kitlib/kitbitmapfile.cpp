@@ -1,5 +1,5 @@
 // Kit bitmaps through the pack library's BMP reader.
-#include "kitbitmap.h"
+#include "kitbitmapfile.h"
 
 #include "mappedfile.h"
 #include "toolmain.h"

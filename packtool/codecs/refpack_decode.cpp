@@ -82,8 +82,8 @@ inline Command readcommand(const std::uint8_t* p) {
 
 // The longest command with its literals and a whole block of over-read.
 constexpr std::size_t roomycommand = 4 + 112 + 16;
-// Room behind the output for the longest command's bytes and a block of over-write.
-constexpr std::size_t roomyoutput = 3 + 1028 + 16;
+// Room behind the output for the longest command's bytes and 32 bytes of over-write.
+constexpr std::size_t roomyoutput = 3 + 1028 + 32;
 
 } // namespace
 
@@ -92,55 +92,81 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
     if (!header) return false;
     std::size_t pos = header->streamstart;
     std::size_t produced = 0;
+    const bool roomy = length >= roomycommand && size >= roomyoutput;
 
     for (;;) {
         // Far from the ends of the input and of the output no command can run past either, so
-        // only the counts and the distance need checking, and every form copies a fixed number
-        // of whole blocks, whatever its count: a branch less to guess per command. Bytes
-        // written beyond a command's end are written again by the commands after it.
-        while (length - pos >= roomycommand && size - produced >= roomyoutput) {
+        // only the distance needs checking, and most commands copy a fixed number of bytes,
+        // whatever their count. Bytes written beyond a command's end are written again by the
+        // commands after it. Both ends are tested with one branch, a branch less to guess per
+        // command; the differences wrap below zero only when roomy is false.
+        const std::size_t lastpos = length - roomycommand, lastproduced = size - roomyoutput;
+        while ((pos <= lastpos) & (produced <= lastproduced) & roomy) {
             const std::uint8_t b0 = data[pos];
             std::uint8_t* to = out + produced;
-            std::size_t literals, count, distance, blocks;
+            std::size_t literals, count, distance;
             if (b0 < 0x80) {
                 literals = b0 & 3;
                 count = ((b0 >> 2) & 7) + 3;
                 distance = (std::size_t(b0 & 0x60) << 3) + data[pos + 1] + 1;
-                blocks = 16; // count is at most 10
-                pos += 2;
+                if (distance > produced + literals) return false;
+                std::memcpy(to, data + pos + 2, 4); // the 0 to 3 literal bytes
+                pos += 2 + literals;
+                to += literals;
+                produced += literals + count;
+                // At most 10 bytes: two words, which also repeat a pattern 8 to 15 bytes long.
+                const std::uint8_t* from = to - distance;
+                if (distance >= 8) {
+                    std::memcpy(to, from, 8);
+                    std::memcpy(to + 8, from + 8, 8);
+                } else {
+                    backcopy(to, distance, count);
+                }
             } else if (b0 < 0xC0) {
                 const std::uint8_t b1 = data[pos + 1];
                 literals = b1 >> 6;
                 count = (b0 & 0x3F) + 4;
                 distance = (std::size_t(b1 & 0x3F) << 8) + data[pos + 2] + 1;
-                blocks = 80; // count is at most 67
-                pos += 3;
+                if (distance > produced + literals) return false;
+                std::memcpy(to, data + pos + 3, 4);
+                pos += 3 + literals;
+                to += literals;
+                produced += literals + count;
+                // Most of these copy at most 16 bytes.
+                const std::uint8_t* from = to - distance;
+                if (distance >= 16) {
+                    std::memcpy(to, from, 16);
+                    if (count > 16)
+                        for (std::size_t i = 16; i < count; i += 16) std::memcpy(to + i, from + i, 16);
+                } else {
+                    backcopy(to, distance, count);
+                }
             } else if (b0 < 0xE0) {
                 literals = b0 & 3;
                 count = (std::size_t(b0 & 0x0C) << 6) + data[pos + 3] + 5;
                 distance = (std::size_t(b0 & 0x10) << 12) + (std::size_t(data[pos + 1]) << 8) + data[pos + 2] + 1;
-                blocks = count;
-                pos += 4;
+                if (distance > produced + literals) return false;
+                std::memcpy(to, data + pos + 4, 4);
+                pos += 4 + literals;
+                to += literals;
+                produced += literals + count;
+                // The long copies: two blocks a turn, one exit to guess.
+                const std::uint8_t* from = to - distance;
+                if (distance >= 16) {
+                    for (std::size_t i = 0; i < count; i += 32) {
+                        std::memcpy(to + i, from + i, 16);
+                        std::memcpy(to + i + 16, from + i + 16, 16);
+                    }
+                } else {
+                    backcopy(to, distance, count);
+                }
             } else if (b0 < 0xFC) {
                 literals = (std::size_t(b0 & 0x1F) + 1) * 4;
-                pos += 1;
-                for (std::size_t i = 0; i < 112; i += 16) std::memcpy(to + i, data + pos + i, 16);
-                pos += literals;
+                for (std::size_t i = 0; i < 112; i += 16) std::memcpy(to + i, data + pos + 1 + i, 16);
+                pos += 1 + literals;
                 produced += literals;
-                continue;
             } else {
                 break;
-            }
-            if (distance > produced + literals) return false;
-            std::memcpy(to, data + pos, 4); // the 0 to 3 literal bytes
-            pos += literals;
-            to += literals;
-            produced += literals + count;
-            if (distance >= 16) {
-                const std::uint8_t* from = to - distance;
-                for (std::size_t i = 0; i < blocks; i += 16) std::memcpy(to + i, from + i, 16);
-            } else {
-                backcopy(to, distance, count);
             }
         }
         if (pos >= length || length - pos < commandbytes(data[pos])) return false;

@@ -182,6 +182,9 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
         backcopy(out + produced, c.distance, c.count);
         produced += c.count;
     }
+    // A stream that ends early leaves the rest of the declared size zero, also where the block
+    // copies wrote beyond the last command.
+    std::memset(out + produced, 0, size - produced);
     return true;
 }
 

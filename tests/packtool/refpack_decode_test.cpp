@@ -75,6 +75,23 @@ TEST(RefpackDecode, ShortStreamFillsTheDeclaredSizeWithZeros) {
     auto out = decompressdata(data.data(), data.size());
     ASSERT_TRUE(out);
     EXPECT_EQ(*out, bytes({'a', 'b', 0, 0}));
+
+    // Through the block copies far from the ends: two literal runs, a copy of 205 bytes from
+    // 200 back, the end, and bytes after it that keep the copy away from the input's end.
+    Buffer literals;
+    for (int i = 0; i < 224; ++i) literals.push_back(std::uint8_t(i * 7 + 1));
+    const int distance = 200 - 1, count = 205 - 5;
+    Buffer stream = bytes({0xFB}) + Buffer(literals.begin(), literals.begin() + 112) + bytes({0xFB}) +
+                    Buffer(literals.begin() + 112, literals.end()) +
+                    bytes({0xC0 | ((count >> 8) << 2), distance >> 8, distance & 0xFF, count & 0xFF, 0xFC}) +
+                    Buffer(200, 0xAA);
+    data = fbheader(0x10, 1000) + stream;
+    out = decompressdata(data.data(), data.size());
+    ASSERT_TRUE(out);
+    Buffer expected = literals;
+    for (int i = 0; i < 205; ++i) expected.push_back(expected[expected.size() - 200]);
+    expected.resize(1000, 0);
+    EXPECT_EQ(*out, expected);
 }
 
 TEST(FrontEnd, OnlyThreeIdsCountAsCompressed) {

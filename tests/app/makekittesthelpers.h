@@ -6,6 +6,7 @@
 
 #include "apptesthelpers.h"
 #include "core/folders.h"
+#include "core/processsource.h"
 #include "core/settingsstore.h"
 #include "frame/dialogs.h"
 #include "host/durablesave.h"
@@ -91,8 +92,11 @@ protected:
         lw::setSettingsStore(store_.get());
         dialogs_.clear();
         lw::setDialogs(&dialogs_);
+        // These windows see no renderer, so End Program never ends one that another test runs.
+        lw::setWindowProcessSource([] { return QList<lw::ProcessEntry>(); });
     }
     void tearDownGame() {
+        lw::setWindowProcessSource({});
         lw::setDialogs(nullptr);
         lw::setSettingsStore(nullptr);
         store_.reset();

@@ -44,6 +44,7 @@ struct RefpackThreading {
     std::size_t serialbelow = 16 * 1024;
     std::size_t segment = 16 * 1024; // positions one thread links at least
     int hashbits = 0;                // 2^hashbits chain heads (1 to 16); 0: sized to the input
+    int longer = -1;                 // the searches' longer chains: -1 while they pay, 0 never, 1 always
 };
 Buffer refpackencode(const std::uint8_t* data, std::size_t length, const RefpackThreading& threading);
 // Writes the bytes to "temp.tmp" in the current folder.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace nardex {
 
@@ -161,6 +162,25 @@ void RefpackChains::release() {
 }
 
 RefpackChains::Match RefpackChains::find(std::int64_t pos) const {
+    std::int64_t steps = 0;
+    return search<void, false>(pos, nullptr, steps);
+}
+
+RefpackChains::Match RefpackChains::find(std::int64_t pos, const RefpackLongChains& longer,
+                                         std::int64_t& longsteps) const {
+    return search<RefpackLongChains, false>(pos, &longer, longsteps);
+}
+
+RefpackChains::Match RefpackChains::find(std::int64_t pos, std::int64_t& longsteps) const {
+    return search<void, false>(pos, nullptr, longsteps);
+}
+
+RefpackChains::Match RefpackChains::findpassable(std::int64_t pos, std::int64_t& passable) const {
+    return search<void, true>(pos, nullptr, passable);
+}
+
+template <class Longer, bool passable>
+RefpackChains::Match RefpackChains::search(std::int64_t pos, const Longer* longer, std::int64_t& longsteps) const {
     const std::int64_t windowstart = std::max<std::int64_t>(0, pos - window);
     const std::int64_t limit = std::min(longest, size_ - pos - 1); // never the last byte
     const std::uint32_t v = link(pos);
@@ -168,19 +188,99 @@ RefpackChains::Match RefpackChains::find(std::int64_t pos) const {
     const std::uint8_t* here = data_ + pos;
     Match best;
     std::int64_t bestlength = 2;
-    for (; c >= windowstart; c = older(c)) {
+    int level = -1; // the chain followed: -1 this one's, else the level of `longer`
+    const auto next = [&](std::int64_t at) {
+        if constexpr (std::is_void_v<Longer>)
+            return older(at);
+        else {
+            if (level >= 0) {
+                const std::uint32_t d = longer->distance(level, at);
+                return d ? at - std::int64_t(d) : -1;
+            }
+            return older(at);
+        }
+    };
+    std::int64_t steps = 0; // candidates met once the best is 4 bytes long
+    for (; c >= windowstart; c = next(c)) {
         const std::uint8_t* there = data_ + c;
+        if constexpr (passable) {
+            // A longer chain's walk meets only the candidates that share its key.
+            const std::int64_t key = RefpackLongChains::keylengths[bestlength >= RefpackLongChains::keylengths[1]];
+            steps += bestlength >= key && std::memcmp(there, here, std::size_t(key)) != 0;
+        } else {
+            steps += bestlength >= 4;
+        }
         // Only a candidate that matches one byte more than the best so far can beat it; the
         // count below also settles candidates of other keys that share the hash.
         if (there[bestlength] != here[bestlength]) continue;
         const std::int64_t n = commonlength(there, here, limit);
-        if (n == limit) return {c, n};
+        if (n == limit) {
+            longsteps += steps;
+            return {c, n};
+        }
         if (n > bestlength) {
             bestlength = n;
             best = {c, n};
+            if constexpr (!std::is_void_v<Longer>)
+                while (level + 1 < Longer::levels && n >= Longer::keylengths[level + 1]) ++level;
         }
     }
+    longsteps += steps;
     return best;
+}
+
+namespace {
+
+// A ring of a window (or of the input, if smaller) holds every position a search can reach.
+std::int64_t ringsize(std::int64_t size) {
+    std::int64_t ring = 1024;
+    while (ring < std::min<std::int64_t>(size, RefpackChains::window)) ring *= 2;
+    return ring;
+}
+
+} // namespace
+
+std::int64_t RefpackLongChains::footprint(std::int64_t size) {
+    const std::int64_t ring = ringsize(size);
+    return levels * (ring * 2 + ring / 8 + (std::int64_t(4) << (tablebits(ring) - 1)));
+}
+
+RefpackLongChains::RefpackLongChains(const RefpackChains& chains)
+    : chains_(chains), data_(chains.data_), size_(chains.size_) {
+    const std::int64_t ring = ringsize(size_);
+    mask_ = ring - 1;
+    const int bits = std::min(tablebits(ring) - 1, 64 - chains.hashshift_); // as few heads as the chains have
+    hashshift_ = 64 - bits;
+    headcount_ = std::size_t(1) << bits;
+    for (int l = 0; l < levels; ++l) {
+        low_[l].reset(new std::uint16_t[std::size_t(ring)]);
+        high_[l].reset(new std::uint8_t[std::size_t(ring / 8)]);
+        heads_[l].reset(new std::int32_t[headcount_]);
+    }
+    restart(0);
+}
+
+void RefpackLongChains::restart(std::int64_t from) {
+    for (auto& h : heads_) std::fill(h.get(), h.get() + headcount_, -1);
+    added_ = from;
+    own_ = from > 0 ? chains_.slotstart(from - 1) : -1;
+}
+
+void RefpackLongChains::advance(std::int64_t pos) {
+    if (pos < added_ || pos - added_ > RefpackChains::window)
+        restart(std::max<std::int64_t>(0, pos - RefpackChains::window));
+    // Positions whose key would pass the end are never reached: a longer match ends earlier.
+    const std::int64_t both = std::min(pos, size_ - keylengths[1] + 1);
+    const std::int64_t first = std::min(pos, size_ - keylengths[0] + 1);
+    for (std::int64_t p = added_; p < first; ++p) {
+        const std::uint8_t a = data_[p];
+        // The same slots as the plain chain's: a run's positions after its slot start are no candidates.
+        if (p > 0 && data_[p - 1] == a && data_[p + 1] == a && p - own_ <= RefpackChains::maxrun) continue;
+        own_ = p;
+        add(0, p);
+        if (p < both) add(1, p);
+    }
+    added_ = std::max(added_, pos);
 }
 
 } // namespace nardex

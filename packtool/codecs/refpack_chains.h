@@ -11,6 +11,8 @@
 
 namespace nardex {
 
+class RefpackLongChains;
+
 // Every position joins the newest slot of its two-byte key when it continues that slot's run
 // (a run of one repeated byte, at most maxrun positions after the slot's start); otherwise it
 // starts a slot. Only slot starts are candidates, and a search passes over the slot its own
@@ -53,8 +55,21 @@ public:
     // most `longest` long and never reaching the last byte; none when no candidate matches
     // three bytes. Needs 1 <= pos < size - 3.
     Match find(std::int64_t pos) const;
+    // The same, adding to `longsteps` the candidates met once the best was 4 bytes long.
+    Match find(std::int64_t pos, std::int64_t& longsteps) const;
+    // The same match, met along `longer` once the best is long enough; longer must have added
+    // every position before pos.
+    Match find(std::int64_t pos, const RefpackLongChains& longer, std::int64_t& longsteps) const;
+    // The plain walk, adding to `passable` the candidates a walk along the longer chains would
+    // pass over (but for keys that share their hash).
+    Match findpassable(std::int64_t pos, std::int64_t& passable) const;
 
 private:
+    friend class RefpackLongChains;
+
+    template <class Longer, bool passable>
+    Match search(std::int64_t pos, const Longer* longer, std::int64_t& longsteps) const;
+
     // A link is 18 bits: 0 none; 1 to window: distance back to the next older candidate;
     // inrun + d: a position inside the run of the slot starting d back, which shares that
     // slot's candidates; unresolved + d: not yet known (d = 0, or the own slot's distance),
@@ -122,6 +137,67 @@ private:
     std::size_t tablesize_ = 0;
     // Per segment: how many links follow those of an own slot in an earlier segment.
     std::vector<std::int64_t> deferred_;
+};
+
+// The slot starts of the last window of positions chained again by a hash of their first 4 and
+// of their first 8 bytes, added in order as a search moves forward. Once the best match so far
+// is that long, every candidate that could be longer shares those bytes and so lies on the
+// longer key's chain, which the search follows from the best match on: it meets the same
+// candidates that could win, in the same order, and passes over fewer that cannot.
+class RefpackLongChains {
+public:
+    static constexpr int levels = 2;
+    static constexpr std::int64_t keylengths[levels] = {4, 8};
+
+    explicit RefpackLongChains(const RefpackChains& chains);
+    // The bytes taken for an input of `size` bytes.
+    static std::int64_t footprint(std::int64_t size);
+
+    // Adds the slot starts before pos. Moving back, or forward by more than a window, starts
+    // again from a window before pos.
+    void advance(std::int64_t pos);
+
+    // The distance back from slot start c to the next older one on the chain of `level`, which
+    // holds c; 0 for none within the window. Past the window the distances are stale.
+    std::uint32_t distance(int level, std::int64_t c) const {
+        const std::size_t i = std::size_t(c & mask_);
+        return low_[level][i] | std::uint32_t(high_[level][i >> 3] >> (i & 7) & 1) << 16;
+    }
+
+private:
+    std::uint32_t hash(int level, std::int64_t p) const {
+        std::uint64_t v;
+        if (level == 0) {
+            std::uint32_t w;
+            std::memcpy(&w, data_ + p, 4);
+            v = w;
+        } else {
+            std::memcpy(&v, data_ + p, 8);
+        }
+        return std::uint32_t((v * 0x9E3779B97F4A7C15ull) >> hashshift_);
+    }
+    void add(int level, std::int64_t p) {
+        std::int32_t& head = heads_[level][hash(level, p)];
+        // 17 bits: a distance of a whole window or more reaches no candidate of a later search.
+        const std::int64_t d = p - head;
+        const std::uint32_t v = head >= 0 && d < RefpackChains::window ? std::uint32_t(d) : 0;
+        const std::size_t i = std::size_t(p & mask_);
+        low_[level][i] = std::uint16_t(v);
+        std::uint8_t& h = high_[level][i >> 3];
+        h = std::uint8_t((h & ~(1u << (i & 7))) | (v >> 16) << (i & 7));
+        head = std::int32_t(p);
+    }
+    void restart(std::int64_t from);
+
+    const RefpackChains& chains_;
+    const std::uint8_t* data_;
+    std::int64_t size_, mask_ = 0;
+    int hashshift_ = 0;
+    std::unique_ptr<std::uint16_t[]> low_[levels];
+    std::unique_ptr<std::uint8_t[]> high_[levels];
+    std::unique_ptr<std::int32_t[]> heads_[levels];
+    std::size_t headcount_ = 0;
+    std::int64_t added_ = 0, own_ = -1; // the next position to add; the slot of the one before
 };
 
 } // namespace nardex

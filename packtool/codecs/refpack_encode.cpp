@@ -32,17 +32,92 @@ bool acceptable(std::int64_t length, std::int64_t distance) {
            (length >= 5 && distance <= RefpackChains::window);
 }
 
+// Searches at positions that only move forward, along the longer chains while they pay. They
+// cost the adding of every position (a window of them after a jump), and save the candidates
+// the longer chains pass over: every 64th search counts those, walked the plain way (and while
+// the chains are on, along them too). Each span of added positions decides the next; a try that
+// did not pay waits longer before the next. A search that may take chains only while `spares`
+// (if given) has some left takes one for good. `mode` 0 never takes them, 1 always does.
+class ForwardSearch {
+public:
+    ForwardSearch(const RefpackChains& chains, int mode, std::atomic<int>* spares)
+        : chains_(chains), spares_(spares), mode_(mode) {
+        if (mode_ == 1) {
+            on_ = true;
+            longer_.emplace(chains_);
+        }
+    }
+
+    Match at(std::int64_t pos) {
+        cost_ += std::min(pos - last_, RefpackChains::window);
+        last_ = pos;
+        if (cost_ >= span && mode_ < 0) endspan();
+        const bool sample = (++searches_ & 63) == 0;
+        if (!on_) {
+            if (!sample || mode_ == 0) return chains_.find(pos);
+            std::int64_t passable = 0;
+            const Match m = chains_.findpassable(pos, passable);
+            measured_ += 64 * passable;
+            return m;
+        }
+        longer_->advance(pos);
+        std::int64_t steps = 0;
+        const Match m = chains_.find(pos, *longer_, steps);
+        if (sample) {
+            std::int64_t plain = 0;
+            chains_.find(pos, plain);
+            measured_ += 64 * (plain - steps);
+        }
+        return m;
+    }
+
+private:
+    static constexpr std::int64_t span = 1 << 16;
+
+    void endspan() {
+        // Adding a position costs about two candidate steps.
+        const bool pays = measured_ > 2 * cost_;
+        if (on_ && !pays) {
+            on_ = false;
+            wait_ = std::min(2 * wait_ + 1, 64);
+            waited_ = 0;
+        } else if (!on_ && pays && ++waited_ > wait_) {
+            if (!longer_ && spares_ && spares_->fetch_sub(1) <= 0) {
+                spares_->fetch_add(1);
+                wait_ = 64;
+                waited_ = 0;
+            } else {
+                on_ = true;
+                if (!longer_) longer_.emplace(chains_);
+            }
+        }
+        if (on_ && pays) wait_ = 0;
+        cost_ = 0;
+        measured_ = 0;
+    }
+
+    const RefpackChains& chains_;
+    std::atomic<int>* const spares_;
+    const int mode_;
+    std::optional<RefpackLongChains> longer_;
+    bool on_ = false;
+    int wait_ = 0, waited_ = 0;
+    std::int64_t last_ = 0, cost_ = 0, measured_ = 0, searches_ = 0;
+};
+
 // One thread: the links built, then searched as the pass goes.
 class SerialMatches {
 public:
-    SerialMatches(const std::uint8_t* data, std::int64_t size, int hashbits) : chains_(data, size, 1, hashbits) {
+    SerialMatches(const std::uint8_t* data, std::int64_t size, const RefpackThreading& how)
+        : chains_(data, size, 1, how.hashbits), search_(chains_, how.longer, nullptr) {
         chains_.build(0); // one segment: nothing to join
         chains_.dropbuildtables();
     }
-    Match at(std::int64_t pos) { return chains_.find(pos); }
+    Match at(std::int64_t pos) { return search_.at(pos); }
 
 private:
     RefpackChains chains_;
+    ForwardSearch search_;
 };
 
 // Work of one phase, in numbered parts that any thread may take; every thread that runs takes
@@ -84,7 +159,10 @@ public:
           merge_(mergeslices), resolve_(chains_.segments()), inflight_(std::min<std::int64_t>(chunks_, threads + 2)),
           // A worker for each segment, at most one a thread: a small input is not worth the
           // cost of starting every thread.
-          workers_(unsigned(std::clamp<std::int64_t>(chains_.segments(), 1, threads - 1))) {
+          workers_(unsigned(std::clamp<std::int64_t>(chains_.segments(), 1, threads - 1))),
+          // Longer chains for as many workers as half the input's size holds.
+          spares_(int(std::min<std::int64_t>(workers_, size / 2 / RefpackLongChains::footprint(size)))),
+          longer_(how.longer) {
         owner_.assign(std::size_t(inflight_), -1);
         busy_.assign(std::size_t(inflight_), false);
         progress_ = std::make_unique<std::atomic<std::int64_t>[]>(std::size_t(inflight_));
@@ -186,6 +264,7 @@ private:
     void work() {
         buildshare();
         settled_.wait(false);
+        ForwardSearch forward(chains_, longer_, &spares_);
         for (;;) {
             std::int64_t c;
             {
@@ -203,7 +282,7 @@ private:
                 progress_[std::size_t(c % inflight_)].store(0, std::memory_order_relaxed);
                 ++active_;
             }
-            search(c, results_[std::size_t(c % inflight_)].data(), progress_[std::size_t(c % inflight_)]);
+            search(c, results_[std::size_t(c % inflight_)].data(), progress_[std::size_t(c % inflight_)], forward);
             {
                 std::lock_guard lock(mutex_);
                 busy_[std::size_t(c % inflight_)] = false;
@@ -214,14 +293,14 @@ private:
     }
 
     // Results for the positions before `progress` are final; it moves every 64 positions.
-    void search(std::int64_t c, std::uint32_t* out, std::atomic<std::int64_t>& progress) {
+    void search(std::int64_t c, std::uint32_t* out, std::atomic<std::int64_t>& progress, ForwardSearch& forward) {
         const std::int64_t start = c * chunk_, end = std::min(start + chunk_, size_ - 3);
         std::int64_t next = std::max<std::int64_t>(1, start); // where the pass entering at the chunk's start lands next
         for (std::int64_t p = start; p < end; ++p) {
             std::uint32_t r = unknown;
             if (p == next || (p > 0 && p < start + lead_)) {
                 r = 0;
-                const Match m = chains_.find(p);
+                const Match m = forward.at(p);
                 if (m.position >= 0 && acceptable(m.length, p - m.position))
                     r = std::uint32_t(m.length) << distancebits | std::uint32_t(p - m.position);
             }
@@ -244,6 +323,8 @@ private:
     std::atomic<bool> unsettled_{false}, settled_{false};
     const std::int64_t inflight_;
     const unsigned workers_;
+    std::atomic<int> spares_;
+    const int longer_;
     std::vector<std::vector<std::uint32_t>> results_;
     std::vector<std::int64_t> owner_;                       // the chunk each result slot holds, -1 for none
     std::vector<bool> busy_;                                // a worker is inside the slot's chunk
@@ -322,7 +403,7 @@ Buffer refpackencode(const std::uint8_t* data, std::size_t length, const Refpack
     std::optional<RefpackWriter> out;
     // The links are built before the output block is taken, so the two never peak together.
     if (size > 4 && (threads < 2 || length < threading.serialbelow)) {
-        SerialMatches matches(data, size, threading.hashbits);
+        SerialMatches matches(data, size, threading);
         out.emplace(length, length + length / 112 + 16);
         encodepositions(data, size, *out, pending, matches);
     } else if (size > 4) {

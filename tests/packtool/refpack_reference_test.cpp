@@ -227,8 +227,11 @@ TEST(RealCompression, MatchesThePlainModelByteForByte) {
     // Small chunks put many chunk edges inside copies and runs; a lead of 0 makes the pass in
     // order search for itself wherever it enters a chunk off the workers' path. Small segments
     // put segment edges inside runs and chains; a table of 1024 heads makes keys share chains.
-    const RefpackThreading threadings[] = {{1000, 0, 3, 0},   {4096, 300, 4, 0},        {16384, 4096, 2, 0},
-                                           {0, 0, 5, 0, 600}, {3000, 0, 6, 0, 256, 10}, {0, 0, 1, 0, 0, 10}};
+    // The searches take the longer chains in the last three always.
+    const RefpackThreading threadings[] = {
+        {1000, 0, 3, 0},          {4096, 300, 4, 0},   {16384, 4096, 2, 0},          {0, 0, 5, 0, 600},
+        {3000, 0, 6, 0, 256, 10}, {0, 0, 1, 0, 0, 10}, {1000, 0, 3, 0, 16384, 0, 1}, {3000, 0, 6, 0, 256, 10, 1},
+        {0, 0, 1, 0, 16384, 0, 1}};
     CapturingConsole console;
     ScopedHost host(nullptr, &console);
     for (const Buffer& in : corpus()) {
@@ -259,8 +262,9 @@ TEST(RealCompression, RunEndsSharingTheirRunsChain) {
     const Buffer model = ModelEncoder(in).encode();
     for (int hashbits : {1, 2})
         for (unsigned threads : {1u, 4u})
-            EXPECT_EQ(refpackencode(in.data(), in.size(), {1000, 0, threads, 0, 256, hashbits}), model)
-                << "hash bits " << hashbits << ", threads " << threads;
+            for (int longer : {0, 1})
+                EXPECT_EQ(refpackencode(in.data(), in.size(), {1000, 0, threads, 0, 256, hashbits, longer}), model)
+                    << "hash bits " << hashbits << ", threads " << threads << ", longer chains " << longer;
 }
 
 TEST(RealCompression, ThreadsPrintTheSameProgress) {

@@ -162,7 +162,10 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
                 }
             } else if (b0 < 0xFC) {
                 literals = (std::size_t(b0 & 0x1F) + 1) * 4;
-                for (std::size_t i = 0; i < 112; i += 16) std::memcpy(to + i, data + pos + 1 + i, 16);
+                // Most runs are short: two blocks, and a loop only for the longer ones.
+                std::memcpy(to, data + pos + 1, 16);
+                std::memcpy(to + 16, data + pos + 17, 16);
+                for (std::size_t i = 32; i < literals; i += 16) std::memcpy(to + i, data + pos + 1 + i, 16);
                 pos += 1 + literals;
                 produced += literals;
             } else {

@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -148,8 +146,8 @@ private:
 // chunk's worker it keeps the rest of that chunk for itself. A worker gives up a chunk the
 // pass has caught up with or left behind. A bounded ring of chunk results keeps the memory
 // small: workers wait while the pass has not reached the oldest. The first worker starts the
-// others, so the pass's thread begins building at once, and the encoder waits at its end only
-// for workers still inside a chunk.
+// others, so the pass's thread begins building at once, and the encoder waits at its end for
+// the workers to leave, which they do at their next look at the stop.
 class ThreadedSearch {
 public:
     ThreadedSearch(const std::uint8_t* data, std::int64_t size, const RefpackThreading& how, unsigned threads)
@@ -163,8 +161,9 @@ public:
           // Longer chains for as many workers as half the input's size holds.
           spares_(int(std::min<std::int64_t>(workers_, size / 2 / RefpackLongChains::footprint(size)))),
           longer_(how.longer) {
-        owner_.assign(std::size_t(inflight_), -1);
-        busy_.assign(std::size_t(inflight_), false);
+        owner_ = std::make_unique<std::atomic<std::int64_t>[]>(std::size_t(inflight_));
+        busy_ = std::make_unique<std::atomic<bool>[]>(std::size_t(inflight_));
+        for (std::int64_t i = 0; i < inflight_; ++i) owner_[std::size_t(i)] = -1;
         progress_ = std::make_unique<std::atomic<std::int64_t>[]>(std::size_t(inflight_));
         results_.reserve(std::size_t(inflight_));
         for (std::int64_t i = 0; i < inflight_; ++i) results_.emplace_back(std::size_t(chunk_));
@@ -195,10 +194,9 @@ public:
     // The links and results are let go here, not by the last worker to leave, so that the next
     // encode does not find them still taken.
     void stop() {
-        std::unique_lock lock(mutex_);
         stop_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return active_ == 0; });
+        signal();
+        for (int a; (a = active_.load()) > 0;) active_.wait(a);
         chains_.release();
         results_ = {};
     }
@@ -207,13 +205,14 @@ public:
         if (pos >= currentend_) {
             const std::int64_t c = pos / chunk_;
             const std::size_t slot = std::size_t(c % inflight_);
-            {
-                std::lock_guard lock(mutex_);
-                consumed_ = c;                       // chunks before this one are never read again
-                if (claimed_ <= c) claimed_ = c + 1; // untaken chunks up to here are the pass's
-                current_ = owner_[slot] == c ? results_[slot].data() : nullptr;
-            }
-            changed_.notify_all();
+            consumed_ = c; // chunks before this one are never read again
+            // Untaken chunks up to here are the pass's. A worker that has taken this one but
+            // not yet said so is let go: the pass keeps the chunk.
+            std::int64_t claimed = claimed_.load();
+            while (claimed <= c && !claimed_.compare_exchange_weak(claimed, c + 1)) {}
+            current_ = claimed > c && owner_[slot].load() == c ? results_[slot].data() : nullptr;
+            if (!current_) takenover_ = c;
+            signal();
             currentchunk_ = c;
             currentstart_ = c * chunk_;
             currentend_ = currentstart_ + chunk_;
@@ -264,32 +263,35 @@ private:
     void work() {
         buildshare();
         settled_.wait(false);
+        // Counted before stop_ is read: stop() either sees this worker or this worker sees it stop.
+        ++active_;
         ForwardSearch forward(chains_, longer_, &spares_);
-        for (;;) {
-            std::int64_t c;
-            {
-                std::unique_lock lock(mutex_);
-                // A slot is taken again only once the worker that had it has left it: one that
-                // gives up a chunk may still be writing its last results.
-                changed_.wait(lock, [&] {
-                    return stop_ || claimed_ >= chunks_ ||
-                           (claimed_ < consumed_ + inflight_ && !busy_[std::size_t(claimed_ % inflight_)]);
-                });
-                if (stop_ || claimed_ >= chunks_) return;
-                c = claimed_++;
-                owner_[std::size_t(c % inflight_)] = c;
-                busy_[std::size_t(c % inflight_)] = true;
-                progress_[std::size_t(c % inflight_)].store(0, std::memory_order_relaxed);
-                ++active_;
+        while (!stop_) {
+            const std::uint32_t seen = events_.load();
+            std::int64_t c = claimed_.load();
+            if (c >= chunks_) break;
+            const std::size_t slot = std::size_t(c % inflight_);
+            // A slot is taken again only once the worker that had it has left it: one that
+            // gives up a chunk may still be writing its last results.
+            if (c >= consumed_.load() + inflight_ || busy_[slot].load()) {
+                events_.wait(seen);
+                continue;
             }
-            search(c, results_[std::size_t(c % inflight_)].data(), progress_[std::size_t(c % inflight_)], forward);
-            {
-                std::lock_guard lock(mutex_);
-                busy_[std::size_t(c % inflight_)] = false;
-                --active_;
-            }
-            changed_.notify_all();
+            if (!claimed_.compare_exchange_weak(c, c + 1)) continue;
+            busy_[slot] = true;
+            progress_[slot].store(0);
+            owner_[slot] = c; // last: the pass reads the chunk's progress once it sees the owner
+            search(c, results_[slot].data(), progress_[slot], forward);
+            busy_[slot] = false;
+            signal();
         }
+        if (active_.fetch_sub(1) == 1) active_.notify_all();
+    }
+
+    // Whatever may let a waiting worker go on has happened.
+    void signal() {
+        ++events_;
+        events_.notify_all();
     }
 
     // Results for the positions before `progress` are final; it moves every 64 positions.
@@ -326,13 +328,14 @@ private:
     std::atomic<int> spares_;
     const int longer_;
     std::vector<std::vector<std::uint32_t>> results_;
-    std::vector<std::int64_t> owner_;                       // the chunk each result slot holds, -1 for none
-    std::vector<bool> busy_;                                // a worker is inside the slot's chunk
+    std::unique_ptr<std::atomic<std::int64_t>[]> owner_;    // the chunk each result slot holds, -1 for none
+    std::unique_ptr<std::atomic<bool>[]> busy_;             // a worker is inside the slot's chunk
     std::unique_ptr<std::atomic<std::int64_t>[]> progress_; // how far each slot's results are final
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::int64_t claimed_ = 0, active_ = 0;
-    std::atomic<std::int64_t> consumed_{0};
+    // Without a lock, so that the pass never waits for a worker: chunks are taken by raising
+    // claimed_, and events_ wakes the workers that wait for a slot.
+    std::atomic<std::int64_t> claimed_{0}, consumed_{0};
+    std::atomic<int> active_{0}; // workers that may still touch the links or results
+    std::atomic<std::uint32_t> events_{0};
     std::atomic<std::int64_t> takenover_{-1}; // the chunk the pass finishes for itself
     std::atomic<bool> stop_{false};
     // The pass's own: the results of the chunk it is in, for positions currentstart_ to

@@ -5,6 +5,7 @@
 // start, and the pass searches for itself wherever it lands off that path.
 #include "codecs/compression.h"
 
+#include "codecs/encodethreads.h"
 #include "codecs/refpack_chains.h"
 #include "codecs/refpack_format.h"
 #include "host/host.h"
@@ -13,7 +14,6 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -145,9 +145,9 @@ private:
 // (off the worker's path, or in a chunk no worker has taken); once it catches up with a
 // chunk's worker it keeps the rest of that chunk for itself. A worker gives up a chunk the
 // pass has caught up with or left behind. A bounded ring of chunk results keeps the memory
-// small: workers wait while the pass has not reached the oldest. The first worker starts the
-// others, so the pass's thread begins building at once, and the encoder waits at its end for
-// the workers to leave, which they do at their next look at the stop.
+// small: workers wait while the pass has not reached the oldest. The workers run on threads kept
+// for the process, so the pass's thread begins building at once, and the encoder waits at its
+// end for the workers to leave, which they do at their next look at the stop.
 class ThreadedSearch {
 public:
     ThreadedSearch(const std::uint8_t* data, std::int64_t size, const RefpackThreading& how, unsigned threads)
@@ -180,14 +180,33 @@ public:
         settled_.notify_all();
     }
 
-    // The first worker: starts the others (as many as the system gives) and works.
-    static void spawnandwork(const std::shared_ptr<ThreadedSearch>& self, unsigned others) {
-        try {
-            for (unsigned i = 0; i < others; ++i) std::thread([self] { self->work(); }).detach();
-        } catch (const std::system_error&) {
-            // fewer threads: the work is the same
+    // A worker: its share of the building, then chunks ahead of the pass until it is done.
+    void work() {
+        buildshare();
+        settled_.wait(false);
+        // Counted before stop_ is read: stop() either sees this worker or this worker sees it stop.
+        ++active_;
+        ForwardSearch forward(chains_, longer_, &spares_);
+        while (!stop_) {
+            const std::uint32_t seen = events_.load();
+            std::int64_t c = claimed_.load();
+            if (c >= chunks_) break;
+            const std::size_t slot = std::size_t(c % inflight_);
+            // A slot is taken again only once the worker that had it has left it: one that
+            // gives up a chunk may still be writing its last results.
+            if (c >= consumed_.load() + inflight_ || busy_[slot].load()) {
+                events_.wait(seen);
+                continue;
+            }
+            if (!claimed_.compare_exchange_weak(c, c + 1)) continue;
+            busy_[slot] = true;
+            progress_[slot].store(0);
+            owner_[slot] = c; // last: the pass reads the chunk's progress once it sees the owner
+            search(c, results_[slot].data(), progress_[slot], forward);
+            busy_[slot] = false;
+            signal();
         }
-        self->work();
+        if (active_.fetch_sub(1) == 1) active_.notify_all();
     }
 
     // The pass is done: no chunk is taken any more, and no worker is inside one at return.
@@ -260,34 +279,6 @@ private:
         });
     }
 
-    void work() {
-        buildshare();
-        settled_.wait(false);
-        // Counted before stop_ is read: stop() either sees this worker or this worker sees it stop.
-        ++active_;
-        ForwardSearch forward(chains_, longer_, &spares_);
-        while (!stop_) {
-            const std::uint32_t seen = events_.load();
-            std::int64_t c = claimed_.load();
-            if (c >= chunks_) break;
-            const std::size_t slot = std::size_t(c % inflight_);
-            // A slot is taken again only once the worker that had it has left it: one that
-            // gives up a chunk may still be writing its last results.
-            if (c >= consumed_.load() + inflight_ || busy_[slot].load()) {
-                events_.wait(seen);
-                continue;
-            }
-            if (!claimed_.compare_exchange_weak(c, c + 1)) continue;
-            busy_[slot] = true;
-            progress_[slot].store(0);
-            owner_[slot] = c; // last: the pass reads the chunk's progress once it sees the owner
-            search(c, results_[slot].data(), progress_[slot], forward);
-            busy_[slot] = false;
-            signal();
-        }
-        if (active_.fetch_sub(1) == 1) active_.notify_all();
-    }
-
     // Whatever may let a waiting worker go on has happened.
     void signal() {
         ++events_;
@@ -351,7 +342,7 @@ class ThreadedMatches {
 public:
     ThreadedMatches(const std::uint8_t* data, std::int64_t size, const RefpackThreading& how, unsigned threads)
         : search_(std::make_shared<ThreadedSearch>(data, size, how, threads)) {
-        std::thread([s = search_] { ThreadedSearch::spawnandwork(s, s->workers() - 1); }).detach();
+        runonthreads(search_->workers(), [s = search_] { s->work(); });
         search_->build();
     }
     ~ThreadedMatches() { search_->stop(); }

@@ -192,14 +192,24 @@ public:
             std::int64_t c = claimed_.load();
             if (c >= chunks_) break;
             const std::size_t slot = std::size_t(c % inflight_);
-            // A slot is taken again only once the worker that had it has left it: one that
-            // gives up a chunk may still be writing its last results.
-            if (c >= consumed_.load() + inflight_ || busy_[slot].load()) {
+            if (c >= consumed_.load() + inflight_) {
                 events_.wait(seen);
                 continue;
             }
-            if (!claimed_.compare_exchange_weak(c, c + 1)) continue;
-            busy_[slot] = true;
+            // The slot first, then the chunk: a worker that took a chunk and was held back before
+            // it took the slot could otherwise share the slot with the chunk a ring later. A slot
+            // is taken again only once the worker that had it has left it, since one that gives
+            // up a chunk may still be writing its last results.
+            bool taken = false;
+            if (!busy_[slot].compare_exchange_strong(taken, true)) {
+                events_.wait(seen);
+                continue;
+            }
+            if (!claimed_.compare_exchange_strong(c, c + 1)) {
+                busy_[slot] = false;
+                signal();
+                continue;
+            }
             progress_[slot].store(0);
             owner_[slot] = c; // last: the pass reads the chunk's progress once it sees the owner
             search(c, results_[slot].data(), progress_[slot], forward);

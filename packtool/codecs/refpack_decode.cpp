@@ -93,6 +93,18 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
     std::size_t pos = header->streamstart;
     std::size_t produced = 0;
     const bool roomy = length >= roomycommand && size >= roomyoutput;
+    // A copy command of `bytes` command bytes in the fast loop: its 0 to 3 literal bytes are
+    // copied as one word, and the copy goes behind them; none when the distance reaches before
+    // the output.
+    const auto startcopy = [&](std::size_t bytes, std::size_t literals, std::size_t count,
+                               std::size_t distance) -> std::uint8_t* {
+        if (distance > produced + literals) return nullptr;
+        std::uint8_t* to = out + produced;
+        std::memcpy(to, data + pos + bytes, 4);
+        pos += bytes + literals;
+        produced += literals + count;
+        return to + literals;
+    };
 
     for (;;) {
         // Far from the ends of the input and of the output no command can run past either, so
@@ -103,17 +115,13 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
         const std::size_t lastpos = length - roomycommand, lastproduced = size - roomyoutput;
         while ((pos <= lastpos) & (produced <= lastproduced) & roomy) {
             const std::uint8_t b0 = data[pos];
-            std::uint8_t* to = out + produced;
             std::size_t literals, count, distance;
             if (b0 < 0x80) {
                 literals = b0 & 3;
                 count = ((b0 >> 2) & 7) + 3;
                 distance = (std::size_t(b0 & 0x60) << 3) + data[pos + 1] + 1;
-                if (distance > produced + literals) return false;
-                std::memcpy(to, data + pos + 2, 4); // the 0 to 3 literal bytes
-                pos += 2 + literals;
-                to += literals;
-                produced += literals + count;
+                std::uint8_t* to = startcopy(2, literals, count, distance);
+                if (!to) return false;
                 // At most 10 bytes: two words, which also repeat a pattern 8 to 15 bytes long.
                 const std::uint8_t* from = to - distance;
                 if (distance >= 8) {
@@ -127,17 +135,13 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
                 literals = b1 >> 6;
                 count = (b0 & 0x3F) + 4;
                 distance = (std::size_t(b1 & 0x3F) << 8) + data[pos + 2] + 1;
-                if (distance > produced + literals) return false;
-                std::memcpy(to, data + pos + 3, 4);
-                pos += 3 + literals;
-                to += literals;
-                produced += literals + count;
+                std::uint8_t* to = startcopy(3, literals, count, distance);
+                if (!to) return false;
                 // Most of these copy at most 16 bytes.
                 const std::uint8_t* from = to - distance;
                 if (distance >= 16) {
                     std::memcpy(to, from, 16);
-                    if (count > 16)
-                        for (std::size_t i = 16; i < count; i += 16) std::memcpy(to + i, from + i, 16);
+                    for (std::size_t i = 16; i < count; i += 16) std::memcpy(to + i, from + i, 16);
                 } else {
                     backcopy(to, distance, count);
                 }
@@ -145,11 +149,8 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
                 literals = b0 & 3;
                 count = (std::size_t(b0 & 0x0C) << 6) + data[pos + 3] + 5;
                 distance = (std::size_t(b0 & 0x10) << 12) + (std::size_t(data[pos + 1]) << 8) + data[pos + 2] + 1;
-                if (distance > produced + literals) return false;
-                std::memcpy(to, data + pos + 4, 4);
-                pos += 4 + literals;
-                to += literals;
-                produced += literals + count;
+                std::uint8_t* to = startcopy(4, literals, count, distance);
+                if (!to) return false;
                 // The long copies: two blocks a turn, one exit to guess.
                 const std::uint8_t* from = to - distance;
                 if (distance >= 16) {
@@ -162,6 +163,7 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
                 }
             } else if (b0 < 0xFC) {
                 literals = (std::size_t(b0 & 0x1F) + 1) * 4;
+                std::uint8_t* to = out + produced;
                 // Most runs are short: two blocks, and a loop only for the longer ones.
                 std::memcpy(to, data + pos + 1, 16);
                 std::memcpy(to + 16, data + pos + 17, 16);

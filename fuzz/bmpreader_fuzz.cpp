@@ -5,8 +5,7 @@
 namespace {
 
 bool everyform(nardex::decodedimage& image, const std::uint8_t* data, std::size_t size) {
-    image.bmpforms = nardex::BmpForms::every;
-    return nardex::decodebmp(image, data, size);
+    return nardex::decodebmp(image, data, size, nardex::BmpForms::every);
 }
 
 } // namespace
@@ -15,10 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nardex::fuzzreader(nardex::decodebmp, data, size);
     nardex::fuzzreader(everyform, data, size);
     nardex::decodedimage own, every;
-    every.bmpforms = nardex::BmpForms::every;
     if (nardex::decodebmp(own, data, size) &&
-        (!nardex::decodebmp(every, data, size) || own.index != every.index || own.rgb != every.rgb ||
-         (!own.index.empty() && own.palette != every.palette)))
+        (!nardex::decodebmp(every, data, size, nardex::BmpForms::every) || own.index != every.index ||
+         own.rgb != every.rgb || (!own.index.empty() && own.palette != every.palette)))
         std::abort();
     return 0;
 }

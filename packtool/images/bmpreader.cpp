@@ -29,14 +29,14 @@ bool refuse(decodedimage& image, const char* why) {
 }
 
 // The information header sizes each form takes.
-bool knownheader(std::uint32_t infosize, BmpForms forms) {
+bool knownheader(std::uint32_t infosize, bool every) {
     if (infosize == 40 || infosize == 64) return true;
-    return forms == BmpForms::every && (infosize == 52 || infosize == 56 || infosize == 108 || infosize == 124);
+    return every && (infosize == 52 || infosize == 56 || infosize == 108 || infosize == 124);
 }
 
-bool depthread(unsigned bits, BmpForms forms) {
+bool depthread(unsigned bits, bool every) {
     if (bits == 8 || bits == 24) return true;
-    return forms == BmpForms::every && (bits == 1 || bits == 4 || bits == 16 || bits == 32);
+    return every && (bits == 1 || bits == 4 || bits == 16 || bits == 32);
 }
 
 // One colour of a 16- or 32-bit pixel: its bits are (pixel & mask) >> shift, moved up by `up`
@@ -96,8 +96,11 @@ void maskedrow(const std::uint8_t* src, unsigned bits, const ChannelMasks& masks
 } // namespace
 
 bool decodebmp(decodedimage& image, const std::uint8_t* data, std::size_t size) {
+    return decodebmp(image, data, size, BmpForms::packtool);
+}
+
+bool decodebmp(decodedimage& image, const std::uint8_t* data, std::size_t size, BmpForms forms) {
     image.formattag = "BMP";
-    const BmpForms forms = image.bmpforms;
     const bool every = forms == BmpForms::every;
     const ByteReader in{data, size};
     if (!in.has(0, bmpfileheader + 4)) return refuse(image, "the bitmap is cut short");
@@ -112,9 +115,9 @@ bool decodebmp(decodedimage& image, const std::uint8_t* data, std::size_t size) 
         width = in.le16(18);
         height = in.le16(20);
         bits = in.le16(24);
-        colours = 1u << std::min(bits, 8u);
+        colours = 0; // the whole palette its depth holds
         entrysize = 3;
-    } else if (knownheader(infosize, forms)) {
+    } else if (knownheader(infosize, every)) {
         if (!in.has(bmpfileheader, infosize)) return refuse(image, "the bitmap is cut short");
         compression = in.le32(bmpcompression);
         if (compression == bmprle8 || compression == bmprle4)
@@ -130,13 +133,13 @@ bool decodebmp(decodedimage& image, const std::uint8_t* data, std::size_t size) 
         if (width <= 0 || height <= 0) return refuse(image, "the bitmap has no pixels");
         bits = in.le16(28);
         colours = in.le16(46);
-        const unsigned most = 1u << std::min(bits, 8u);
-        if (colours == 0 || colours > most) colours = most;
         entrysize = 4;
     } else {
         return refuse(image, "unknown bitmap header");
     }
-    if (!depthread(bits, forms)) return refuse(image, "bitmaps of this colour depth are not read");
+    if (!depthread(bits, every)) return refuse(image, "bitmaps of this colour depth are not read");
+    const unsigned most = 1u << std::min(bits, 8u);
+    if (colours == 0 || colours > most) colours = most;
     std::size_t pos = bmpfileheader + infosize;
     ChannelMasks masks;
     if (bits == 16 || bits == 32) {
@@ -189,11 +192,9 @@ bool decodebmp(decodedimage& image, const std::uint8_t* data, std::size_t size) 
 
 bool decodebmpfile(decodedimage& image, const std::uint8_t* data, std::size_t size) {
     startdecode(image);
-    if (!ByteReader{data, size}.matches(0, bmpsignature)) {
-        finishdecode(image, false);
-        return refuse(image, "not a BMP file");
-    }
-    return finishdecode(image, decodebmp(image, data, size));
+    const bool bitmap = ByteReader{data, size}.matches(0, bmpsignature);
+    return finishdecode(image,
+                        bitmap ? decodebmp(image, data, size, BmpForms::every) : refuse(image, "not a BMP file"));
 }
 
 } // namespace nardex

@@ -34,8 +34,7 @@ struct decodedimage : imagebuf {
     int bggreen = 0;
     int bgblue = 0;
     bool blend = false;
-    BmpForms bmpforms = BmpForms::packtool; // set by the caller before decoding
-    std::string refusal;                    // why the reader refused the file, where it says (the BMP reader does)
+    std::string refusal; // why the reader refused the file, where it says (the BMP reader does)
 };
 
 // Largest picture side and area any reader accepts; bigger claims are refused before anything
@@ -49,8 +48,8 @@ constexpr long maxpicturepixels = 1L << 25;
 // of planes.
 bool decodeimage(decodedimage& image, const std::uint8_t* data, std::size_t size);
 
-// Decodes a BMP file as decodeimage does, refusing every other format. For a program that reads
-// only bitmaps: it does not carry the other readers and their libraries.
+// Decodes a BMP file in every form as decodeimage decodes a picture, refusing every other format.
+// For a program that reads only bitmaps: it does not carry the other readers and their libraries.
 bool decodebmpfile(decodedimage& image, const std::uint8_t* data, std::size_t size);
 
 // Completes a picture for SHPI building: every picture gets an index plane and an alpha plane.

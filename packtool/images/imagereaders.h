@@ -33,7 +33,9 @@ inline void setpalette(Palette& palette, int i, int red, int green, int blue, in
 }
 
 bool decodegif(decodedimage& image, const std::uint8_t* data, std::size_t size);
+// In the console tool's own forms; the second in the forms asked for.
 bool decodebmp(decodedimage& image, const std::uint8_t* data, std::size_t size);
+bool decodebmp(decodedimage& image, const std::uint8_t* data, std::size_t size, BmpForms forms);
 bool decodepcx(decodedimage& image, const std::uint8_t* data, std::size_t size);
 bool decodepel(decodedimage& image, const std::uint8_t* data, std::size_t size);
 bool decodejpeg(decodedimage& image, const std::uint8_t* data, std::size_t size);

@@ -217,7 +217,6 @@ TEST(BmpReader, EveryFormGivesThePicture) {
         SCOPED_TRACE(c.name);
         const std::string file = bmpfile(c.spec);
         decodedimage im;
-        im.bmpforms = BmpForms::every;
         ASSERT_TRUE(decodebmpfile(im, filedata(file), file.size())) << im.refusal;
         EXPECT_EQ(im.width, width);
         EXPECT_EQ(im.height, height);
@@ -281,7 +280,6 @@ TEST(BmpReader, EveryFormRefusals) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         decodedimage im;
-        im.bmpforms = BmpForms::every;
         EXPECT_FALSE(decodebmpfile(im, filedata(c.file), c.file.size()));
         EXPECT_EQ(im.refusal, c.why);
         EXPECT_TRUE(im.rgb.empty() && im.index.empty());

@@ -10,7 +10,6 @@ namespace kittools {
 
 RgbaImage readkitbitmap(const std::string& path) {
     nardex::decodedimage image;
-    image.bmpforms = nardex::BmpForms::every;
     {
         const MappedFile file(path);
         // Room for the RGBA picture in the block of the RGB plane, so that the plane grows into it

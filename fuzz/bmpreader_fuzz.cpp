@@ -11,12 +11,11 @@ bool everyform(nardex::decodedimage& image, const std::uint8_t* data, std::size_
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    nardex::fuzzreader(nardex::decodebmp, data, size);
-    nardex::fuzzreader(everyform, data, size);
     nardex::decodedimage own, every;
-    if (nardex::decodebmp(own, data, size) &&
-        (!nardex::decodebmp(every, data, size, nardex::BmpForms::every) || own.index != every.index ||
-         own.rgb != every.rgb || (!own.index.empty() && own.palette != every.palette)))
+    const bool ownread = nardex::fuzzdecode(nardex::decodebmp, own, data, size);
+    const bool everyread = nardex::fuzzdecode(everyform, every, data, size);
+    if (ownread && (!everyread || own.index != every.index || own.rgb != every.rgb ||
+                    (!own.index.empty() && own.palette != every.palette)))
         std::abort();
     return 0;
 }

@@ -19,8 +19,8 @@ QString copyKitBitmap(const QString& picked) {
 
 KitBitmapSize ReadKitBitmapSize(const QString& path) {
     try {
-        const kittools::RgbaImage picture = kittools::readkitbitmap(path.toStdString());
-        return {QSize(int(picture.width), int(picture.height)), QString()};
+        const kittools::BitmapSize size = kittools::kitbitmapsize(path.toStdString());
+        return {QSize(size.width, size.height), QString()};
     } catch (const kittools::ToolError& e) {
         return {QSize(), QString::fromStdString(e.message)};
     }

@@ -8,17 +8,30 @@
 
 namespace kittools {
 
-RgbaImage readkitbitmap(const std::string& path) {
+namespace {
+
+// The file through the BMP reader; with `roomforrgba`, the RGB plane's block has room for the
+// RGBA picture, so that the plane grows into it in place instead of a second block being touched
+// page by page (a 24-bit file holds 3 bytes a pixel, so this is enough for it; a bitmap of fewer
+// bits just gets a new block).
+nardex::decodedimage decodekitbitmap(const std::string& path, bool roomforrgba) {
     nardex::decodedimage image;
-    {
-        const MappedFile file(path);
-        // Room for the RGBA picture in the block of the RGB plane, so that the plane grows into it
-        // in place instead of a second block being touched page by page (a 24-bit file holds 3
-        // bytes a pixel, so this is enough for it; a bitmap of fewer bits just gets a new block).
-        image.rgb.reserve(file.size() / 3 * 4);
-        if (!nardex::decodebmpfile(image, file.data(), file.size()))
-            throw ToolError{"cannot read bitmap '" + path + "': " + image.refusal};
-    }
+    const MappedFile file(path);
+    if (roomforrgba) image.rgb.reserve(file.size() / 3 * 4);
+    if (!nardex::decodebmpfile(image, file.data(), file.size()))
+        throw ToolError{"cannot read bitmap '" + path + "': " + image.refusal};
+    return image;
+}
+
+} // namespace
+
+BitmapSize kitbitmapsize(const std::string& path) {
+    const nardex::decodedimage image = decodekitbitmap(path, false);
+    return {image.width, image.height};
+}
+
+RgbaImage readkitbitmap(const std::string& path) {
+    nardex::decodedimage image = decodekitbitmap(path, true);
     const std::size_t pixels = std::size_t(image.width) * image.height;
     image.rgb.resize(pixels * 4);
     std::uint8_t* p = image.rgb.data();

@@ -12,4 +12,12 @@ namespace kittools {
 // naming the file and the reason when it cannot be read.
 RgbaImage readkitbitmap(const std::string& path);
 
+struct BitmapSize {
+    int width = 0;
+    int height = 0;
+};
+// The size of the picture readkitbitmap gives, without making the opaque picture; the same
+// ToolError when the file cannot be read.
+BitmapSize kitbitmapsize(const std::string& path);
+
 } // namespace kittools

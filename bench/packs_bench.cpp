@@ -110,8 +110,7 @@ void BM_cp_and_rename(benchmark::State& state) {
     long rss = 0;
     for (auto _ : state) {
         settle(state);
-        rss = runquiet({"/bin/cp", w.big.string(), (w.dir / "copy.tmp").string()}, w.dir);
-        fs::rename(w.dir / "copy.tmp", w.dir / "copy.big");
+        rss = copyandreplace(w.big, w.dir / "copy.big", false);
     }
     report(state, rss);
 }
@@ -122,7 +121,7 @@ void BM_cp_fsync_and_rename(benchmark::State& state) {
     long rss = 0;
     for (auto _ : state) {
         settle(state);
-        rss = durablecopy(w.big, w.dir / "copy.big");
+        rss = copyandreplace(w.big, w.dir / "copy.big", true);
     }
     report(state, rss);
 }

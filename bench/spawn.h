@@ -68,16 +68,16 @@ inline bool flushtodisk(const std::filesystem::path& path, int flags) {
     return ok;
 }
 
-// The floor of a durable rewrite of `target`: `from` copied by `cp` to a new file beside it, that
-// file flushed to disk, renamed over `target` and the folder flushed, which every rewrite of a pack
-// or an archive must do to survive a power cut. `from` may be `target` itself. Gives cp's peak
-// memory in KiB, or -1 when a step failed.
-inline long durablecopy(const std::filesystem::path& from, const std::filesystem::path& target) {
+// `from` copied by `cp` to a new file beside `target` and renamed over it. With `flush`, the floor
+// of a durable rewrite: the new file is flushed to disk before the rename and the folder after it,
+// which every rewrite of a pack or an archive must do to survive a power cut. `from` may be
+// `target` itself. Gives cp's peak memory in KiB, or -1 when a step failed.
+inline long copyandreplace(const std::filesystem::path& from, const std::filesystem::path& target, bool flush) {
     const std::filesystem::path folder = target.parent_path();
     const std::filesystem::path fresh = target.string() + ".new";
     const long rss = runquiet({"/bin/cp", from.string(), fresh.string()}, folder);
-    if (rss < 0 || !flushtodisk(fresh, 0)) return -1;
+    if (rss < 0 || (flush && !flushtodisk(fresh, 0))) return -1;
     std::error_code ec;
     std::filesystem::rename(fresh, target, ec);
-    return ec || !flushtodisk(folder, O_DIRECTORY) ? -1 : rss;
+    return ec || (flush && !flushtodisk(folder, O_DIRECTORY)) ? -1 : rss;
 }

@@ -52,16 +52,13 @@ void BM_CopyArchive(benchmark::State& state) {
 void BM_CopyAndReplaceArchive(benchmark::State& state) {
     for (auto _ : state) {
         settle(state);
-        std::error_code ec;
-        if (runquiet({"/bin/cp", archive.string(), (folder / "copy.big").string()}, folder) < 0 ||
-            (fs::rename(folder / "copy.big", archive, ec), ec))
-            state.SkipWithError("cp or rename failed");
+        if (copyandreplace(archive, archive, false) < 0) state.SkipWithError("cp or rename failed");
     }
 }
 void BM_DurableRewriteFloor(benchmark::State& state) {
     for (auto _ : state) {
         settle(state);
-        if (durablecopy(archive, archive) < 0) state.SkipWithError("durable copy failed");
+        if (copyandreplace(archive, archive, true) < 0) state.SkipWithError("durable copy failed");
     }
 }
 void BM_Nardex1Insert(benchmark::State& state) {

@@ -40,8 +40,7 @@ bool startsWith(const char* name, const char* prefix) {
 } // namespace
 
 bool sameFile(int fd, const std::string& name) {
-    struct stat a {
-    }, b{};
+    struct stat a = {}, b = {};
     return ::fstat(fd, &a) == 0 && ::lstat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 

@@ -77,7 +77,8 @@ public:
     std::size_t copyFrom(int from, std::uint64_t offset, std::size_t count);
     // A file made new (no file of the target's name at commit) is then put in place without the
     // two flushes: a crash may lose it, but there is no older version to lose. For outputs that
-    // their callers read back at once; a file that replaces another is always flushed.
+    // their callers read back at once; a file that replaces another is always flushed. Before
+    // open(), which decides whether the bytes are written out while they come.
     void skipFlushWhenNew() { flushNew_ = false; }
     // Flushes, closes and renames over the target (keeping the target's permissions), then
     // flushes the folder. False when any step failed; unless only the folder's flush failed, the

@@ -121,17 +121,19 @@ Bytes compresslevels(const std::vector<const RgbaImage*>& levels, unsigned threa
         const RgbaImage* level;
         int by;
         std::size_t at;
-        std::size_t blocksbefore; // blocks of the rows before this one
     };
     std::vector<Row> rows;
-    std::size_t total = out.size(), blocks = 0;
+    // The levels' blocks lie one after the other, 8 bytes each, so a row's place counts the
+    // blocks before it.
+    const std::size_t first = out.size();
+    std::size_t total = first;
     for (const RgbaImage* level : levels) {
         const int blockrows = (level->height + 3) / 4;
         const std::size_t across = std::size_t((level->width + 3) / 4);
-        for (int by = 0; by < blockrows; ++by, blocks += across)
-            rows.push_back({level, by, total + std::size_t(by) * across * 8, blocks});
+        for (int by = 0; by < blockrows; ++by) rows.push_back({level, by, total + std::size_t(by) * across * 8});
         total += dxt1levelsize(level->width, level->height);
     }
+    const std::size_t blocks = (total - first) / 8;
     out.resize(total);
     const int flags = squish::kDxt1 | (iterative ? squish::kColourIterativeClusterFit : squish::kColourClusterFit);
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
@@ -154,7 +156,7 @@ Bytes compresslevels(const std::vector<const RgbaImage*>& levels, unsigned threa
         // Alone so far, so the rows before the next one are done.
         const std::size_t taken = i + 1;
         if (taken == rows.size()) break;
-        const std::size_t done = rows[taken].blocksbefore;
+        const std::size_t done = (rows[taken].at - first) / 8;
         const double left =
             std::chrono::duration<double, std::micro>(spent).count() * double(blocks - done) / double(done);
         const std::size_t extra =

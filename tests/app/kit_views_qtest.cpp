@@ -37,12 +37,15 @@ using namespace lw;
 
 namespace {
 
-const QString prefix = QStringLiteral("playerkittexobj.texobj463104248046875__texture23__");
 const QString missingKit = QStringLiteral("This Kit does not exist in FIFA 2004");
 constexpr int escapeKey = 0x1B;
 
+using lwtest::changed;
+using lwtest::kitPrefix;
+using lwtest::logLines;
 using lwtest::readAll;
 using lwtest::writeAll;
+using lwtest::writeScript;
 
 QByteArray toBytes(const kittools::Bytes& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
@@ -86,13 +89,6 @@ QByteArray tgaHeader(int width, int height, int depth) {
     header[15] = char(height >> 8);
     header[16] = char(depth);
     return header;
-}
-
-bool writeScript(const QString& path, const QByteArray& text) {
-    QFile script(path);
-    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size()) return false;
-    script.close();
-    return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
 }
 
 std::vector<std::string> cmdline(qint64 pid) {
@@ -170,12 +166,9 @@ private:
     }
 
     QString rendererLogPath() const { return root_->filePath(QStringLiteral("renderer.log")); }
-    QStringList lines(const QString& path) const {
-        return QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
     // What the renderers said they show, and the command lines nardex1 was run with.
-    QStringList rendererLog() const { return lines(rendererLogPath()); }
-    QStringList toolLog() const { return lines(file(QStringLiteral("tools.log"))); }
+    QStringList rendererLog() const { return logLines(rendererLogPath()); }
+    QStringList toolLog() const { return logLines(file(QStringLiteral("tools.log"))); }
 
     // Every file of the game folder by its relative path, but for the export's work files and the
     // tool log, which an export may write.
@@ -188,14 +181,6 @@ private:
             if (!work.contains(path)) files.insert(QDir(game_).relativeFilePath(path), readAll(path));
         }
         return files;
-    }
-    static QStringList changed(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after) {
-        QStringList names;
-        for (auto it = before.begin(); it != before.end(); ++it)
-            if (!after.contains(it.key()) || after.value(it.key()) != it.value()) names.append(it.key());
-        for (auto it = after.begin(); it != after.end(); ++it)
-            if (!before.contains(it.key())) names.append(it.key());
-        return names;
     }
 
     // Clicks `button` and, once our renderer runs, calls `whileRunning` with it and presses the key
@@ -285,7 +270,7 @@ private slots:
         auto form = start();
         // A goalkeeper kit that lies only loose in the game folder.
         choose(*form, QStringLiteral("Castlemoor Athletic"), 4);
-        const QString texture = prefix + QStringLiteral("2_0_7.fsh");
+        const QString texture = kitPrefix + QStringLiteral("2_0_7.fsh");
         QVERIFY(writeAll(game_ + QLatin1Char('/') + texture, kitFromBitmap(stripes565(512, 256))));
         form->Combo1->setEditText(QStringLiteral("800x600"));
         form->Check1->setChecked(true);
@@ -357,7 +342,7 @@ private slots:
         QFETCH(bool, shownLoose);
         auto form = start();
         choose(*form, QStringLiteral("Dunmere City"), 0);
-        const QString texture = prefix + QStringLiteral("0_0_12.fsh");
+        const QString texture = kitPrefix + QStringLiteral("0_0_12.fsh");
         const QByteArray inArchive = archived(QStringLiteral("zdata_04.big"), texture);
         QVERIFY(!inArchive.isEmpty());
         const QByteArray other = kitFromBitmap(stripes565(512, 256));
@@ -399,14 +384,14 @@ private slots:
         QCOMPARE(dialogs_.messages().size(), 1);
         QCOMPARE(readAll(bin), binBefore);
         QCOMPARE(readAll(big), bigBefore);
-        QVERIFY(!QFileInfo::exists(file(prefix + QStringLiteral("0_0_12.fsh"))));
+        QVERIFY(!QFileInfo::exists(file(kitPrefix + QStringLiteral("0_0_12.fsh"))));
         QVERIFY(ourRenderers().isEmpty());
     }
 
     void exportShowsTheArchivedKitAndSavesItAsBmp() {
         auto form = start();
         choose(*form, QStringLiteral("Dunmere City"), 1);
-        const QString texture = prefix + QStringLiteral("1_0_12.fsh");
+        const QString texture = kitPrefix + QStringLiteral("1_0_12.fsh");
         const QByteArray inArchive = archived(QStringLiteral("zdata_04.big"), texture);
         QVERIFY(!inArchive.isEmpty());
         // A loose copy too: the archive's wins. A stale picture must not survive.
@@ -461,7 +446,7 @@ private slots:
         auto form = start();
         choose(*form, QStringLiteral("Castlemoor Athletic"), 0);
         const QImage bitmap = stripes565(512, 256);
-        QVERIFY(writeAll(game_ + QLatin1Char('/') + prefix + QStringLiteral("0_0_7.fsh"), kitFromBitmap(bitmap)));
+        QVERIFY(writeAll(game_ + QLatin1Char('/') + kitPrefix + QStringLiteral("0_0_7.fsh"), kitFromBitmap(bitmap)));
         QTest::mouseClick(form->Command31, Qt::LeftButton);
         QCOMPARE(dialogs_.messages(), QStringList());
         QVERIFY(form->form2());
@@ -498,7 +483,7 @@ private slots:
         QVERIFY(form->form2());
         const QImage shown = form->form2()->pic1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), size);
-        QCOMPARE(shown, decodeKit(archived(archive, prefix + texture)));
+        QCOMPARE(shown, decodeKit(archived(archive, kitPrefix + texture)));
         // Referee mode keeps the team list off after the export.
         QCOMPARE(form->Combo2->isEnabled(), !referee);
     }
@@ -538,7 +523,7 @@ private slots:
         if (looseLength >= 0) {
             QByteArray kit = kitFromBitmap(stripes565(512, 256));
             kit.resize(looseLength, '\0');
-            QVERIFY(writeAll(game_ + QLatin1Char('/') + prefix + QStringLiteral("0_0_7.fsh"), kit));
+            QVERIFY(writeAll(game_ + QLatin1Char('/') + kitPrefix + QStringLiteral("0_0_7.fsh"), kit));
         }
         if (!removed.isEmpty()) QVERIFY(QFile::remove(file(removed)));
         const QString pictureFile = file(QStringLiteral("test.tga"));

@@ -290,7 +290,7 @@ private slots:
         QVERIFY2(dialogs_.messages().last().startsWith(message), qPrintable(dialogs_.messages().join(" | ")));
         QVERIFY(!dialogs_.messages().contains(QStringLiteral("Kit Ready! Enjoy!")));
         // Archives, database, its backup and the game folder byte for byte, nothing added.
-        QVERIFY(gameFiles() == before);
+        QCOMPARE(lwtest::changed(before, gameFiles()), QStringList());
         QCOMPARE(leftTemporaries(), QStringList());
         QCOMPARE(enabledStates(*form), enabled);
         QVERIFY(!form->findChild<Form7*>());

@@ -45,6 +45,29 @@ inline QByteArray toolWrapper(const char* tool, const char* step, int failStatus
            tool + "\" \"$@\"\n";
 }
 
+// Writes an executable script; false when it could not be written whole.
+inline bool writeScript(const QString& path, const QByteArray& text) {
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size()) return false;
+    script.close();
+    return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+// The non-empty lines of a log file.
+inline QStringList logLines(const QString& path) {
+    return QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Names of the files that differ between two snapshots: changed, removed or added.
+inline QStringList changed(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after) {
+    QStringList names;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key()) || after.value(it.key()) != it.value()) names.append(it.key());
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (!before.contains(it.key())) names.append(it.key());
+    return names;
+}
+
 inline QImage kitBitmap(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor(20, 90, 200));
@@ -81,13 +104,7 @@ protected:
                          1)},
             {"patcher", toolWrapper("patcher", "patcher", 3)},
         };
-        for (const auto& w : wrappers) {
-            QFile script(file(QLatin1String(w.name)));
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(w.text);
-            script.close();
-            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-        }
+        for (const auto& w : wrappers) QVERIFY(writeScript(file(QLatin1String(w.name)), w.text));
         store_ = std::make_unique<lw::SettingsStore>(root_->filePath(QStringLiteral("settings")));
         lw::setSettingsStore(store_.get());
         dialogs_.clear();
@@ -108,10 +125,7 @@ protected:
     QString file(const QString& name) const { return program() + QLatin1Char('/') + name; }
     // Leaves a file whose presence tells a tool wrapper to fail or to wait.
     bool mark(const QString& name) const { return writeAll(file(name), QByteArray()); }
-    QStringList toolLog() const {
-        return QString::fromUtf8(readAll(file(QStringLiteral("tools.log"))))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList toolLog() const { return logLines(file(QStringLiteral("tools.log"))); }
     QString bitmap(int w, int h) {
         const QString path = root_->filePath(QStringLiteral("kit%1x%2.bmp").arg(w).arg(h));
         if (!QFile::exists(path)) kitBitmap(w, h).save(path, "BMP");

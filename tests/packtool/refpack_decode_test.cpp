@@ -81,8 +81,7 @@ TEST(RefpackDecode, ShortStreamFillsTheDeclaredSizeWithZeros) {
     Buffer literals;
     for (int i = 0; i < 224; ++i) literals.push_back(std::uint8_t(i * 7 + 1));
     const int distance = 200 - 1, count = 205 - 5;
-    Buffer stream = bytes({0xFB}) + Buffer(literals.begin(), literals.begin() + 112) + bytes({0xFB}) +
-                    Buffer(literals.begin() + 112, literals.end()) +
+    Buffer stream = literalruns(literals) +
                     bytes({0xC0 | ((count >> 8) << 2), distance >> 8, distance & 0xFF, count & 0xFF, 0xFC}) +
                     Buffer(200, 0xAA);
     data = fbheader(0x10, 1000) + stream;

@@ -12,30 +12,6 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string chunk(const char* id, const std::string& data) {
-    std::string s = id;
-    putbe(s, static_cast<std::uint32_t>(data.size()), 4);
-    s += data;
-    if (data.size() & 1) s += '\0';
-    return s;
-}
-
-std::string bmhd(int width, int height, int planes, int compression, int masking = 0) {
-    std::string s;
-    putbe(s, width, 2);
-    putbe(s, height, 2);
-    putbe(s, 0, 4);
-    s += static_cast<char>(planes);
-    s += static_cast<char>(masking);
-    s += static_cast<char>(compression);
-    s += '\0';
-    putbe(s, 0, 2);
-    s += "\x0a\x0b"s;
-    putbe(s, width, 2);
-    putbe(s, height, 2);
-    return chunk("BMHD", s);
-}
-
 std::string cmap(int entries) {
     std::string s;
     for (int i = 0; i < entries; ++i) {
@@ -43,19 +19,13 @@ std::string cmap(int entries) {
         s += static_cast<char>(100 + i);
         s += static_cast<char>(254 - 2 * i);
     }
-    return chunk("CMAP", s);
+    return ilbmchunk("CMAP", s);
 }
 
 std::string camg(std::uint32_t mode) {
     std::string s;
     putbe(s, mode, 4);
-    return chunk("CAMG", s);
-}
-
-std::string form(const std::string& chunks) {
-    std::string s = "FORM";
-    putbe(s, static_cast<std::uint32_t>(chunks.size() + 4), 4);
-    return s + "ILBM" + chunks;
+    return ilbmchunk("CAMG", s);
 }
 
 // Uncompressed plane rows for pixel values (width up to 8), one row.
@@ -77,7 +47,7 @@ bool decode(decodedimage& im, const std::string& file) {
 TEST(IlbmReader, PlainPlanesAndPalette) {
     const Bytes values = {0, 1, 5, 15, 9, 3};
     decodedimage im;
-    ASSERT_TRUE(decode(im, form(bmhd(6, 1, 4, 0) + cmap(16) + chunk("BODY", planerows(values, 4)))));
+    ASSERT_TRUE(decode(im, ilbmform(ilbmbmhd(6, 1, 4, 0) + cmap(16) + ilbmchunk("BODY", planerows(values, 4)))));
     EXPECT_EQ(im.formattag, "IFF");
     EXPECT_EQ(im.kind, ImageKind::indexed);
     EXPECT_EQ(im.index, values);
@@ -92,7 +62,7 @@ TEST(IlbmReader, ByteRun1Runs) {
                              "\x80\x00"
                              "\x01\x0F\xF0"s;
     decodedimage im;
-    ASSERT_TRUE(decode(im, form(bmhd(16, 2, 1, 1) + cmap(2) + chunk("BODY", body))));
+    ASSERT_TRUE(decode(im, ilbmform(ilbmbmhd(16, 2, 1, 1) + cmap(2) + ilbmchunk("BODY", body))));
     Bytes expected(32, 0);
     for (int x = 0; x < 16; ++x) expected[x] = (x % 2) == 0 ? 1 : 0;
     for (int x = 4; x < 12; ++x) expected[16 + x] = 1;
@@ -101,7 +71,7 @@ TEST(IlbmReader, ByteRun1Runs) {
 
 TEST(IlbmReader, ExtraHalfBright) {
     decodedimage im;
-    ASSERT_TRUE(decode(im, form(bmhd(1, 1, 6, 0) + cmap(64) + chunk("BODY", planerows({33}, 6)))));
+    ASSERT_TRUE(decode(im, ilbmform(ilbmbmhd(1, 1, 6, 0) + cmap(64) + ilbmchunk("BODY", planerows({33}, 6)))));
     for (int i = 0; i < 32; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(im.palette[4 * (32 + i) + c], im.palette[4 * i + c] / 2);
     EXPECT_EQ(im.index, Bytes{33});
@@ -111,14 +81,14 @@ TEST(IlbmReader, ExtraHalfBright) {
 TEST(IlbmReader, HamIsTruecolour) {
     decodedimage ham6;
     // 0x25: red = 5 × 17; 0x1A: blue = 10 × 17; 0x02: palette entry 2.
-    ASSERT_TRUE(decode(
-        ham6, form(bmhd(3, 1, 6, 0) + cmap(16) + camg(0x800) + chunk("BODY", planerows({0x25, 0x1A, 0x02}, 6)))));
+    ASSERT_TRUE(decode(ham6, ilbmform(ilbmbmhd(3, 1, 6, 0) + cmap(16) + camg(0x800) +
+                                      ilbmchunk("BODY", planerows({0x25, 0x1A, 0x02}, 6)))));
     EXPECT_EQ(ham6.kind, ImageKind::truecolour);
     EXPECT_EQ(ham6.rgb, (Bytes{85, 0, 0, 85, 0, 170, 16, 102, 250}));
     decodedimage ham8;
     // 0xC5: green = 5 × 4; 0x41: blue = 4.
-    ASSERT_TRUE(
-        decode(ham8, form(bmhd(2, 1, 8, 0) + cmap(64) + camg(0x800) + chunk("BODY", planerows({0xC5, 0x41}, 8)))));
+    ASSERT_TRUE(decode(
+        ham8, ilbmform(ilbmbmhd(2, 1, 8, 0) + cmap(64) + camg(0x800) + ilbmchunk("BODY", planerows({0xC5, 0x41}, 8)))));
     EXPECT_EQ(ham8.rgb, (Bytes{0, 20, 0, 0, 20, 4}));
 }
 
@@ -129,7 +99,7 @@ std::string pchg(int flags, int start, int lines, const std::string& maskandchan
     putbe(s, static_cast<std::uint16_t>(start), 2);
     putbe(s, lines, 2);
     s.append(12, '\0');
-    return chunk("PCHG", s + maskandchanges);
+    return ilbmchunk("PCHG", s + maskandchanges);
 }
 
 TEST(IlbmReader, LinePaletteChanges) {
@@ -140,7 +110,7 @@ TEST(IlbmReader, LinePaletteChanges) {
                               "\x01\x00"
                               "\x1A\xBC"s;
     decodedimage im;
-    ASSERT_TRUE(decode(im, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 2, small) + chunk("BODY", body))));
+    ASSERT_TRUE(decode(im, ilbmform(ilbmbmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 2, small) + ilbmchunk("BODY", body))));
     EXPECT_EQ(im.kind, ImageKind::truecolour);
     EXPECT_EQ(im.rgb, (Bytes{8, 101, 252, 160, 176, 192, 160, 176, 192}));
     // The big form: register 1 on line 2 (start 2, one line).
@@ -148,7 +118,7 @@ TEST(IlbmReader, LinePaletteChanges) {
                             "\x00\x01"
                             "\x00\x01\x00\x0A\x0B\x0C"s;
     decodedimage im2;
-    ASSERT_TRUE(decode(im2, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(2, 2, 1, big) + chunk("BODY", body))));
+    ASSERT_TRUE(decode(im2, ilbmform(ilbmbmhd(1, 3, 1, 0) + cmap(2) + pchg(2, 2, 1, big) + ilbmchunk("BODY", body))));
     EXPECT_EQ(im2.rgb, (Bytes{8, 101, 252, 8, 101, 252, 10, 11, 12}));
     // Packed: a tree of two leaves read from its last word (the root). Here '0' steps to word 0,
     // the flagged leaf 0x80; '1' takes the root's own leaf 0x00. Four unpacked bytes: the mask.
@@ -160,21 +130,21 @@ TEST(IlbmReader, LinePaletteChanges) {
     decodedimage im3;
     // One line with its mask bit set but no change data after the unpacked mask: the chunk is
     // refused and the picture stays indexed with its plain palette.
-    ASSERT_TRUE(
-        decode(im3, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 1, header + tree + packed, 1) + chunk("BODY", body))));
+    ASSERT_TRUE(decode(im3, ilbmform(ilbmbmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 1, header + tree + packed, 1) +
+                                     ilbmchunk("BODY", body))));
     EXPECT_EQ(im3.kind, ImageKind::indexed);
     // With line 0 not marked (mask 00 ...) the unpacked data are complete.
     const std::string tree2 = "\x01\x00\x00\x80"s; // '0' gives 0x00, '1' gives 0x80
     const std::string packed2(1, '\0');            // bits 0 0 0 0: 00 00 00 00
     decodedimage im4;
-    ASSERT_TRUE(decode(
-        im4, form(bmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 1, header + tree2 + packed2, 1) + chunk("BODY", body))));
+    ASSERT_TRUE(decode(im4, ilbmform(ilbmbmhd(1, 3, 1, 0) + cmap(2) + pchg(1, 0, 1, header + tree2 + packed2, 1) +
+                                     ilbmchunk("BODY", body))));
     EXPECT_EQ(im4.kind, ImageKind::truecolour);
     EXPECT_EQ(im4.rgb, (Bytes{8, 101, 252, 8, 101, 252, 8, 101, 252}));
 }
 
 TEST(IlbmReader, HostileChunks) {
-    const std::string body = chunk("BODY", planerows({1, 0}, 2));
+    const std::string body = ilbmchunk("BODY", planerows({1, 0}, 2));
     std::string hugechunk = "JUNK";
     putbe(hugechunk, 0xFFFFFFF0u, 4);
     std::string hugepchg = "PCHG";
@@ -183,14 +153,14 @@ TEST(IlbmReader, HostileChunks) {
         const char* name;
         std::string file;
     } cases[] = {
-        {"no BODY", form(bmhd(2, 1, 2, 0) + cmap(4))},
-        {"planes 9", form(bmhd(2, 1, 9, 0) + cmap(4) + body)},
-        {"planes 0", form(bmhd(2, 1, 0, 0) + body)},
-        {"no BMHD", form(cmap(4) + body)},
-        {"BODY too short", form(bmhd(2, 4, 2, 0) + cmap(4) + body)},
-        {"ByteRun1 cut", form(bmhd(16, 1, 1, 1) + chunk("BODY", "\x05\x01"s))},
-        {"chunk past the end", form(bmhd(2, 1, 2, 0) + hugechunk + body)},
-        {"PCHG past the end", form(bmhd(2, 1, 2, 0) + hugepchg)},
+        {"no BODY", ilbmform(ilbmbmhd(2, 1, 2, 0) + cmap(4))},
+        {"planes 9", ilbmform(ilbmbmhd(2, 1, 9, 0) + cmap(4) + body)},
+        {"planes 0", ilbmform(ilbmbmhd(2, 1, 0, 0) + body)},
+        {"no BMHD", ilbmform(cmap(4) + body)},
+        {"BODY too short", ilbmform(ilbmbmhd(2, 4, 2, 0) + cmap(4) + body)},
+        {"ByteRun1 cut", ilbmform(ilbmbmhd(16, 1, 1, 1) + ilbmchunk("BODY", "\x05\x01"s))},
+        {"chunk past the end", ilbmform(ilbmbmhd(2, 1, 2, 0) + hugechunk + body)},
+        {"PCHG past the end", ilbmform(ilbmbmhd(2, 1, 2, 0) + hugepchg)},
         {"header only", "FORM\0\0\0\0ILBM"s},
     };
     for (const auto& c : cases) {
@@ -203,7 +173,7 @@ TEST(IlbmReader, HostileChunks) {
                              "\x01\xFF\x00\x01\x02\x03"
                              "\x00\x10\x00\x01\x02\x03"s;
     decodedimage im;
-    ASSERT_TRUE(decode(im, form(bmhd(2, 1, 2, 0) + cmap(4) + pchg(2, -1, 2, wild) + body)));
+    ASSERT_TRUE(decode(im, ilbmform(ilbmbmhd(2, 1, 2, 0) + cmap(4) + pchg(2, -1, 2, wild) + body)));
     EXPECT_EQ(im.rgb, (Bytes{8, 101, 252, 0, 100, 254}));
 }
 
@@ -235,7 +205,7 @@ TEST(ImageProbe, SignaturesAndSizes) {
     EXPECT_EQ(probeimage(filedata(jpeg), jpeg.size(), w, h, jpeg.size()), imageformat::jpeg);
     EXPECT_EQ(w, 0x240);
     EXPECT_EQ(h, 0x120);
-    const std::string ilbm = form(bmhd(320, 200, 5, 1));
+    const std::string ilbm = ilbmform(ilbmbmhd(320, 200, 5, 1));
     EXPECT_EQ(probeimage(filedata(ilbm), ilbm.size(), w, h, ilbm.size()), imageformat::iff);
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 200);

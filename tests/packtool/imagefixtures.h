@@ -126,6 +126,68 @@ inline std::string bmpfile(const BmpSpec& b) {
     return s;
 }
 
+// An IFF chunk: its id, its length, its data and a pad byte after an odd length.
+inline std::string ilbmchunk(const char* id, const std::string& data) {
+    std::string s = id;
+    putbe(s, static_cast<std::uint32_t>(data.size()), 4);
+    s += data;
+    if (data.size() & 1) s += '\0';
+    return s;
+}
+
+// The ILBM header chunk; the page is the picture's size.
+inline std::string ilbmbmhd(int width, int height, int planes, int compression, int masking = 0) {
+    std::string s;
+    putbe(s, width, 2);
+    putbe(s, height, 2);
+    putbe(s, 0, 4);
+    s += static_cast<char>(planes);
+    s += static_cast<char>(masking);
+    s += static_cast<char>(compression);
+    s += '\0';
+    putbe(s, 0, 2);
+    s += "\x0a\x0b";
+    putbe(s, width, 2);
+    putbe(s, height, 2);
+    return ilbmchunk("BMHD", s);
+}
+
+// An ILBM file of the given chunks.
+inline std::string ilbmform(const std::string& chunks) {
+    std::string s = "FORM";
+    putbe(s, static_cast<std::uint32_t>(chunks.size() + 4), 4);
+    return s + "ILBM" + chunks;
+}
+
+// The 128-byte PCX header, version 5.
+inline std::string pcxheader(int width, int height, int bytesperline, bool encoded = true, int planes = 1,
+                             int depth = 8) {
+    std::string s = "\x0a\x05";
+    s += static_cast<char>(encoded ? 1 : 0);
+    s += static_cast<char>(depth);
+    putle(s, 0, 4);
+    putle(s, width - 1, 2);
+    putle(s, height - 1, 2);
+    s.resize(65, '\0');
+    s += static_cast<char>(planes);
+    putle(s, bytesperline, 2);
+    s.resize(128, '\0');
+    return s;
+}
+
+// The 54-byte PL header; a count of 0 stands for 256 palette entries.
+inline std::string pelheader(int width, int height, int count) {
+    std::string s = "PL";
+    s.resize(18, '\0');
+    putle(s, width, 2);
+    putle(s, 0, 2);
+    putle(s, height, 2);
+    s.resize(50, '\0');
+    s += static_cast<char>(count);
+    s.resize(54, '\0');
+    return s;
+}
+
 inline const std::uint8_t* filedata(const std::string& s) {
     return reinterpret_cast<const std::uint8_t*>(s.data());
 }

@@ -289,18 +289,7 @@ TEST(BmpReader, EveryFormRefusals) {
 // A PCX file: 128-byte header, the given pixel stream, then the palette (entry i = i, 0, 255 - i).
 std::string pcxfile(int width, int height, int bytesperline, const std::string& stream, bool encoded = true,
                     int planes = 1, int depth = 8, bool marker = true) {
-    std::string s(128, '\0');
-    s[0] = 0x0A;
-    s[1] = 5;
-    s[2] = encoded ? 1 : 0;
-    s[3] = static_cast<char>(depth);
-    s[8] = static_cast<char>((width - 1) & 0xFF);
-    s[9] = static_cast<char>((width - 1) >> 8);
-    s[10] = static_cast<char>((height - 1) & 0xFF);
-    s[11] = static_cast<char>((height - 1) >> 8);
-    s[65] = static_cast<char>(planes);
-    s[66] = static_cast<char>(bytesperline);
-    s += stream;
+    std::string s = pcxheader(width, height, bytesperline, encoded, planes, depth) + stream;
     s += marker ? '\x0c' : '\x00';
     for (int i = 0; i < 256; ++i) {
         s += static_cast<char>(i);
@@ -364,11 +353,7 @@ TEST(PcxReader, Refusals) {
 }
 
 std::string pelfile(int width, int height, int count, const std::string& pixels) {
-    std::string s = "PL";
-    s.resize(54, '\0');
-    s[18] = static_cast<char>(width);
-    s[22] = static_cast<char>(height);
-    s[50] = static_cast<char>(count);
+    std::string s = pelheader(width, height, count);
     for (int i = 0; i < (count ? count : 256); ++i) {
         s += static_cast<char>(i);     // blue
         s += static_cast<char>(2 * i); // green

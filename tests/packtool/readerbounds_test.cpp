@@ -62,49 +62,23 @@ std::string onecolourgif(int width, int height, int codes) {
 
 // Runs of 63, the longest a run-length pair gives.
 std::string onecolourpcx(int width, int height, int bytesperline, int rows) {
-    std::string s;
-    putle(s, 0x0801050A, 4); // signature, version 5, run-length encoded, 8 bits
-    putle(s, 0, 4);
-    putle(s, width - 1, 2);
-    putle(s, height - 1, 2);
-    s.resize(65, '\0');
-    s += '\x01'; // one plane
-    putle(s, bytesperline, 2);
-    s.resize(128, '\0');
+    std::string s = pcxheader(width, height, bytesperline);
     for (int y = 0; y < rows; ++y)
         for (int left = bytesperline; left > 0; left -= 63) s += static_cast<char>(0xC0 | std::min(left, 63)) + "\x01"s;
     return s + '\x0c' + std::string(768, '\x07');
 }
 
-std::string ilbmchunk(const char* id, const std::string& data) {
-    std::string s = id;
-    putbe(s, static_cast<std::uint32_t>(data.size()), 4);
-    return s + data + (data.size() & 1 ? "\0"s : ""s);
-}
-
 // ByteRun1 runs of 128, the longest a pair of bytes gives; every plane set, so the index is
 // 2^planes - 1. `linepalettes` puts a PCHG chunk before the BODY.
 std::string onecolourilbm(int width, int height, int planes, int rows, bool linepalettes) {
-    std::string header;
-    putbe(header, width, 2);
-    putbe(header, height, 2);
-    putbe(header, 0, 4);
-    header += static_cast<char>(planes) + "\0\x01\0"s; // no mask, ByteRun1
-    putbe(header, 0, 2);
-    header += "\x0a\x0b"s;
-    putbe(header, width, 2);
-    putbe(header, height, 2);
     std::string body;
     const int rowbytes = (width + 7) / 8;
     for (int row = 0; row < rows * planes; ++row)
         for (int left = rowbytes; left > 0; left -= 128)
             body += left == 1 ? "\x00\xff"s : static_cast<char>(1 - std::min(left, 128)) + "\xff"s;
-    std::string chunks = ilbmchunk("BMHD", header);
+    std::string chunks = ilbmbmhd(width, height, planes, 1);
     if (linepalettes) chunks += ilbmchunk("PCHG", std::string(20, '\0'));
-    chunks += ilbmchunk("BODY", body);
-    std::string s = "FORM";
-    putbe(s, static_cast<std::uint32_t>(chunks.size() + 4), 4);
-    return s + "ILBM" + chunks;
+    return ilbmform(chunks + ilbmchunk("BODY", body));
 }
 
 // A flat grey picture in the densest JPEG libjpeg writes.
@@ -128,9 +102,7 @@ constexpr int hugeheight = 1024;
 TEST(ReaderBounds, TinyFilesClaimingHugePicturesAreRefusedBeforeAllocating) {
     std::string bmp = bmpfile(BmpSpec{40, 24, 1, 1, 0, 0, false, {1, 2, 3}, {}});
     bmp.replace(18, 8, "\xff\x7f\0\0\0\x04\0\0"s);
-    std::string pel = "PL"s + std::string(52, '\0') + "\x07\x07\x07\0\x01\x01"s;
-    pel.replace(18, 6, "\xff\x7f\0\0\0\x04"s);
-    pel[50] = 1; // one palette entry
+    const std::string pel = pelheader(hugewidth, hugeheight, 1) + "\x07\x07\x07\0\x01\x01"s; // one palette entry
     const struct Case {
         const char* name;
         std::string file;

@@ -166,7 +166,7 @@ TEST(DurableSave, FlushesEveryReplacementAndWritesLargeFilesOutEarly) {
         TempFolder dir;
         const fs::path source = dir.path / "kits.big";
         const fs::path target = dir.path / "k5.big";
-        std::ofstream(source, std::ios::binary) << large;
+        if (c.source == largeCopy) std::ofstream(source, std::ios::binary) << large;
         if (c.targetExists) std::ofstream(target) << "old";
         FlushCounter layer;
         durable::ScopedFileLayer installed(layer);
@@ -186,7 +186,7 @@ TEST(DurableSave, FlushesEveryReplacementAndWritesLargeFilesOutEarly) {
         EXPECT_EQ(layer.flushes, c.flushes);
         EXPECT_EQ(layer.writebacks >= 2, c.writtenOut) << layer.writebacks;
         EXPECT_TRUE(readAll(target) == expected);
-        EXPECT_EQ(dir.entries(), 2u) << "no temporary file stays";
+        EXPECT_EQ(dir.entries(), c.source == largeCopy ? 2u : 1u) << "no temporary file stays";
     }
 }
 

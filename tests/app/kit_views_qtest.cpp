@@ -133,7 +133,7 @@ private:
 
     // Team by its name, kit type by its index; referee mode off.
     void choose(Form5& form, const QString& team, int kitType) {
-        form.Check2->setChecked(false);
+        lwtest::setTicked(form.Check2, false);
         form.Combo2->setCurrentIndex(form.Combo2->findText(team));
         QVERIFY(form.Combo2->currentIndex() >= 0);
         form.Combo3->setCurrentIndex(kitType);
@@ -272,8 +272,8 @@ private slots:
         choose(*form, QStringLiteral("Castlemoor Athletic"), 4);
         const QString texture = kitPrefix + QStringLiteral("2_0_7.fsh");
         QVERIFY(writeAll(game_ + QLatin1Char('/') + texture, kitFromBitmap(stripes565(512, 256))));
-        form->Combo1->setEditText(QStringLiteral("800x600"));
-        form->Check1->setChecked(true);
+        lwtest::typeInto(form->Combo1, QStringLiteral("800x600"));
+        lwtest::setTicked(form->Check1, true);
         const QByteArray script = readAll(file(QStringLiteral("cmn/be/drcscr.big")));
 
         std::vector<std::string> words;
@@ -348,7 +348,7 @@ private slots:
         const QByteArray other = kitFromBitmap(stripes565(512, 256));
         if (loose) QVERIFY(writeAll(game_ + QLatin1Char('/') + texture, other));
         if (left) QVERIFY(writeAll(file(texture), other));
-        form->Combo1->setEditText(QStringLiteral("800x600"));
+        lwtest::typeInto(form->Combo1, QStringLiteral("800x600"));
 
         QVERIFY(previewUntilKeyWatch(form->Command2, [](const ProcessEntry&) {}));
         QCOMPARE(dialogs_.messages(), QStringList());
@@ -379,7 +379,7 @@ private slots:
         const QByteArray binBefore = readAll(bin), bigBefore = readAll(big);
         auto form = start();
         choose(*form, QStringLiteral("Dunmere City"), 0);
-        form->Combo1->setEditText(resolution);
+        lwtest::typeInto(form->Combo1, resolution);
         QTest::mouseClick(form->Command2, Qt::LeftButton);
         QCOMPARE(dialogs_.messages().size(), 1);
         QCOMPARE(readAll(bin), binBefore);
@@ -475,7 +475,7 @@ private slots:
         QFETCH(QSize, size);
         auto form = start();
         choose(*form, team, kitType);
-        form->Check2->setChecked(referee);
+        lwtest::setTicked(form->Check2, referee);
         form->Combo4->setCurrentIndex(form->Combo4->findData(6008));
         QTest::mouseClick(form->Command31, Qt::LeftButton);
         QCOMPARE(dialogs_.messages(), QStringList());

@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMap>
 #include <QPainter>
 #include <QProcess>
@@ -51,6 +52,20 @@ inline bool writeScript(const QString& path, const QByteArray& text) {
     if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size()) return false;
     script.close();
     return script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+// Types `text` into an editable combo box's field as the user does: everything selected, then
+// the keys.
+inline void typeInto(QComboBox* box, const QString& text) {
+    QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box->lineEdit(), text);
+    QCOMPARE(box->currentText(), text);
+}
+
+// Clicks the box when its tick is not `ticked` yet.
+inline void setTicked(QCheckBox* box, bool ticked) {
+    if (box->isChecked() != ticked) QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(box->isChecked(), ticked);
 }
 
 // The non-empty lines of a log file.

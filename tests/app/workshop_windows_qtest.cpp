@@ -16,6 +16,8 @@
 #include "workshop/window_processes.h"
 #include "sharing/sharing_window.h"
 
+#include "makekittesthelpers.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -384,7 +386,7 @@ private slots:
         form->Check3->click();
         QCOMPARE(stored(app, "OPTIONS", "FORCE"), QStringLiteral("0"));
         // Typing into the editable resolution list adds no item and writes nothing.
-        form->Combo1->setEditText(QStringLiteral("1280x1024"));
+        lwtest::typeInto(form->Combo1, QStringLiteral("1280x1024"));
         QTest::keyClick(form->Combo1->lineEdit(), Qt::Key_Return);
         QCOMPARE(form->Combo1->count(), 3);
         QCOMPARE(stored(app, "OPTIONS", "Resolution"), QStringLiteral("1"));

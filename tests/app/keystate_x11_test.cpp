@@ -2,10 +2,9 @@
 // client's window has the focus, sent through XTest as a keyboard would send them.
 #include "frame/keystate.h"
 
-#include <gtest/gtest.h>
+#include "virtualdisplay.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
@@ -16,31 +15,7 @@
 
 namespace {
 
-// An Xvfb server on a display number it picks itself, stopped with the test.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty()) return;
-        server_.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("320x240x24")});
-        if (!server_.waitForStarted(5000)) return;
-        while (!server_.canReadLine() && server_.waitForReadyRead(10000)) {}
-        const QByteArray number = server_.readLine().trimmed();
-        if (!number.isEmpty()) name_ = ':' + number;
-    }
-    ~VirtualDisplay() {
-        server_.terminate();
-        if (!server_.waitForFinished(5000)) server_.kill();
-    }
-    bool installed() const { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
-    const QByteArray& name() const { return name_; }
-
-private:
-    QProcess server_;
-    QByteArray name_;
-};
+using lwtest::VirtualDisplay;
 
 // Another program: a window of its own that has the keyboard focus.
 class OtherClient {

@@ -1,5 +1,6 @@
-// The renderer stand-in's window: the kit texture at the requested size, framed by the view and
-// kit class the main program chose, or a plain message when the kit was not found.
+// The renderer stand-in's window: the whole kit texture at its own proportions inside the window
+// of the requested size (black bars where the shapes differ), or a plain message when the kit was
+// not found. The view and kit class the main program chose are named in the window's title.
 #pragma once
 
 #include <QImage>
@@ -8,14 +9,12 @@
 
 class KitWindow : public QWidget {
 public:
-    KitWindow(QImage texture, int view, QString caption, QString message);
+    KitWindow(QImage texture, QString caption, QString message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage texture_;
-    int view_;
-    QString caption_;
     QString message_;
 };

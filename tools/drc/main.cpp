@@ -1,6 +1,6 @@
 // drc.exe: the game renderer's place on a machine without the game. Shows the kit texture its
-// command line names, with the view and kit class from the renderer script files, until it is
-// ended (window closed, or SIGTERM/SIGINT, which end it cleanly). Unknown arguments are ignored.
+// command line names, titled with the view and kit class from the renderer script files, until it
+// is ended (window closed, or SIGTERM/SIGINT, which end it cleanly). Unknown arguments are ignored.
 #include "fshlayout.h"
 #include "kitart.h"
 #include "kitlookup.h"
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     const QString caption =
         QString("%1 \u2013 %2 view, %3")
             .arg(who, kittools::viewname(view), kitclass >= 1 && kitclass <= 3 ? classes[kitclass] : "kit");
-    KitWindow window(texture, view, caption, message);
+    KitWindow window(texture, caption, message);
     window.resize(request.width, request.height);
     window.show();
 

@@ -146,9 +146,10 @@ QImage minikitwindow() {
             p.restore();
         }
     };
-    return windowpicture(w, h, QRectF(40, 12, 320, 44), "MINI KITS IMPORTER", "",
-                         {{QRectF(40, 68, 170, 190), "TEAM AND KIT"}, {QRectF(220, 68, 140, 190), "NEW MINIKIT"}},
-                         sides);
+    // The panels frame the window's controls: team, kit and buttons on the left, the minikit's
+    // picture (232, 40, 93 x 226) on the right; the close button sits right of the title.
+    return windowpicture(w, h, QRectF(52, 8, 264, 28), "MINI KITS IMPORTER", "",
+                         {{QRectF(50, 42, 142, 200), "TEAM AND KIT"}, {QRectF(224, 36, 109, 236), ""}}, sides);
 }
 
 QImage sharingwindow() {
@@ -245,7 +246,7 @@ std::vector<Picture> pictures() {
         {"view_close", "CLOSE", 56, 26, false},
         {"minikits", "MINI KITS", 110, 28, false},
         {"send_kits", "SEND KITS", 110, 28, false},
-        {"import", "IMPORT", 110, 28, true},
+        {"import", "IMPORT", 81, 25, true},
         {"log_on", "LOG ON", 90, 26, false},
         {"upload", "UPLOAD", 90, 26, true},
         {"send_mail", "SEND E-MAIL", 110, 26, false},

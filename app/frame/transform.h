@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRegion>
 #include <QString>
 #include <functional>
@@ -76,6 +77,11 @@ void MoveForm(QWidget* form, std::function<void()> done = {}, std::optional<QPoi
 // Twips to pixels at 96 dpi (15 twips a pixel).
 constexpr int twipsToPixels(int twips) {
     return twips / 15;
+}
+
+// A control's place given in twips (left, top, width, height), in pixels.
+constexpr QRect twipsRect(int left, int top, int width, int height) {
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
 } // namespace lw

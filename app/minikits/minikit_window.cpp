@@ -50,21 +50,21 @@ Form1::Form1(QWidget* parent, std::function<QList<QWidget*>()> jobControls)
 }
 
 void Form1::buildControls() {
-    Label21 = caption(this, "Label21", QStringLiteral("Bitmap to be imported"), QRect(48, 90, 154, 16));
-    Line1 = line(this, "Line1", QRect(48, 108, 154, 1));
-    Label17 = caption(this, "Label17", QStringLiteral("Team"), QRect(48, 112, 154, 16));
-    Combo2 = place(new QComboBox(this), "Combo2", QRect(48, 128, 154, 22));
-    Label18 = caption(this, "Label18", QStringLiteral("Select Kit "), QRect(48, 152, 154, 16));
-    Combo3 = place(new QComboBox(this), "Combo3", QRect(48, 168, 154, 22));
-    Line2 = line(this, "Line2", QRect(48, 194, 154, 1));
+    Label21 = caption(this, "Label21", QStringLiteral("Bitmap to be imported"), twipsRect(1200, 960, 1215, 255));
+    Line1 = line(this, "Line1", QRect(64, 84, 113, 1));
+    Label17 = caption(this, "Label17", QStringLiteral("Team"), twipsRect(960, 1320, 1335, 255));
+    Combo2 = place(new QComboBox(this), "Combo2", twipsRect(960, 1560, 1695, 315));
+    Label18 = caption(this, "Label18", QStringLiteral("Select Kit "), twipsRect(960, 1920, 1335, 255));
+    Combo3 = place(new QComboBox(this), "Combo3", twipsRect(960, 2160, 1695, 315));
+    Line2 = line(this, "Line2", QRect(64, 170, 113, 1));
     Command32 = pictureButton(this, QStringLiteral("Command32"), QStringLiteral("\\button_pick_bitmap.png"),
-                              QRect(70, 198, 110, 28), QStringLiteral("Load Bitmap"));
+                              twipsRect(1080, 2640, 1455, 375), QStringLiteral("Load Bitmap"));
     Command30 = pictureButton(this, QStringLiteral("Command30"), QStringLiteral("\\button_import.png"),
-                              QRect(70, 228, 110, 28), QStringLiteral("Import"));
-    Picture1 = place(new QLabel(this), "Picture1", QRect(250, 90, 80, 160));
+                              twipsRect(1200, 3120, 1215, 375), QStringLiteral("Import"));
+    Picture1 = place(new QLabel(this), "Picture1", twipsRect(3480, 600, 1400, 3400));
     Picture1->setScaledContents(true);
     Command26 = pictureButton(this, QStringLiteral("Command26"), QStringLiteral("\\button_end_program.png"),
-                              QRect(332, 23, 22, 22), QStringLiteral("X"));
+                              twipsRect(4920, 240, 240, 245), QStringLiteral("X"));
     Command26->setToolTip(QStringLiteral("End Program"));
 
     // A list's click procedure runs when the user picks an item; the load runs it itself.

@@ -94,6 +94,29 @@ private slots:
         QCOMPARE(form.Label21->text(), QStringLiteral("Kit Number 31"));
     }
 
+    // Each control at its place and size, given in twips (15 to a pixel), and none covered.
+    void controlsSitAtTheirPlaces() {
+        Form1 form;
+        form.show();
+        const struct {
+            const char* name;
+            int left, top, width, height;
+        } controls[] = {
+            {"Label21", 1200, 960, 1215, 255},    {"Label17", 960, 1320, 1335, 255},
+            {"Combo2", 960, 1560, 1695, 315},     {"Label18", 960, 1920, 1335, 255},
+            {"Combo3", 960, 2160, 1695, 315},     {"Command32", 1080, 2640, 1455, 375},
+            {"Command30", 1200, 3120, 1215, 375}, {"Picture1", 3480, 600, 1400, 3400},
+            {"Command26", 4920, 240, 240, 245},
+        };
+        for (const auto& c : controls) {
+            auto* control = form.findChild<QWidget*>(QLatin1String(c.name));
+            QVERIFY2(control, c.name);
+            QCOMPARE(control->geometry(), QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15));
+            QWidget* shown = form.childAt(control->geometry().center());
+            QVERIFY2(shown == control || control->isAncestorOf(shown), c.name);
+        }
+    }
+
     void savedTeamNumberSelectsATeam_data() {
         QTest::addColumn<QString>("number");
         QTest::addColumn<int>("index");

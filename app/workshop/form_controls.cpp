@@ -53,10 +53,34 @@ QFrame* line(QWidget* parent, const char* name, const QRect& geometry) {
     return frame;
 }
 
+namespace {
+
+// The picture in grey, its transparency kept: how a button that is off looks.
+QPixmap greyed(const QPixmap& picture) {
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
 PictureButton::PictureButton(const QPixmap& picture, QWidget* parent) : QPushButton(parent), picture_(picture) {}
 
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (!isEnabled()) {
+        // Greyed and faded, so a button that is off cannot be taken for one that is on.
+        if (offPicture_.isNull()) offPicture_ = greyed(picture_);
+        painter.setOpacity(0.5);
+        painter.drawPixmap(rect(), offPicture_);
+        return;
+    }
     const int shift = isDown() ? 1 : 0;
     painter.drawPixmap(rect().translated(shift, shift), picture_);
 }

@@ -32,7 +32,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// A button that paints its picture instead of a caption (pressed: shifted by a pixel).
+// A button that paints its picture instead of a caption (pressed: shifted by a pixel; off: greyed).
 class PictureButton : public QPushButton {
 public:
     PictureButton(const QPixmap& picture, QWidget* parent);
@@ -42,6 +42,7 @@ protected:
 
 private:
     QPixmap picture_;
+    QPixmap offPicture_; // made when first needed
 };
 
 // Gives a control its name (the one tests find it by) and puts it at `geometry`.

@@ -5,6 +5,7 @@
 #include "frame/transform.h"
 #include "makekittesthelpers.h"
 #include "workshop/busy_notice.h"
+#include "workshop/form_controls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -214,6 +215,42 @@ private slots:
             QCOMPARE(readAll(loose).size(), 87873);
             QVERIFY(!QFile::exists(file(referee)));
             QVERIFY(readAll(file(QStringLiteral("zdata_04.big"))) == zdata04);
+        }
+    }
+
+    // While MAKE A KIT runs its tools the job buttons are off, and they look it.
+    void pictureButtonsLookOffWhileAJobRuns() {
+        auto form = start();
+        choose(*form, 1, 0);
+        pickBitmap(*form, bitmap(512, 256));
+        QList<QPushButton*> buttons;
+        for (QWidget* control : form->jobControls())
+            if (auto* button = dynamic_cast<PictureButton*>(control)) buttons.append(button);
+        QCOMPARE(buttons.size(), 9);
+        QList<QImage> on;
+        for (QPushButton* button : buttons) on.append(button->grab().toImage());
+
+        QVERIFY(mark(QStringLiteral("hold-patcher")));
+        QList<QImage> off;
+        QList<bool> enabled;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!QFile::exists(file(QStringLiteral("held-patcher")))) return;
+            poll.stop();
+            for (QPushButton* button : buttons) {
+                enabled.append(button->isEnabled());
+                off.append(button->grab().toImage());
+            }
+            QFile::remove(file(QStringLiteral("hold-patcher")));
+        });
+        poll.start(10);
+        clickMakeKit(*form);
+
+        QCOMPARE(dialogs_.messages().last(), QStringLiteral("Kit Ready! Enjoy!"));
+        QCOMPARE(enabled, QList<bool>(buttons.size(), false));
+        for (int i = 0; i < buttons.size(); ++i) {
+            QVERIFY2(off[i] != on[i], qPrintable(buttons[i]->objectName()));
+            QCOMPARE(buttons[i]->grab().toImage(), on[i]);
         }
     }
 

@@ -73,8 +73,11 @@ bool Form2::Form_Load(QString* why) {
 }
 
 void Form2::Command1_Click() {
-    const QString file = dialogs().SaveFileName(this, QStringLiteral("bmp files (.bmp)|*.bmp"));
+    QString file = dialogs().SaveFileName(this, QStringLiteral("bmp files (.bmp)|*.bmp"));
     if (file.isEmpty()) return;
+    // A name without an extension gets the bitmap's; the question below then asks about that name.
+    if (QFileInfo(file).suffix().isEmpty())
+        file += file.endsWith(QLatin1Char('.')) ? QStringLiteral("bmp") : QStringLiteral(".bmp");
     if (pic1->pixmap().isNull()) {
         dialogs().MsgBox(this, QStringLiteral("There is no picture to save."), MsgButtons::Ok, MsgIcon::Exclamation);
         return;

@@ -434,6 +434,22 @@ private slots:
         QTest::mouseClick(form->form2()->Command1, Qt::LeftButton);
         QCOMPARE(dialogs_.messages().size(), 2);
 
+        // A name without an extension is saved with ".bmp", and the question is about that name.
+        const QString bare = root_->filePath(QStringLiteral("exported"));
+        dialogs_.nextFile(bare);
+        QTest::mouseClick(form->form2()->Command1, Qt::LeftButton);
+        QVERIFY(!QFileInfo::exists(bare));
+        QCOMPARE(QImage(bare + QStringLiteral(".bmp")).convertToFormat(QImage::Format_RGB32), shown);
+        QCOMPARE(dialogs_.messages().size(), 2);
+        QVERIFY(writeAll(bare + QStringLiteral(".bmp"), "mine"));
+        dialogs_.nextFile(bare);
+        dialogs_.nextAnswer(MsgAnswer::No);
+        QTest::mouseClick(form->form2()->Command1, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages().size(), 3);
+        QVERIFY(dialogs_.messages().last().startsWith(QDir::toNativeSeparators(bare + QStringLiteral(".bmp "))));
+        QCOMPARE(readAll(bare + QStringLiteral(".bmp")), QByteArray("mine"));
+        QVERIFY(!QFileInfo::exists(bare));
+
         // A second export closes the window and opens a fresh one.
         QPointer<Form2> first = form->form2();
         QTest::mouseClick(form->Command31, Qt::LeftButton);

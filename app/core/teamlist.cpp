@@ -34,10 +34,6 @@ std::optional<std::vector<TeamRecord>> readRecords(const QString& path) {
     return parseTeams(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-QString teamsPath() {
-    return programPath(QStringLiteral("\\teams.ini"));
-}
-
 // Writes the records to teamsa.ini and renames it over teams.ini through the durable save: the old
 // list stays whole until the new one is on disk.
 QString rewriteTeams(const std::vector<TeamRecord>& records) {
@@ -52,6 +48,10 @@ QString rewriteTeams(const std::vector<TeamRecord>& records) {
     return QString();
 }
 } // namespace
+
+QString teamsPath() {
+    return programPath(QStringLiteral("\\teams.ini"));
+}
 
 bool listTextLess(const QString& a, const QString& b) {
     return collator().compare(a, b) < 0;

@@ -18,6 +18,8 @@ bool listTextLess(const QString& a, const QString& b);
 // Sorts stably by listTextLess.
 void sortTeams(QList<Team>& teams);
 
+// teams.ini of the program folder (found without regard to case).
+QString teamsPath();
 // teams.ini of the program folder, sorted; empty when missing or unreadable.
 QList<Team> loadTeams();
 // The same from a given file.

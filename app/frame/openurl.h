@@ -7,8 +7,9 @@ class QWidget;
 
 namespace lw {
 
-// Opens webAddress(address) with the desktop's browser; false when refused or not opened.
-// `owner` is the window the request comes from (may be null).
+// Opens webAddress(address) with the desktop's browser; false when refused or not opened. When
+// no browser could be started, a message says so. `owner` is the window the request comes from
+// (may be null).
 bool OpenUrl(QWidget* owner, const QString& address);
 
 } // namespace lw

@@ -54,7 +54,7 @@ void Form5::Command31_Click() {
     const auto holds = [&folder](const QString& bigFile, const QString& textureFile) {
         return extractFromArchive(folder, bigFile, textureFile, textureFile).present;
     };
-    const KitTargetResult target = SelectKitTarget(kitChoice(), KitCaller::Export, holds);
+    const KitTargetResult target = kitTarget(KitCaller::Export, holds);
     if (!target.target) {
         dialogs().MsgBox(this, target.refusal, MsgButtons::Ok, MsgIcon::Information);
         return;

@@ -13,6 +13,7 @@
 #include "core/kitfsh.h"
 #include "core/kitrecordfiles.h"
 #include "core/kittarget.h"
+#include "core/teamlist.h"
 #include "core/wholefile.h"
 #include "frame/archiveruns.h"
 #include "frame/dialogs.h"
@@ -61,6 +62,15 @@ KitChoice Form5::kitChoice() const {
     return choice;
 }
 
+KitTargetResult Form5::kitTarget(KitCaller caller, const ArchiveHolds& holds) const {
+    KitTargetResult result = SelectKitTarget(kitChoice(), caller, holds);
+    if (!result.target && result.refusal == QLatin1String("Select a team first") && Combo2->count() == 0 &&
+        !QFileInfo::exists(teamsPath()))
+        result.refusal += QStringLiteral("\n\nNo teams.ini was found in %1, the folder the program was started on.")
+                              .arg(QDir::toNativeSeparators(programFolder()));
+    return result;
+}
+
 QList<QWidget*> Form5::jobControls() const {
     return {Combo2,    Combo3,   Check2,   Combo4,   Check3,   Command30, Command31,
             Command32, Command2, Command5, Command6, Command7, Command1,  Command8};
@@ -83,7 +93,7 @@ void Form5::Command30_Click() {
         if (!found.error.isEmpty()) holdsError = found.error;
         return found.present;
     };
-    const KitTargetResult selected = SelectKitTarget(choice, KitCaller::MakeKit, holds);
+    const KitTargetResult selected = kitTarget(KitCaller::MakeKit, holds);
     if (!selected.target) {
         dialogs().MsgBox(this, selected.refusal, MsgButtons::Ok, MsgIcon::Exclamation);
         return;

@@ -87,7 +87,7 @@ void Form5::PreviewKit() {
     const auto holds = [&folder](const QString& bigFile, const QString& textureFile) {
         return extractFromArchive(folder, bigFile, textureFile, textureFile).present;
     };
-    const KitTargetResult target = SelectKitTarget(choice, KitCaller::Preview, holds);
+    const KitTargetResult target = kitTarget(KitCaller::Preview, holds);
     if (!target.target) {
         dialogs().MsgBox(this, target.refusal, MsgButtons::Ok, MsgIcon::Information);
         return;

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMutex>
@@ -569,6 +570,42 @@ private slots:
             QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, row.link->mapTo(form.get(), QPoint(5, 5)));
             QCOMPARE(pages.addresses, QStringList{QLatin1String(row.address)});
             QCOMPARE(form->pos(), QPoint(100, 50));
+        }
+    }
+
+    // With no browser to start, a click on a link says so (the offscreen platform starts none).
+    void aLinkWithoutABrowserSaysSo() {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("a real desktop might start a browser");
+        preset(app, "LINKS", "FanCommunity", "fans.example");
+        auto form = start();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, form->Image5->mapTo(form.get(), QPoint(5, 5)));
+        QCOMPARE(dialogs_.messages(), QStringList{"No web browser could be started to open http://fans.example"});
+        QCOMPARE(dialogs_.shown().last().icon, MsgIcon::Exclamation);
+    }
+
+    void noTeamRefusalNamesAMissingTeamList_data() {
+        QTest::addColumn<bool>("teamsFile");
+        QTest::newRow("no teams.ini") << false;
+        QTest::newRow("teams.ini, no team chosen") << true;
+    }
+    void noTeamRefusalNamesAMissingTeamList() {
+        QFETCH(bool, teamsFile);
+        if (!teamsFile) QVERIFY(QFile::remove(file(QStringLiteral("teams.ini"))));
+        preset(demoApp, "kit", "number", "9"); // no such team: none selected
+        auto form = start();
+        form->show();
+        QCOMPARE(form->Combo2->currentIndex(), -1);
+        QString expected = QStringLiteral("Select a team first");
+        if (!teamsFile)
+            expected += QStringLiteral("\n\nNo teams.ini was found in %1, the folder the program was started on.")
+                            .arg(QDir::toNativeSeparators(program()));
+        for (QPushButton* job : {form->Command30, form->Command31}) {
+            dialogs_.clear();
+            QTest::mouseClick(job, Qt::LeftButton);
+            QCOMPARE(dialogs_.messages(), QStringList{expected});
         }
     }
 

@@ -23,18 +23,22 @@ std::size_t patchFileTable(std::vector<std::uint8_t>& table) {
     return changed;
 }
 
-FileTableResult patchGameFileTable(const QString& programFolder) {
+FileTableResult patchGameFileTable(const QString& programFolder, QString* why) {
+    const auto failed = [why](const std::string& reason) {
+        if (why) *why = QString::fromStdString(reason);
+        return FileTableResult::Failed;
+    };
     const std::string table = QFile::encodeName(resolvePath(programFolder, QStringLiteral("\\fifa.fat"))).toStdString();
     const std::string backup =
         QFile::encodeName(resolvePath(programFolder, QStringLiteral("\\cmn\\fifa.fat.bak"))).toStdString();
     if (!QFile::exists(QFile::decodeName(table.c_str()))) return FileTableResult::Missing;
     std::vector<std::uint8_t> bytes;
-    if (!durable::readFile(table, bytes).empty()) return FileTableResult::Failed;
+    if (const std::string error = durable::readFile(table, bytes); !error.empty()) return failed(error);
     // The backup keeps the table as it was before the first patch; without a cmn folder or room
     // for it the patch goes on without one.
     if (!QFile::exists(QFile::decodeName(backup.c_str()))) durable::saveFile(backup, bytes);
     if (patchFileTable(bytes) == 0) return FileTableResult::Unchanged;
-    if (!durable::saveFile(table, bytes).empty()) return FileTableResult::Failed;
+    if (const std::string error = durable::saveFile(table, bytes); !error.empty()) return failed(error);
     return FileTableResult::Patched;
 }
 

@@ -4,6 +4,8 @@
 #include "core/folders.h"
 #include "core/wholefile.h"
 
+#include <QFileInfo>
+
 #include "kitbitmapfile.h"
 #include "toolmain.h"
 
@@ -15,6 +17,10 @@ QString kitBitmapFile() {
 
 QString copyKitBitmap(const QString& picked) {
     return copyWhole(picked, kitBitmapFile());
+}
+
+QString kitBitmapInUse(const QString& picked) {
+    return !picked.isEmpty() && QFileInfo(picked).isFile() ? picked : kitBitmapFile();
 }
 
 KitBitmapSize ReadKitBitmapSize(const QString& path) {

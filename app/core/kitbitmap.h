@@ -12,6 +12,9 @@ QString kitBitmapFile();
 // Replaces the working copy by the bitmap at `picked` through the durable save; a pick of the
 // working copy itself leaves it as it is. Empty on success, else the reason.
 QString copyKitBitmap(const QString& picked);
+// The bitmap MAKE A KIT makes the kit from, and so the one the main window shows: the one picked
+// last (`picked`) while that file is there, else the working copy.
+QString kitBitmapInUse(const QString& picked);
 
 // A kit bitmap as the texture tool reads it: its size, or why it cannot be read (then the size
 // is empty). The tool reads bitmaps only, so a picture of another format is refused here as well.

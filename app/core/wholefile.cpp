@@ -3,6 +3,7 @@
 
 #include "host/durablesave.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,6 +37,18 @@ QString copyWhole(const QString& from, const QString& to) {
         return QString();
     return QString::fromStdString(
         durable::copyFile(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()));
+}
+
+QString checkFolderTakesFiles(const QString& folder) {
+    // Named as the save's temporary files, so the next save clears one a killed run left.
+    std::string name = QFile::encodeName(folder).toStdString() + "/" + durable::tempPrefix + "XXXXXX";
+    const int fd = durable::fileLayer().createTemp(name);
+    if (fd < 0)
+        return QStringLiteral("no file can be made in %1: %2")
+            .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)));
+    durable::fileLayer().close(fd);
+    ::unlink(name.c_str());
+    return QString();
 }
 
 bool removeIfPresent(const QString& path) {

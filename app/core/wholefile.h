@@ -20,6 +20,10 @@ QString saveWhole(const QString& path, const QByteArray& bytes);
 // success, else the reason.
 QString copyWhole(const QString& from, const QString& to);
 
+// Whether a new file can be made in `folder`: one is made there through the save's file layer and
+// removed again. Empty when it can, else the reason.
+QString checkFolderTakesFiles(const QString& folder);
+
 // Deletes the file at `path` when there is one; false when it is there and could not be deleted.
 bool removeIfPresent(const QString& path);
 

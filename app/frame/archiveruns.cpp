@@ -35,6 +35,12 @@ ExtractResult extractFromArchive(const QString& folder, const QString& archive, 
         result.error = QStringLiteral("%1 is missing from %2").arg(archive, QDir::toNativeSeparators(folder));
         return result;
     }
+    // The tool answers with a file in `folder`: where no file can be made, every entry would
+    // look missing.
+    if (const QString why = checkFolderTakesFiles(folder); !why.isEmpty()) {
+        result.error = why;
+        return result;
+    }
     const QString stale = resolvePath(folder, file);
     if (!removeIfPresent(stale)) {
         result.error = QStringLiteral("the old copy of %1 could not be deleted").arg(file);

@@ -20,7 +20,8 @@ struct ExtractResult {
     RunResult run;
     QString file;         // absolute path of the extracted file
     bool present = false; // the file exists after the run: the archive holds the entry
-    QString error;        // set when the answer cannot be trusted (archive missing, stale copy kept, tool not run)
+    QString error;        // set when the answer cannot be trusted (archive missing, stale copy kept, folder takes no
+                          // files, tool not run)
 };
 
 // Extracts `entry` of `archive` (both found in `folder` without regard to case) into `file` in

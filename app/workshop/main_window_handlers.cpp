@@ -125,15 +125,14 @@ void Form5::Command32_Click() {
                          MsgIcon::Exclamation);
         return;
     }
-    if (!copyKitBitmap(file).isEmpty()) {
-        dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp."), MsgButtons::Ok,
-                         MsgIcon::Exclamation);
-        return;
-    }
+    // The pick holds even when the copy fails: MAKE A KIT uses the picked file and copies it again.
     Image2->setPixmap(QPixmap::fromImage(image));
     KitBitmapPath = file;
     settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("OPTION"), QStringLiteral("KITPATH"),
                            file);
+    if (const QString why = copyKitBitmap(file); !why.isEmpty())
+        dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp: ") + why, MsgButtons::Ok,
+                         MsgIcon::Exclamation);
 }
 
 void Form5::Image4_Click() {

@@ -4,9 +4,11 @@
 
 #include "core/filetable.h"
 #include "core/folders.h"
+#include "core/kitbitmap.h"
 #include "core/refereekits.h"
 #include "core/settingnumber.h"
 #include "core/settingsstore.h"
+#include "frame/dialogs.h"
 #include "frame/sortedcombo.h"
 #include "workshop/form_controls.h"
 #include "workshop/window_processes.h"
@@ -38,8 +40,10 @@ void setBox(QCheckBox* check, const QString& text) {
 
 void Form5::Form_Load() {
     using namespace mainsettings;
-    // Back up and patch the game's file table.
-    patchGameFileTable(programFolder());
+    // Back up and patch the game's file table; a failure is told once the load is done.
+    QString fileTableFailure;
+    if (QString why; patchGameFileTable(programFolder(), &why) == FileTableResult::Failed)
+        fileTableFailure = QStringLiteral("The game's file table fifa.fat could not be patched: ") + why;
     GameFolder = gameFolder();
 
     // The process list and the window's outline.
@@ -82,9 +86,10 @@ void Form5::Form_Load() {
     setBox(Check1, setting(app, "OPTIONS", "Windowed", "0"));
     setBox(Check3, setting(app, "OPTIONS", "FORCE", "1"));
 
-    // The kit bitmap.
+    // The kit bitmap: the one MAKE A KIT will use. The picked path is one setting for every game
+    // folder, so the working copy here may be another game's older kit.
     KitBitmapPath = setting(demoApp, "OPTION", "KITPATH", "");
-    Image2->setPixmap(programPicture(QStringLiteral("\\camiseta.bmp")));
+    Image2->setPixmap(QPixmap(kitBitmapInUse(KitBitmapPath)));
 
     // The kit type chosen last.
     const QString option = setting(demoApp, "kit", "option", "0");
@@ -92,6 +97,8 @@ void Form5::Form_Load() {
         KitOption = *value;
         setListIndex(Combo3, option);
     }
+
+    if (!fileTableFailure.isEmpty()) dialogs().MsgBox(this, fileTableFailure, MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 QList<ProcessEntry> Form5::ListProcesses(std::optional<QList<ProcessEntry>> taken) {

@@ -116,14 +116,14 @@ void Form5::Command30_Click() {
     const bool inArchive = extracted.present;
     const qint64 originalKitSize = inArchive ? QFileInfo(extracted.file).size() : -1;
 
-    // The bitmap: the one picked last, else the working copy already here.
-    const QString workingPath = kitBitmapFile();
-    if (!QFileInfo(workingPath).isFile()) {
+    // The bitmap: the one picked last, else the working copy already here. A picked one is
+    // copied over the working copy below, so a copy that failed at the pick is tried again there.
+    const QString bitmapPath = kitBitmapInUse(KitBitmapPath);
+    if (!QFileInfo(bitmapPath).isFile()) {
         dialogs().MsgBox(this, QStringLiteral("First load a kit bitmap"), MsgButtons::Ok, MsgIcon::Critical);
         return;
     }
-    const bool picked = !KitBitmapPath.isEmpty() && QFileInfo(KitBitmapPath).isFile();
-    const QString bitmapPath = picked ? KitBitmapPath : workingPath;
+    const bool picked = bitmapPath != kitBitmapFile();
     // Read as patcher will read it, so a bitmap it would refuse is turned away before the question.
     const KitBitmapSize bitmap = ReadKitBitmapSize(bitmapPath);
     if (!bitmap.refusal.isEmpty()) {

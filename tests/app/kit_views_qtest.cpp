@@ -12,6 +12,7 @@
 
 #include "apptesthelpers.h"
 #include "dds.h"
+#include "faultlayer.h"
 #include "fshlayout.h"
 #include "makekittesthelpers.h"
 
@@ -502,6 +503,27 @@ private slots:
         QCOMPARE(shown, decodeKit(archived(archive, kitPrefix + texture)));
         // Referee mode keeps the team list off after the export.
         QCOMPARE(form->Combo2->isEnabled(), !referee);
+    }
+
+    // In a folder the user cannot write to, the export of a kit the archive holds says why it
+    // failed; the kit does exist.
+    void exportInAFolderThatTakesNoFilesSaysWhy() {
+        auto form = start();
+        choose(*form, QStringLiteral("Dunmere City"), 0);
+        nardex::test::FaultLayer refusing(nardex::test::FaultStep::createTemp);
+        const durable::ScopedFileLayer readOnly(refusing);
+        // The tool, another process, cannot write its file there either.
+        QVERIFY(writeAll(file(QStringLiteral("fail-nardex1")), QByteArray()));
+        const QMap<QString, QByteArray> before = gameFiles();
+
+        QTest::mouseClick(form->Command31, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages(),
+                 QStringList{QStringLiteral("The kit could not be taken out of zdata_04.big: no file can be made in "
+                                            "%1: Permission denied")
+                                 .arg(program_)});
+        QVERIFY(!form->form2());
+        QCOMPARE(changed(before, gameFiles()), QStringList());
+        QVERIFY(form->Command31->isEnabled());
     }
 
     void exportFailuresAreReportedAndChangeNothing_data() {

@@ -3,6 +3,7 @@
 // window's button clicked, dialogs answered by the test, the game's files checked afterwards.
 #include "frame/joblock.h"
 #include "frame/transform.h"
+#include "faultlayer.h"
 #include "makekittesthelpers.h"
 #include "workshop/busy_notice.h"
 #include "workshop/form_controls.h"
@@ -10,6 +11,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRegularExpression>
+
+#include <optional>
 
 using namespace lw;
 using lwtest::readAll;
@@ -218,6 +221,34 @@ private slots:
         }
     }
 
+    // The picked bitmap's path is one setting for every game folder; the working copy belongs to
+    // this folder. The window shows, and MAKE A KIT makes, the picked one while it is there.
+    void theWindowShowsTheBitmapMakeAKitUses_data() {
+        QTest::addColumn<bool>("pickedThere");
+        QTest::newRow("picked bitmap there") << true;
+        QTest::newRow("picked bitmap gone") << false;
+    }
+    void theWindowShowsTheBitmapMakeAKitUses() {
+        QFETCH(bool, pickedThere);
+        const auto rgb = [](const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); };
+        QImage older(512, 256, QImage::Format_RGB32);
+        older.fill(QColor(200, 30, 30));
+        QVERIFY(older.save(file(QStringLiteral("camiseta.bmp")), "BMP"));
+        const QString picked = root_->filePath(QStringLiteral("picked in another game.bmp"));
+        if (pickedThere) QVERIFY(lwtest::kitBitmap(512, 256).save(picked, "BMP"));
+        store_->SaveSetting(QStringLiteral("Loomwright DEMO 2004"), QStringLiteral("OPTION"), QStringLiteral("KITPATH"),
+                            picked);
+        const QImage expected = pickedThere ? QImage(picked) : older;
+
+        auto form = start();
+        QCOMPARE(rgb(form->Image2->pixmap().toImage()), rgb(expected));
+        choose(*form, 1, 0);
+        clickMakeKit(*form);
+        QCOMPARE(dialogs_.messages().last(), QStringLiteral("Kit Ready! Enjoy!"));
+        QCOMPARE(rgb(QImage(file(QStringLiteral("camiseta.bmp")))), rgb(expected));
+        QCOMPARE(rgb(form->Image2->pixmap().toImage()), rgb(expected));
+    }
+
     // While MAKE A KIT runs its tools the job buttons are off, and they look it.
     void pictureButtonsLookOffWhileAJobRuns() {
         auto form = start();
@@ -282,6 +313,13 @@ private slots:
             << "Adding the kit record to cmn\\fifa.db failed: fifa.db's kit table announces 65535";
         QTest::newRow("another job runs") << "locked"
                                           << "X is still running";
+        // The pick's copy failed too; the message says why, not "First load a kit bitmap".
+        QTest::newRow("a folder that takes no files") << "read-only"
+                                                      << "Looking for the kit in zdata_04.big failed: no file can be "
+                                                         "made in %1: Permission denied.";
+        QTest::newRow("camiseta.bmp a folder") << "camiseta folder"
+                                               << "Copying the kit bitmap to camiseta.bmp failed: couldn't replace "
+                                                  "'%1/camiseta.bmp': Is a directory.";
     }
 
     void failuresLeaveTheGameAsItWas() {
@@ -289,6 +327,15 @@ private slots:
         QFETCH(QString, message);
         auto form = start();
         choose(*form, 12, 0); // Dunmere City's home kit, in zdata_04.big
+        // A folder the user cannot write to refuses every new file; the tools, other processes,
+        // fail there too.
+        nardex::test::FaultLayer refusing(nardex::test::FaultStep::createTemp);
+        std::optional<durable::ScopedFileLayer> readOnly;
+        if (situation == QLatin1String("read-only")) {
+            readOnly.emplace(refusing);
+            QVERIFY(mark(QStringLiteral("fail-extract")));
+        }
+        if (situation == QLatin1String("camiseta folder")) QVERIFY(QDir().mkpath(file(QStringLiteral("camiseta.bmp"))));
         if (situation == QLatin1String("no bitmap"))
             QVERIFY(!QFile::exists(file(QStringLiteral("camiseta.bmp"))));
         else
@@ -324,6 +371,7 @@ private slots:
             clickMakeKit(*form);
         }
 
+        if (message.contains(QLatin1String("%1"))) message = message.arg(program());
         QVERIFY2(dialogs_.messages().last().startsWith(message), qPrintable(dialogs_.messages().join(" | ")));
         QVERIFY(!dialogs_.messages().contains(QStringLiteral("Kit Ready! Enjoy!")));
         // Archives, database, its backup and the game folder byte for byte, nothing added.

@@ -16,6 +16,7 @@
 #include "workshop/window_processes.h"
 #include "sharing/sharing_window.h"
 
+#include "faultlayer.h"
 #include "makekittesthelpers.h"
 
 #include <QCheckBox>
@@ -40,6 +41,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace lw;
@@ -231,6 +233,38 @@ private slots:
         QCOMPARE(readAll(file(QStringLiteral("cmn/fifa.fat.bak"))), table);
     }
 
+    void fileTableThatCannotBePatchedIsToldOnce_data() {
+        QTest::addColumn<bool>("folder"); // fifa.fat is a folder; else the data folder takes no new file
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder that takes no files") << false << "Permission denied";
+        QTest::newRow("fifa.fat a folder") << true << "Is a directory";
+    }
+    void fileTableThatCannotBePatchedIsToldOnce() {
+        QFETCH(bool, folder);
+        QFETCH(QString, reason);
+        QByteArray table(filetable::firstRecord + filetable::recordSize, '\x11');
+        table.replace(filetable::firstRecord, 3, "PW\x01");
+        if (folder)
+            QVERIFY(QDir().mkpath(file(QStringLiteral("fifa.fat"))));
+        else
+            writeAll(file(QStringLiteral("fifa.fat")), table);
+        {
+            nardex::test::FaultLayer refusing(nardex::test::FaultStep::createTemp);
+            std::optional<durable::ScopedFileLayer> layer;
+            if (!folder) layer.emplace(refusing);
+            auto form = start();
+            form->show();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(dialogs_.messages().size(), 1);
+        const QString message = dialogs_.messages().first();
+        QVERIFY2(message.startsWith(QStringLiteral("The game's file table fifa.fat could not be patched: ")) &&
+                     message.endsWith(reason),
+                 qPrintable(message));
+        QCOMPARE(dialogs_.shown().first().icon, MsgIcon::Exclamation);
+        if (!folder) QCOMPARE(readAll(file(QStringLiteral("fifa.fat"))), table);
+    }
+
     void missingFilesCreateNothingAndLeaveListsEmpty() {
         QVERIFY(QFile::remove(file(QStringLiteral("teams.ini"))));
         QVERIFY(QFile::remove(file(QStringLiteral("camiseta.bmp"))));
@@ -420,7 +454,8 @@ private slots:
         form->Command32->click(); // cancelled
         QCOMPARE(form->KitBitmapPath, good);
 
-        // A working bitmap that cannot be replaced: the message, and the choice stays.
+        // A working bitmap that cannot be replaced: the message names the reason, and the pick
+        // holds (MAKE A KIT copies the picked file again).
         QVERIFY(QFile::remove(file(QStringLiteral("camiseta.bmp"))));
         QVERIFY(QDir().mkpath(file(QStringLiteral("camiseta.bmp"))));
         QImage other(16, 16, QImage::Format_RGB32);
@@ -430,9 +465,32 @@ private slots:
         dialogs_.nextFile(second);
         form->Command32->click();
         QCOMPARE(dialogs_.messages().size(), 2);
-        QCOMPARE(stored(demoApp, "OPTION", "KITPATH"), good);
-        QCOMPARE(form->KitBitmapPath, good);
-        QCOMPARE(form->Image2->pixmap().size(), QSize(64, 32));
+        QVERIFY2(
+            dialogs_.messages().last().startsWith(QStringLiteral("The bitmap could not be copied to camiseta.bmp: ")) &&
+                dialogs_.messages().last().endsWith(QStringLiteral("Is a directory")),
+            qPrintable(dialogs_.messages().last()));
+        QCOMPARE(stored(demoApp, "OPTION", "KITPATH"), second);
+        QCOMPARE(form->KitBitmapPath, second);
+        QCOMPARE(form->Image2->pixmap().size(), QSize(16, 16));
+    }
+
+    // A folder the user cannot write to: the pick says why the copy failed.
+    void bitmapPickInAFolderThatTakesNoFilesSaysWhy() {
+        auto form = start();
+        QImage picked(64, 32, QImage::Format_RGB32);
+        picked.fill(Qt::blue);
+        const QString good = root_->filePath(QStringLiteral("my kit.bmp"));
+        QVERIFY(picked.save(good, "BMP"));
+        const QByteArray working = readAll(file(QStringLiteral("camiseta.bmp")));
+        nardex::test::FaultLayer refusing(nardex::test::FaultStep::createTemp);
+        const durable::ScopedFileLayer layer(refusing);
+        dialogs_.nextFile(good);
+        QTest::mouseClick(form->Command32, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages(), QStringList{QStringLiteral("The bitmap could not be copied to camiseta.bmp: "
+                                                                 "couldn't create a temporary file in '%1': "
+                                                                 "Permission denied")
+                                                      .arg(program())});
+        QCOMPARE(readAll(file(QStringLiteral("camiseta.bmp"))), working);
     }
 
     void refereeSwitchAndRefereeTeam() {

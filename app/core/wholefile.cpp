@@ -43,9 +43,10 @@ QString checkFolderTakesFiles(const QString& folder) {
     // Named as the save's temporary files, so the next save clears one a killed run left.
     std::string name = QFile::encodeName(folder).toStdString() + "/" + durable::tempPrefix + "XXXXXX";
     const int fd = durable::fileLayer().createTemp(name);
-    if (fd < 0)
-        return QStringLiteral("no file can be made in %1: %2")
-            .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd < 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return QStringLiteral("no file can be made in %1: %2").arg(QDir::toNativeSeparators(folder), reason);
+    }
     durable::fileLayer().close(fd);
     ::unlink(name.c_str());
     return QString();

@@ -4,8 +4,8 @@
 #include "core/folders.h"
 #include "core/wholefile.h"
 
-#include "kitbitmapfile.h"
-#include "toolmain.h"
+#include "gameformats/kitbitmapfile.h"
+#include "gameformats/toolerror.h"
 
 namespace lw {
 

@@ -1,7 +1,7 @@
 // Adding a kit record to the game database's kit table.
 #include "core/kittable.h"
 
-#include "fifadb.h"
+#include "gameformats/fifadb.h"
 
 #include <utility>
 

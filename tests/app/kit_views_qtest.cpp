@@ -11,8 +11,8 @@
 #include "workshop/window_processes.h"
 
 #include "apptesthelpers.h"
-#include "dds.h"
-#include "fshlayout.h"
+#include "gameformats/dds.h"
+#include "gameformats/fshlayout.h"
 #include "makekittesthelpers.h"
 
 #include <QCheckBox>

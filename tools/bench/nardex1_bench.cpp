@@ -3,7 +3,7 @@
 // change of an archive pays. Each run starts with no dirty pages of earlier runs. Run by hand:
 // build/bin/nardex1_bench (uses a folder under /tmp, removed at the end).
 #include "../../bench/spawn.h"
-#include "bigfiles.h"
+#include "gameformats/bigfiles.h"
 
 #include "host/host.h"
 

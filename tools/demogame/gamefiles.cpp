@@ -2,15 +2,15 @@
 // library's BIG writer; filler members are generated while they are written, never held whole.
 #include "gamefolder.h"
 
-#include "bigfiles.h"
-#include "demoteams.h"
-#include "fifadb.h"
-#include "fshlayout.h"
+#include "gameformats/bigfiles.h"
+#include "gameformats/demoteams.h"
+#include "gameformats/fifadb.h"
+#include "gameformats/fshlayout.h"
+#include "gameformats/kitnames.h"
+#include "gameformats/rendererrequest.h"
 #include "host/host.h"
 #include "kitart.h"
-#include "kitnames.h"
-#include "rendererrequest.h"
-#include "toolmain.h"
+#include "tools/toolmain.h"
 
 #include <filesystem>
 #include <span>

@@ -1,7 +1,7 @@
 // Painting of the renderer stand-in: the part of the texture each view shows, scaled to fit.
 #include "kitwindow.h"
 
-#include "rendererrequest.h"
+#include "gameformats/rendererrequest.h"
 
 #include <QPainter>
 

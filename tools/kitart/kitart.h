@@ -2,8 +2,8 @@
 // back with number, shorts) and the small 128x256 minikit pictures of the game's menus.
 #pragma once
 
-#include "dxt1.h"
-#include "demoteams.h"
+#include "gameformats/demoteams.h"
+#include "gameformats/dxt1.h"
 
 #include <QImage>
 

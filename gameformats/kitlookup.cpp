@@ -1,10 +1,10 @@
 // Kit texture lookup over plain folders and the pack library's BIG reading.
-#include "kitlookup.h"
+#include "gameformats/kitlookup.h"
 
 #include "containers/packedit.h"
+#include "gameformats/kitnames.h"
 #include "host/caseless.h"
 #include "host/host.h"
-#include "kitnames.h"
 
 #include <filesystem>
 

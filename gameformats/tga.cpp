@@ -1,5 +1,5 @@
 // Writes the 18-byte TGA header and the bottom-up BGR rows.
-#include "tga.h"
+#include "gameformats/tga.h"
 
 namespace kittools {
 

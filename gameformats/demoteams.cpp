@@ -1,7 +1,7 @@
 // The demo teams. Names are made up; ids sit around the archive boundary at 30 on purpose.
-#include "demoteams.h"
+#include "gameformats/demoteams.h"
 
-#include "kitnames.h"
+#include "gameformats/kitnames.h"
 
 namespace kittools {
 

@@ -3,7 +3,7 @@
 // main program; each record writes only the fields it names and leaves the other bytes as they are.
 #pragma once
 
-#include "bytes.h"
+#include "gameformats/byteblocks.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // One place where the stand-in programs turn failures into their message and exit status.
-#include "toolmain.h"
+#include "tools/toolmain.h"
 
 #include "host/host.h"
 

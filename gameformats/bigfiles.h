@@ -2,7 +2,7 @@
 // bytes, a sink into a file replaced only when complete, and whole archives in memory.
 #pragma once
 
-#include "bytes.h"
+#include "gameformats/byteblocks.h"
 
 #include "containers/packwriters.h"
 #include "host/host.h"

@@ -1,8 +1,8 @@
 // nardex1's commands. Members are streamed between files; an archive is never held whole.
-#include "archivetool.h"
+#include "gameformats/bigarchivetool.h"
 
-#include "bigfiles.h"
 #include "containers/packedit.h"
+#include "gameformats/bigfiles.h"
 #include "host/host.h"
 
 #include <cctype>

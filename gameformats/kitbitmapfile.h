@@ -2,7 +2,7 @@
 // that paint programs write, and made an opaque picture.
 #pragma once
 
-#include "dxt1.h"
+#include "gameformats/dxt1.h"
 
 #include <string>
 

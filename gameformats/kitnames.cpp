@@ -1,5 +1,5 @@
 // Kit texture names.
-#include "kitnames.h"
+#include "gameformats/kitnames.h"
 
 namespace kittools {
 

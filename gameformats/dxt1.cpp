@@ -1,8 +1,8 @@
 // DXT1 mip chains through libsquish; the blocks are independent, so the rows of blocks of every
 // level are shared out over one set of worker threads and written to their fixed places.
-#include "dxt1.h"
+#include "gameformats/dxt1.h"
 
-#include "dxt1endpoints.h"
+#include "gameformats/dxt1endpoints.h"
 
 #include <squish.h>
 

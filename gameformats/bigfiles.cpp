@@ -1,5 +1,5 @@
 // BIG archive helpers.
-#include "bigfiles.h"
+#include "gameformats/bigfiles.h"
 
 namespace kittools {
 

@@ -3,7 +3,7 @@
 // and the decoding of a level.
 #pragma once
 
-#include "bytes.h"
+#include "gameformats/byteblocks.h"
 
 #include <cstddef>
 #include <cstdint>

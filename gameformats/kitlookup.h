@@ -2,7 +2,7 @@
 // then inside the kit archives of its data folder. Names match without regard to case.
 #pragma once
 
-#include "bytes.h"
+#include "gameformats/byteblocks.h"
 
 #include <optional>
 #include <string>

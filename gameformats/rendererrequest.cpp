@@ -1,7 +1,7 @@
 // Parsing of the renderer's command line words and script bytes.
-#include "rendererrequest.h"
+#include "gameformats/rendererrequest.h"
 
-#include "kitnames.h"
+#include "gameformats/kitnames.h"
 
 #include <cctype>
 #include <charconv>

@@ -2,8 +2,8 @@
 // (the shipped templates and the demo game's textures) and the 32-bit minikit collections.
 #pragma once
 
-#include "bytes.h"
-#include "dxt1.h"
+#include "gameformats/byteblocks.h"
+#include "gameformats/dxt1.h"
 #include "shpi/shpifile.h"
 #include "shpi/shpirecord.h"
 

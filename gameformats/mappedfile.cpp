@@ -1,7 +1,7 @@
 // Read-only file maps for the tools' inputs.
-#include "mappedfile.h"
+#include "gameformats/mappedfile.h"
 
-#include "toolmain.h"
+#include "gameformats/toolerror.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Kit bitmaps through the pack library's BMP reader.
-#include "kitbitmapfile.h"
+#include "gameformats/kitbitmapfile.h"
 
-#include "mappedfile.h"
-#include "toolmain.h"
+#include "gameformats/mappedfile.h"
+#include "gameformats/toolerror.h"
 
 #include "images/decodedimage.h"
 

@@ -1,7 +1,7 @@
 // DDS header writing and checked reading for DXT1 textures.
-#include "dds.h"
+#include "gameformats/dds.h"
 
-#include "dxt1.h"
+#include "gameformats/dxt1.h"
 
 namespace kittools {
 

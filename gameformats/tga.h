@@ -1,7 +1,7 @@
 // Uncompressed 24-bit true-colour TGA files, the picture `patcher2` leaves for the kit exporter.
 #pragma once
 
-#include "dxt1.h"
+#include "gameformats/dxt1.h"
 
 namespace kittools {
 

@@ -1,7 +1,7 @@
 // The cluster fit picks the end colours before rounding them to 5:6:5, so the rounded pair is
 // seldom the best one near it; a few single steps of one channel of one end, each kept when the
 // block's error falls, win back much of what the rounding lost, mostly on smooth gradients.
-#include "dxt1endpoints.h"
+#include "gameformats/dxt1endpoints.h"
 
 #include <cstring>
 

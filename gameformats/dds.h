@@ -2,8 +2,8 @@
 // data generator, read by `patcher2`. Only the fields a DXT1 texture needs are given values.
 #pragma once
 
-#include "bytes.h"
-#include "dxt1.h"
+#include "gameformats/byteblocks.h"
+#include "gameformats/dxt1.h"
 
 #include <cstddef>
 #include <string>

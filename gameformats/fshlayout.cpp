@@ -1,5 +1,5 @@
 // Builds the SHPI files of the kit tools; every offset comes from the layouts in fshlayout.h.
-#include "fshlayout.h"
+#include "gameformats/fshlayout.h"
 
 #include <stdexcept>
 

@@ -2,7 +2,7 @@
 // builds, and from the two renderer script files it writes its view and kit class into.
 #pragma once
 
-#include "bytes.h"
+#include "gameformats/byteblocks.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 #include "gameformats/demoteams.h"
 #include "gameformats/fifadb.h"
 #include "gameformats/fshlayout.h"
-#include "kitart.h"
+#include "kitart/kitart.h"
 
 namespace lwdata {
 

@@ -5,7 +5,7 @@
 #include "gameformats/fshlayout.h"
 #include "gameformats/tga.h"
 #include "imagefixtures.h"
-#include "kitart.h"
+#include "kitart/kitart.h"
 #include "testhost.h"
 #include "toolstest.h"
 

@@ -9,7 +9,7 @@
 #include "gameformats/kitnames.h"
 #include "gameformats/rendererrequest.h"
 #include "host/host.h"
-#include "kitart.h"
+#include "kitart/kitart.h"
 #include "tools/toolmain.h"
 
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "gameformats/fshlayout.h"
 #include "gameformats/kitlookup.h"
 #include "gameformats/rendererrequest.h"
-#include "kitart.h"
+#include "kitart/kitart.h"
 #include "kitwindow.h"
 
 #include "host/caseless.h"

@@ -1,5 +1,5 @@
 // Kit drawing: one shirt outline, filled with the team's pattern, reused at every size.
-#include "kitart.h"
+#include "kitart/kitart.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,5 +1,5 @@
 // The benchmark kits, drawn from fixed seeds so every run compresses the same pixels.
-#include "benchkits.h"
+#include "kitart/benchkits.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 // floor of a durable rewrite (cp, flush, rename over the archive, flush of the folder), which every
 // change of an archive pays. Each run starts with no dirty pages of earlier runs. Run by hand:
 // build/bin/nardex1_bench (uses a folder under /tmp, removed at the end).
-#include "../../bench/spawn.h"
 #include "gameformats/bigfiles.h"
+#include "spawn.h"
 
 #include "host/host.h"
 

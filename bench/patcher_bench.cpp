@@ -4,12 +4,12 @@
 // The whole `patcher` process runs beside nvcompress -bc1 (Debian's libnvtt-bin, when installed)
 // on three kinds of kit: a 512x256 gradient with lettering, a 1024x512 blurred plasma and a
 // 512x256 flat white, red and black one; "psnr_db" is the RGB PSNR of the top level.
-#include "../../bench/spawn.h"
 #include "gameformats/dds.h"
 #include "gameformats/dxt1.h"
 #include "gameformats/tga.h"
 #include "kitart/benchkits.h"
 #include "kitart/kitart.h"
+#include "spawn.h"
 
 #include <QGuiApplication>
 

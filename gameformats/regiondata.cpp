@@ -1,6 +1,6 @@
 // Region data blocks (read with full validation, written in banded order) and the key-colour
 // shape scan that produces their rectangles.
-#include "core/regiondata.h"
+#include "gameformats/regiondata.h"
 
 #include "host/bytes.h"
 

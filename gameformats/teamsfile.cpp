@@ -1,5 +1,5 @@
 // Reading and writing teams.ini: delimited sequential input over Windows-1252 text.
-#include "core/teamsfile.h"
+#include "gameformats/teamsfile.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // TGA decoding: header, image ID, colour map, then raw or run-length pixel data, laid out for
 // the bitmap module. Every offset is checked against the file.
-#include "core/tgadecode.h"
+#include "gameformats/tgadecode.h"
 
 #include "host/bytes.h"
 

@@ -1,5 +1,5 @@
 // Adding a kit record to the game database's kit table.
-#include "core/kittable.h"
+#include "gameformats/kittable.h"
 
 #include "gameformats/fifadb.h"
 

@@ -8,7 +8,7 @@
 #include "codecs/compression.h"
 #include "codecs/decoders.h"
 #include "host/host.h"
-#include "benchkits.h"
+#include "kitart/benchkits.h"
 #include "spawn.h"
 
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 // Builds the shipped game-side data files from the kit library's layouts and the demo teams.
 #include "gamefiles.h"
 
-#include "dds.h"
-#include "demoteams.h"
-#include "fifadb.h"
-#include "fshlayout.h"
-#include "kitart.h"
+#include "gameformats/dds.h"
+#include "gameformats/demoteams.h"
+#include "gameformats/fifadb.h"
+#include "gameformats/fshlayout.h"
+#include "kitart/kitart.h"
 
 namespace lwdata {
 

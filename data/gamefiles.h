@@ -2,7 +2,7 @@
 // the kit record template, the team list and the minikit templates. Each is built by code here.
 #pragma once
 
-#include "bytes.h"
+#include "gameformats/byteblocks.h"
 
 #include <string>
 #include <vector>

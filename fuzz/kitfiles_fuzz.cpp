@@ -1,8 +1,8 @@
 // The stand-in programs' readers of outside files: DDS headers and DXT1 data (patcher2), kit
 // textures and 32-bit minikit records (drc.exe, demo fixtures), and the renderer's command line.
-#include "dds.h"
-#include "fshlayout.h"
-#include "rendererrequest.h"
+#include "gameformats/dds.h"
+#include "gameformats/fshlayout.h"
+#include "gameformats/rendererrequest.h"
 
 #include <cstddef>
 #include <cstdint>

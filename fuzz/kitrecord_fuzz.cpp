@@ -1,7 +1,7 @@
 // The game database cmn/fifa.db is an outside file: adding a kit record must take any bytes, never
 // read or write outside them, and a database it returns must be well-formed. Input: bytes 0-1 the
 // team id (little-endian), byte 2 the kit code, the rest the database.
-#include "core/kittable.h"
+#include "gameformats/kittable.h"
 
 #include <algorithm>
 #include <cstdint>

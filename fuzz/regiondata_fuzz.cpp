@@ -1,6 +1,6 @@
 // Region files come from the program folder and may be anything: decoding must never read out of
 // bounds, and whatever it accepts must encode back to the same bytes (bounding box aside).
-#include "core/regiondata.h"
+#include "gameformats/regiondata.h"
 
 #include <cstdlib>
 #include <cstring>

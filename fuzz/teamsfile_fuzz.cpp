@@ -1,6 +1,6 @@
 // The team list file is user-editable text: parsing must take any bytes, and what it reads must
 // read back the same after being written out again.
-#include "core/teamsfile.h"
+#include "gameformats/teamsfile.h"
 
 #include <cstdlib>
 

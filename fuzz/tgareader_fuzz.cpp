@@ -1,6 +1,6 @@
 // TGA files reach the kit exporter from the converter and could be anything: decoding must never
 // read out of bounds, and what it gives must be exactly the rows the bitmap module takes.
-#include "core/tgadecode.h"
+#include "gameformats/tgadecode.h"
 
 #include <cstdlib>
 

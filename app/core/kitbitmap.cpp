@@ -6,8 +6,8 @@
 
 #include <QFileInfo>
 
-#include "kitbitmapfile.h"
-#include "toolmain.h"
+#include "gameformats/kitbitmapfile.h"
+#include "gameformats/toolerror.h"
 
 namespace lw {
 

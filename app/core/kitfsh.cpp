@@ -1,8 +1,8 @@
 // Building the kit texture from the DDS and the template.
 #include "core/kitfsh.h"
 
-#include "dds.h"
-#include "fshlayout.h"
+#include "gameformats/dds.h"
+#include "gameformats/fshlayout.h"
 
 #include <string>
 

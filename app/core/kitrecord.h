@@ -3,8 +3,8 @@
 // (the table itself is worked on in core/kittable).
 #pragma once
 
-#include "core/kittable.h"
 #include "core/kittarget.h"
+#include "gameformats/kittable.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 // Kit target selection.
 #include "core/kittarget.h"
 
-#include "kitnames.h"
+#include "gameformats/kitnames.h"
 
 namespace lw {
 

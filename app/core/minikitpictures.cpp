@@ -1,7 +1,7 @@
 // Kit picture layout of a team's picture collection.
 #include "core/minikitpictures.h"
 
-#include "fshlayout.h"
+#include "gameformats/fshlayout.h"
 #include "shpi/shpifile.h"
 
 #include <cstring>

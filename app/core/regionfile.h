@@ -1,7 +1,7 @@
 // Region files on disk: a window's outline kept as one region data block.
 #pragma once
 
-#include "core/regiondata.h"
+#include "gameformats/regiondata.h"
 
 #include <QString>
 

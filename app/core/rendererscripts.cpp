@@ -1,8 +1,8 @@
 // The renderer script files: bytes set at fixed offsets, the file replaced whole.
 #include "core/rendererscripts.h"
 
+#include "gameformats/rendererrequest.h"
 #include "host/durablesave.h"
-#include "rendererrequest.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "core/teamlist.h"
 
 #include "core/folders.h"
-#include "core/teamsfile.h"
+#include "gameformats/teamsfile.h"
 #include "host/durablesave.h"
 
 #include <QCollator>

@@ -1,7 +1,7 @@
 // Screen bitmaps from DIB-style pixel rows, painting into picture boxes, twips conversions.
 #include "frame/cbitmap.h"
 
-#include "core/tgadecode.h"
+#include "gameformats/tgadecode.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // properties tell the last load's header and size (in pixels or twips).
 #pragma once
 
-#include "core/tgadecode.h"
+#include "gameformats/tgadecode.h"
 
 #include <QImage>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "core/archivetool.h"
 #include "frame/archiveruns.h"
 
-#include "bigfiles.h"
+#include "gameformats/bigfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // demo game as the preview starts it, its window read back from the server. The whole kit
 // texture shows at its own proportions, centred, with black bars where the window's shape differs.
 #include "apptesthelpers.h"
-#include "fshlayout.h"
-#include "kitnames.h"
+#include "gameformats/fshlayout.h"
+#include "gameformats/kitnames.h"
 #include "virtualdisplay.h"
 
 #include <gtest/gtest.h>

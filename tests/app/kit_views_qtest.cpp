@@ -11,9 +11,9 @@
 #include "workshop/window_processes.h"
 
 #include "apptesthelpers.h"
-#include "dds.h"
 #include "faultlayer.h"
-#include "fshlayout.h"
+#include "gameformats/dds.h"
+#include "gameformats/fshlayout.h"
 #include "makekittesthelpers.h"
 
 #include <QCheckBox>

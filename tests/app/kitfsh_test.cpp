@@ -2,7 +2,7 @@
 // stays the template's, and which DDS files count as patcher's.
 #include "core/kitfsh.h"
 
-#include "dds.h"
+#include "gameformats/dds.h"
 
 #include <gtest/gtest.h>
 

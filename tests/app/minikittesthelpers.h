@@ -4,7 +4,7 @@
 #pragma once
 
 #include "apptesthelpers.h"
-#include "fshlayout.h"
+#include "gameformats/fshlayout.h"
 
 #include <QImage>
 #include <QProcess>

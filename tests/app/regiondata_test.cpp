@@ -1,5 +1,5 @@
 // Region data blocks and the key-colour shape scan.
-#include "core/regiondata.h"
+#include "gameformats/regiondata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Reading and writing teams.ini.
-#include "core/teamsfile.h"
+#include "gameformats/teamsfile.h"
 
 #include <gtest/gtest.h>
 

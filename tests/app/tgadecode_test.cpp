@@ -1,7 +1,7 @@
 // TGA decoding on hand-made files: layouts the bitmap module gets, run-length packets, colour
 // maps, truncated and refused files; then LoadTGA's bitmaps and properties.
-#include "core/tgadecode.h"
 #include "frame/loadtga.h"
+#include "gameformats/tgadecode.h"
 
 #include "apptesthelpers.h"
 

@@ -1,8 +1,8 @@
 // nardex1 as the kit workshop and the minikit import run it: byte-exact extraction, insertion that
 // leaves other members alone, refusals and failed writes that leave the archive byte-identical,
 // and the nested extraction of a team's minikit pack.
-#include "archivetool.h"
-#include "bigfiles.h"
+#include "gameformats/bigarchivetool.h"
+#include "gameformats/bigfiles.h"
 #include "testhost.h"
 #include "toolstest.h"
 

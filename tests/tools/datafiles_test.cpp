@@ -1,9 +1,9 @@
 // The shipped data files as the main program relies on them: lengths, offsets and header fields of
 // the templates, the team list, and the window pictures' key colour.
-#include "bytes.h"
-#include "dds.h"
-#include "dxt1.h"
-#include "fshlayout.h"
+#include "gameformats/byteblocks.h"
+#include "gameformats/dds.h"
+#include "gameformats/dxt1.h"
+#include "gameformats/fshlayout.h"
 #include "toolstest.h"
 
 #include <QImage>

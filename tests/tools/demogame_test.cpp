@@ -1,9 +1,9 @@
 // The demo game as the main program and the end-to-end tests rely on it: the game files' sizes and
 // patch records, both kit table layouts, kit textures in both archives and none for some teams,
 // and archives that the console tool lists cleanly.
-#include "bytes.h"
-#include "demoteams.h"
-#include "kitnames.h"
+#include "gameformats/byteblocks.h"
+#include "gameformats/demoteams.h"
+#include "gameformats/kitnames.h"
 #include "testhost.h"
 #include "toolstest.h"
 

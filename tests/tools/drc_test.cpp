@@ -1,6 +1,6 @@
 // drc.exe started as the preview starts it: in the game folder with the main program's command
 // line, on the offscreen platform. It finds the kit (or says it cannot) and ends cleanly when ended.
-#include "kitnames.h"
+#include "gameformats/kitnames.h"
 #include "toolstest.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 // The DXT1 chain as patcher builds it: a picture compressed whole gives the bytes of its blocks
 // compressed one by one (flat runs, edge blocks and repeats included), the worker threads do not
 // change a byte, and the box filter pairs an odd last row or column with itself.
-#include "dds.h"
-#include "dxt1.h"
+#include "gameformats/dds.h"
+#include "gameformats/dxt1.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The refinement of DXT1 end colours against libsquish's own blocks, both decoded by libsquish:
 // never a worse block, a better picture on smooth gradients, blocks with transparency untouched.
-#include "dxt1endpoints.h"
+#include "gameformats/dxt1endpoints.h"
 
 #include <squish.h>
 

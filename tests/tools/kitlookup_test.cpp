@@ -1,7 +1,7 @@
 // Where the renderer stand-in finds a kit: loose in the game folder first, then in the kit archives
 // of the data folder; names without regard to case.
-#include "bigfiles.h"
-#include "kitlookup.h"
+#include "gameformats/bigfiles.h"
+#include "gameformats/kitlookup.h"
 #include "testhost.h"
 #include "toolstest.h"
 

@@ -1,11 +1,11 @@
 // patcher and patcher2 as the kit workshop runs them: exact DDS lengths and header fields, colours
 // that survive compression exactly, the graft through a kit texture and back, and clear failures.
-#include "dds.h"
-#include "dxt1.h"
-#include "fshlayout.h"
+#include "gameformats/dds.h"
+#include "gameformats/dxt1.h"
+#include "gameformats/fshlayout.h"
+#include "gameformats/tga.h"
 #include "imagefixtures.h"
-#include "kitart.h"
-#include "tga.h"
+#include "kitart/kitart.h"
 #include "testhost.h"
 #include "toolstest.h"
 

@@ -1,6 +1,6 @@
 // The renderer stand-in's reading of the preview command line and of the script bytes.
-#include "kitnames.h"
-#include "rendererrequest.h"
+#include "gameformats/kitnames.h"
+#include "gameformats/rendererrequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Helpers of the stand-in program tests: files, scratch folders and running a program as a child.
 #pragma once
 
-#include "bytes.h"
+#include "gameformats/byteblocks.h"
 
 #include <string>
 #include <vector>

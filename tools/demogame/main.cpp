@@ -1,7 +1,7 @@
 // demogame DIR [--archive-mib N] [--kit-table-last]: writes the demo game under DIR and prints its
 // data folder.
 #include "gamefolder.h"
-#include "toolmain.h"
+#include "tools/toolmain.h"
 
 #include "host/host.h"
 

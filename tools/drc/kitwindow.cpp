@@ -2,6 +2,8 @@
 // proportions, centred between bars.
 #include "kitwindow.h"
 
+#include "gameformats/rendererrequest.h"
+
 #include <QPainter>
 
 KitWindow::KitWindow(QImage texture, QString caption, QString message)

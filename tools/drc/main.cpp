@@ -1,11 +1,11 @@
 // drc.exe: the game renderer's place on a machine without the game. Shows the kit texture its
 // command line names, titled with the view and kit class from the renderer script files, until it
 // is ended (window closed, or SIGTERM/SIGINT, which end it cleanly). Unknown arguments are ignored.
-#include "fshlayout.h"
-#include "kitart.h"
-#include "kitlookup.h"
+#include "gameformats/fshlayout.h"
+#include "gameformats/kitlookup.h"
+#include "gameformats/rendererrequest.h"
+#include "kitart/kitart.h"
 #include "kitwindow.h"
-#include "rendererrequest.h"
 
 #include "host/caseless.h"
 #include "host/host.h"

@@ -1,6 +1,6 @@
 // nardex1: the outside archive tool's place (extract, insert and rebuild BIG archive members).
-#include "archivetool.h"
-#include "toolmain.h"
+#include "gameformats/bigarchivetool.h"
+#include "tools/toolmain.h"
 
 int main(int argc, char** argv) {
     return kittools::runtool("nardex1", [&] { return kittools::nardex1(kittools::toolwords(argc, argv)); });

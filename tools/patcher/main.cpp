@@ -1,8 +1,8 @@
 // patcher -file NAME.bmp -dxt1: the texture tool's place. Turns a bitmap into a DXT1 DDS file with
 // its full mip chain, named after the bitmap, in the working folder.
-#include "dds.h"
-#include "kitbitmapfile.h"
-#include "toolmain.h"
+#include "gameformats/dds.h"
+#include "gameformats/kitbitmapfile.h"
+#include "tools/toolmain.h"
 
 #include <filesystem>
 

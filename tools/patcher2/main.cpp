@@ -1,8 +1,8 @@
 // patcher2 NAME.dds: the converter's place. Decodes the top level of a DXT1 DDS file and writes it as
 // "test.tga" (uncompressed 24-bit true colour) in the working folder.
-#include "dds.h"
-#include "tga.h"
-#include "toolmain.h"
+#include "gameformats/dds.h"
+#include "gameformats/tga.h"
+#include "tools/toolmain.h"
 
 int main(int argc, char** argv) {
     return kittools::runtool("patcher2", [&] {

@@ -1,0 +1,49 @@
+// BIG archive helpers.
+#include "gameformats/bigfiles.h"
+
+namespace kittools {
+
+namespace {
+
+class BufferSink : public nardex::PackSink {
+public:
+    void write(const void* data, std::size_t size) override {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+    }
+    Bytes bytes;
+};
+
+} // namespace
+
+nardex::packentry bigmember(std::string name, Bytes data) {
+    nardex::packentry e;
+    e.name = std::move(name);
+    e.size = data.size();
+    e.data = std::move(data);
+    return e;
+}
+
+bool memberdata(const nardex::packentry& member, nardex::PackSink& out) {
+    if (!member.data) return false;
+    out.write(member.data->data(), member.data->size());
+    return true;
+}
+
+Bytes bigbytes(const std::vector<nardex::packentry>& members) {
+    nardex::checkpackfits(nardex::packkind::bigf, members);
+    BufferSink sink;
+    nardex::writebigf(sink, members, memberdata);
+    return std::move(sink.bytes);
+}
+
+void writebigfile(const std::string& path, const std::vector<nardex::packentry>& members,
+                  const nardex::MemberBytes& bytes) {
+    nardex::checkpackfits(nardex::packkind::bigf, members);
+    nardex::ReplacementFile file(path);
+    ReplacementSink sink(file);
+    nardex::writebigf(sink, members, bytes);
+    file.commit();
+}
+
+} // namespace kittools

@@ -1,0 +1,23 @@
+// The kit bitmap a user hands `patcher`: read by the pack library's BMP reader with every form
+// that paint programs write, and made an opaque picture.
+#pragma once
+
+#include "gameformats/dxt1.h"
+
+#include <string>
+
+namespace kittools {
+
+// The picture in the file, alpha 255 everywhere (a bitmap's own alpha is not read); a ToolError
+// naming the file and the reason when it cannot be read.
+RgbaImage readkitbitmap(const std::string& path);
+
+struct BitmapSize {
+    int width = 0;
+    int height = 0;
+};
+// The size of the picture readkitbitmap gives, without making the opaque picture; the same
+// ToolError when the file cannot be read.
+BitmapSize kitbitmapsize(const std::string& path);
+
+} // namespace kittools

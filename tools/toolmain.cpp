@@ -1,0 +1,48 @@
+// One place where the stand-in programs turn failures into their message and exit status.
+#include "tools/toolmain.h"
+
+#include "host/host.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace kittools {
+
+int runtool(const char* name, const std::function<int()>& body) {
+    nardex::installsys();
+    try {
+        return body();
+    } catch (const ToolError& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.message.c_str());
+    } catch (const nardex::FatalError& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+    }
+    return 1;
+}
+
+} // namespace kittools
+
+namespace kittools {
+
+std::vector<std::string> toolwords(int argc, char** argv) {
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '\0') words.emplace_back(argv[i]);
+    return words;
+}
+
+void savewhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    nardex::ReplacementFile out(path);
+    out.write(bytes);
+    out.commit();
+}
+
+std::vector<std::uint8_t> loadwhole(const std::string& path) {
+    nardex::Buffer data;
+    if (!nardex::loadfile(path, data)) throw ToolError{"cannot read '" + path + "'"};
+    return data;
+}
+
+} // namespace kittools

@@ -43,6 +43,9 @@ private:
     // Runs a tool; false (with the step named) unless it ended with status 0, or when the user
     // ended the program meanwhile.
     bool tool(const ToolCommand& command, const QString& step);
+    // An extraction by nardex1 out of `archive`: its exit status tells an archive that cannot be
+    // read from one that lacks the member.
+    bool extract(const ToolCommand& command, const QString& archive, const QString& step);
     // Working files are scratch: written with checks but not flushed to disk, and removed at the end.
     bool copy(const QString& from, const QString& to);
     bool write(const QString& path, const QByteArray& bytes);
@@ -78,6 +81,19 @@ bool Import::tool(const ToolCommand& command, const QString& step) {
         return false;
     }
     return result.succeeded() || fail(step + QStringLiteral(" (") + toolFailure(result) + QLatin1Char(')'));
+}
+
+bool Import::extract(const ToolCommand& command, const QString& archive, const QString& step) {
+    const RunResult result = run_(command);
+    if (result.quitting) {
+        quitting_ = true;
+        return false;
+    }
+    if (result.succeeded()) return true;
+    if (result.status == RunResult::Status::Exited &&
+        ArchiveExtractStatus(result.exitCode) == ExtractStatus::Unreadable)
+        return fail(archive + QStringLiteral(" cannot be read: ") + toolReason(result));
+    return fail(step + QStringLiteral(" (") + toolReason(result) + QLatin1Char(')'));
 }
 
 bool Import::copy(const QString& from, const QString& to) {
@@ -134,11 +150,13 @@ bool Import::prepareWorkFolder() {
 bool Import::takeTeamPictures() {
     const QString pack = stem_ + QStringLiteral(".big");
     const QString fsh = stem_ + QStringLiteral(".fsh");
-    if (!tool(extractTeamPack(folder_, *request_.teamId), pack + QStringLiteral(" could not be taken out of kits.big")))
+    const QString kitsBig = QStringLiteral("kits.big");
+    if (!extract(extractTeamPack(folder_, *request_.teamId), kitsBig,
+                 pack + QStringLiteral(" could not be taken out of kits.big")))
         return false;
     if (!QFileInfo::exists(teamFile(QStringLiteral(".big")))) return fail(QStringLiteral("kits.big holds no ") + pack);
-    if (!tool(extractTeamPictures(folder_, *request_.teamId),
-              fsh + QStringLiteral(" could not be taken out of ") + pack))
+    if (!extract(extractTeamPictures(folder_, *request_.teamId), pack,
+                 fsh + QStringLiteral(" could not be taken out of ") + pack))
         return false;
     if (!readFile(teamFile(QStringLiteral(".fsh")), teamPictures_, pack + QStringLiteral(" holds no ") + fsh))
         return false;

@@ -254,6 +254,15 @@ TEST_F(MinikitImport, AFailedStepIsNamedAndKitsBigStaysAsItWas) {
     const QByteArray cutShort = lwtest::teamPictures(kitsBig(), 5).left(200000);
     const std::vector<Case> cases = {
         {"team without a pack in kits.big", 240, {}, "k240.big could not be taken out of kits.big"},
+        {"kits.big cut short", 5,
+         on("/e", 1,
+            [&](const ToolRun& run) {
+                lwtest::writeAll(kitsBig(), original.left(original.size() / 2));
+                const RunResult result = runTool({run.program, run.args, run.folder});
+                lwtest::writeAll(kitsBig(), original);
+                return result;
+            }),
+         "kits.big cannot be read: couldn't scan packfile 'kits.big'"},
         {"extraction reports success but leaves nothing", 5, on("/e", 1, [](const ToolRun&) { return exited(0); }),
          "kits.big holds no k5.big"},
         {"picture collection cut short", 5,

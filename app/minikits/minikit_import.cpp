@@ -59,6 +59,7 @@ private:
     bool prepareWorkFolder();
     bool takeTeamPictures();
     bool writeKitPictures();
+    bool keepOtherPictures();
     bool buildTeamPack();
     bool putTeamPackBack();
 
@@ -68,6 +69,7 @@ private:
     const QString work_;
     QString stem_;
     QString failure_;
+    QString refusal_; // the bitmap cannot be a kit picture: said as it stands
     bool quitting_ = false;
     QByteArray template_;
     QByteArray teamPictures_;
@@ -122,15 +124,27 @@ void Import::removeWorkingFiles() const {
 }
 
 // The picked bitmap replaces camiseta.bmp when it can be read and differs; the import needs a
-// readable one.
+// readable one of a kit picture's size. A bitmap of another size is refused before anything is
+// copied.
 bool Import::takeBitmap() {
     const QString camiseta = minikitBitmapFile();
-    if (!request_.bitmapPath.isEmpty() && readablePicture(request_.bitmapPath) &&
-        readWhole(request_.bitmapPath) != readWhole(camiseta)) {
+    const bool picked = !request_.bitmapPath.isEmpty() && readablePicture(request_.bitmapPath);
+    const QString bitmap = picked ? request_.bitmapPath : camiseta;
+    if (!readablePicture(bitmap)) return false; // no step failed: there is nothing to import
+    if (const QSize size = QImageReader(bitmap).size(); size != QSize(pictureWidth, pictureHeight)) {
+        refusal_ = QStringLiteral("A minikit bitmap must be %1x%2 pixels; %3 is %4x%5.")
+                       .arg(pictureWidth)
+                       .arg(pictureHeight)
+                       .arg(QFileInfo(bitmap).fileName())
+                       .arg(size.width())
+                       .arg(size.height());
+        return false;
+    }
+    if (picked && readWhole(request_.bitmapPath) != readWhole(camiseta)) {
         const QString why = copyWhole(request_.bitmapPath, camiseta);
         if (!why.isEmpty()) return fail(why);
     }
-    return readablePicture(camiseta); // no step failed: there is nothing to import
+    return true;
 }
 
 // Fresh copies of the two templates: the shipped ones are never changed.
@@ -189,6 +203,7 @@ bool Import::buildTeamPack() {
                   QStringLiteral("nardex could not put kit picture %1 into kit.fsh").arg(n)))
             return false;
     }
+    if (!keepOtherPictures()) return false;
     QStringList members{QStringLiteral(".fsh")};
     if (!copy(workFile(QStringLiteral("kit.fsh")), teamFile(QStringLiteral(".fsh")))) return false;
     for (const QString& extension : layoutExtensions) {
@@ -203,6 +218,21 @@ bool Import::buildTeamPack() {
         if (!tool(updateTeamPack(folder_, *request_.teamId, extension), step)) return false;
     }
     return true;
+}
+
+// The pictures not chosen went through a 24-bit bitmap, which loses their transparency: their
+// records go back into kit.fsh as the team's collection holds them.
+bool Import::keepOtherPictures() {
+    const QString kitFsh = workFile(QStringLiteral("kit.fsh"));
+    QByteArray rebuilt;
+    if (!readFile(kitFsh, rebuilt, QStringLiteral("the rebuilt kit.fsh could not be read"))) return false;
+    for (int n = 1; n <= pictures_.count; ++n) {
+        if (n == request_.kitChoice + 1) continue;
+        rebuilt = withTeamPicture(rebuilt, kitPictureName(n).toLatin1(), teamPictures_, pictures_, n);
+        if (rebuilt.isEmpty())
+            return fail(QStringLiteral("kit picture %1 could not be put back into kit.fsh as the team had it").arg(n));
+    }
+    return write(kitFsh, rebuilt);
 }
 
 bool Import::putTeamPackBack() {
@@ -221,6 +251,7 @@ MinikitOutcome Import::go() {
     if (!request_.teamId) return refusal(noTeamText);
     if (request_.kitChoice < 0 || request_.kitChoice >= kitPictureCount) return refusal(noKitText);
     bool done = takeBitmap();
+    if (!refusal_.isEmpty()) return refusal(refusal_);
     if (!done && failure_.isEmpty()) return refusal(noBitmapText);
     if (done) {
         stem_ = teamStem(*request_.teamId);

@@ -131,7 +131,10 @@ bool Import::takeBitmap() {
     const bool picked = !request_.bitmapPath.isEmpty() && readablePicture(request_.bitmapPath);
     const QString bitmap = picked ? request_.bitmapPath : camiseta;
     if (!readablePicture(bitmap)) return false; // no step failed: there is nothing to import
-    if (const QSize size = QImageReader(bitmap).size(); size != QSize(pictureWidth, pictureHeight)) {
+    QImageReader reader(bitmap);
+    // Formats that cannot tell their size without decoding are decoded.
+    if (const QSize size = reader.size().isValid() ? reader.size() : reader.read().size();
+        size != QSize(pictureWidth, pictureHeight)) {
         refusal_ = QStringLiteral("A minikit bitmap must be %1x%2 pixels; %3 is %4x%5.")
                        .arg(pictureWidth)
                        .arg(pictureHeight)

@@ -1,6 +1,7 @@
 // nardex1's commands. Members are streamed between files; an archive is never held whole.
 #include "gameformats/bigarchivetool.h"
 
+#include "gameformats/archivestatus.h"
 #include "containers/packedit.h"
 #include "gameformats/bigfiles.h"
 #include "host/host.h"
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace kittools {
 
@@ -17,20 +19,28 @@ bool isoption(const std::string& word, const char* option) {
     return word.size() == 2 && word[0] == '/' && std::tolower(static_cast<unsigned char>(word[1])) == option[1];
 }
 
+// Reading the archive and writing the file fail apart: only the first answers "unreadable".
 int extract(const std::string& archive, const std::string& entry, const std::string& file) {
-    auto pack = nardex::PackEdit::open(archive);
-    if (!pack) return 1; // the pack library printed why
+    std::optional<nardex::PackEdit> pack;
+    try {
+        pack = nardex::PackEdit::open(archive);
+    } catch (const nardex::FatalError& e) {
+        nardex::printmsg("%s\n", e.what());
+    }
+    if (!pack) return archivestatus::unreadable; // the line printed says why
     const nardex::packentry* member = pack->find(entry, nardex::NameMatch::slashesalike);
     if (!member || member->deleted) {
         nardex::printmsg("'%s' holds no entry '%s'\n", archive.c_str(), entry.c_str());
-        return 1;
+        return archivestatus::noentry;
     }
     nardex::ReplacementFile out(file);
     ReplacementSink sink(out);
-    if (!pack->copymember(*member, sink))
-        nardex::fatalerror("couldn't read entry '%s' of '%s'", entry.c_str(), archive.c_str());
+    if (!pack->copymember(*member, sink)) {
+        nardex::printmsg("couldn't read entry '%s' of '%s'\n", entry.c_str(), archive.c_str());
+        return archivestatus::unreadable;
+    }
     out.commit();
-    return 0;
+    return archivestatus::done;
 }
 
 int insert(const std::string& archive, const std::string& entry, const std::string& file, bool create) {
@@ -105,7 +115,7 @@ int nardex1(const std::vector<std::string>& words) {
         return insert(words[1], words[2], words[3], words.size() == 5);
     if (words.size() == 2 && isoption(words[0], "/r")) return rebuild(words[1]);
     nardex::printmsg("usage: nardex1 /e ARCHIVE ENTRY FILE | /i ARCHIVE ENTRY FILE [/c] | /r ARCHIVE\n");
-    return 2;
+    return archivestatus::usage;
 }
 
 } // namespace kittools

@@ -50,6 +50,13 @@ KitTableChange insertKitRecord(std::span<const std::uint8_t> database, std::span
     const FifaDbHeader header = FifaDbHeader::read(bytes);
     const std::size_t table = header.kittable;
     const std::size_t next = header.nexttable;
+    // No table may start inside the header: a record written there would overwrite the offsets.
+    if (table < FifaDbHeader::size)
+        return refuse("fifa.db's kit table (offset " + number(table) + ") starts inside its " +
+                      number(FifaDbHeader::size) + "-byte header");
+    if (next < FifaDbHeader::size)
+        return refuse("fifa.db's next table (offset " + number(next) + ") starts inside its " +
+                      number(FifaDbHeader::size) + "-byte header");
     const bool lastTable = table > next;
     const std::size_t tableEnd = lastTable ? length : next;
     if (tableEnd > length || table + firstRecordAt > tableEnd)

@@ -1,6 +1,8 @@
 // Command lines of the archive tool.
 #include "core/archivetool.h"
 
+#include "gameformats/archivestatus.h"
+
 namespace lw {
 
 namespace {
@@ -10,6 +12,15 @@ const QString archiveTool = QStringLiteral("nardex1");
 ToolCommand ArchiveExtractCommand(const QString& folder, const QString& archive, const QString& entry,
                                   const QString& file) {
     return {archiveTool, {QStringLiteral("/e"), archive, entry, file}, folder};
+}
+
+ExtractStatus ArchiveExtractStatus(int exitCode) {
+    switch (exitCode) {
+    case kittools::archivestatus::done: return ExtractStatus::Extracted;
+    case kittools::archivestatus::noentry: return ExtractStatus::NoEntry;
+    case kittools::archivestatus::unreadable: return ExtractStatus::Unreadable;
+    default: return ExtractStatus::Failed;
+    }
 }
 
 ToolCommand ArchiveInsertCommand(const QString& folder, const QString& archive, const QString& entry,

@@ -15,8 +15,17 @@ struct ToolCommand {
 };
 
 // "nardex1 /e ARCHIVE ENTRY FILE": writes the entry's bytes to FILE; no file when the entry is missing.
+// The exit status alone tells the outcomes apart.
 ToolCommand ArchiveExtractCommand(const QString& folder, const QString& archive, const QString& entry,
                                   const QString& file);
+enum class ExtractStatus {
+    Extracted,  // the file holds the entry's bytes
+    NoEntry,    // the archive was read and holds no such entry
+    Unreadable, // the archive cannot be opened or read
+    Failed,     // anything else (the file could not be written)
+};
+ExtractStatus ArchiveExtractStatus(int exitCode);
+
 // "nardex1 /i ARCHIVE ENTRY FILE /c": stores FILE's bytes as the entry, adding it when missing.
 ToolCommand ArchiveInsertCommand(const QString& folder, const QString& archive, const QString& entry,
                                  const QString& file);

@@ -5,6 +5,7 @@
 #include "shpi/shpifile.h"
 
 #include <cstring>
+#include <optional>
 
 namespace lw::minikit {
 
@@ -17,6 +18,7 @@ using nardex::ShpiFileHeader;
 static_assert(entryCountAt == ShpiFileHeader::countat);
 static_assert(firstOffsetAt == ShpiDirEntry::at(0) + ShpiDirEntry::offsetat);
 static_assert(templateRecordAt == ShpiDirEntry::at(1));
+static_assert(pictureWidth == kittools::fsh::minikitwidth && pictureHeight == kittools::fsh::minikitheight);
 static_assert(pictureStride == kittools::fsh::minikitstride);
 static_assert(pictureRecordSize == kittools::fsh::minikitrecordsize);
 
@@ -70,6 +72,32 @@ QByteArray withKitPicture(QByteArray minikitTemplate, const QByteArray& teamFsh,
         return QByteArray();
     std::memcpy(minikitTemplate.data() + templateRecordAt, teamFsh.constData() + from, pictureRecordSize);
     return minikitTemplate;
+}
+
+QByteArray withTeamPicture(QByteArray kitFsh, const QByteArray& name, const QByteArray& teamFsh,
+                           const KitPictures& pictures, int n) {
+    if (n < 1 || n > pictures.count || !holdsPicture(teamFsh.size(), pictures.first, n) || !isCollection(kitFsh))
+        return QByteArray();
+    const nardex::ByteReader bytes = bytesOf(kitFsh);
+    const quint64 size = quint64(kitFsh.size());
+    // The image's record runs to the nearest record after it, or to the end of the file.
+    std::optional<quint64> at;
+    quint64 end = size;
+    const quint64 count = entryCount(kitFsh);
+    for (quint64 i = 0; i < count && bytes.has(ShpiDirEntry::at(i), ShpiDirEntry::size); ++i) {
+        const ShpiDirEntry entry = ShpiDirEntry::read(bytes.from(ShpiDirEntry::at(i)));
+        if (entry.name == name.toStdString() && !at) at = entry.offset;
+    }
+    if (!at || *at >= size) return QByteArray();
+    for (quint64 i = 0; i < count && bytes.has(ShpiDirEntry::at(i), ShpiDirEntry::size); ++i) {
+        const quint64 offset = ShpiDirEntry::read(bytes.from(ShpiDirEntry::at(i))).offset;
+        if (offset > *at && offset < end) end = offset;
+    }
+    const qsizetype from = pictures.first + (n - 1) * pictureStride;
+    const qsizetype room = qMin(qsizetype(end - *at), qMin(pictureStride, teamFsh.size() - from));
+    if (room < pictureRecordSize) return QByteArray();
+    std::memcpy(kitFsh.data() + *at, teamFsh.constData() + from, std::size_t(room));
+    return kitFsh;
 }
 
 } // namespace lw::minikit

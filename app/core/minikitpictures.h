@@ -1,6 +1,7 @@
-// Where a team's kit pictures lie in its picture collection k<id>.fsh, and the one-picture
-// template minikit.fsh with one of those pictures copied in, so nardex can write it as a bitmap.
-// Pure functions over the file bytes.
+// Where a team's kit pictures lie in its picture collection k<id>.fsh, the one-picture template
+// minikit.fsh with one of those pictures copied in, so nardex can write it as a bitmap, and the
+// rebuilt kit.fsh with a picture's record put back as the team's collection holds it. Pure
+// functions over the file bytes.
 #pragma once
 
 #include <QByteArray>
@@ -8,6 +9,8 @@
 
 namespace lw::minikit {
 
+constexpr int pictureWidth = 128; // every kit picture, and so the user's bitmap, is 128x256
+constexpr int pictureHeight = 256;
 constexpr qsizetype entryCountAt = 8;           // SHPI header: number of directory entries
 constexpr qsizetype firstOffsetAt = 20;         // first directory entry: offset of its record
 constexpr qsizetype pictureStride = 131200;     // the team's records follow each other this far apart
@@ -32,5 +35,12 @@ QString checkMinikitTemplate(const QByteArray& minikitTemplate);
 // n (1..3) of `pictures`; every other byte and the length stay. Empty when `pictures` (from
 // findKitPictures(teamFsh)) has no picture n or the template is too short.
 QByteArray withKitPicture(QByteArray minikitTemplate, const QByteArray& teamFsh, const KitPictures& pictures, int n);
+
+// `kitFsh` with the record of its image `name` replaced by the bytes of kit picture n (1..3) of
+// `pictures` in `teamFsh`, over the room both records have (up to the next record or the end of
+// either file), which must hold a whole picture record; every other byte and the length stay.
+// Empty when kit.fsh has no such image or either record is too short.
+QByteArray withTeamPicture(QByteArray kitFsh, const QByteArray& name, const QByteArray& teamFsh,
+                           const KitPictures& pictures, int n);
 
 } // namespace lw::minikit

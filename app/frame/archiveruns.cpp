@@ -23,6 +23,13 @@ QString toolFailure(const RunResult& run) {
     return run.exitCode == 0 ? QString() : QStringLiteral("%1 ended with status %2").arg(name).arg(run.exitCode);
 }
 
+QString toolReason(const RunResult& run) {
+    const QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (const QString reason = line->trimmed(); !reason.isEmpty()) return reason;
+    return toolFailure(run);
+}
+
 QString archiveInFolder(const QString& folder, const QString& archive) {
     return QDir(folder).relativeFilePath(resolvePath(folder, archive));
 }
@@ -48,10 +55,24 @@ ExtractResult extractFromArchive(const QString& folder, const QString& archive, 
     }
     result.file = QDir(folder).filePath(file);
     result.run = runTool(ArchiveExtractCommand(folder, archiveName, entry, file));
-    // A missing entry ends the tool with a non-zero status; only a run that did not happen
-    // leaves the question open.
-    if (result.run.status != RunResult::Status::Exited) result.error = toolFailure(result.run);
-    result.present = result.error.isEmpty() && QFileInfo(result.file).isFile();
+    if (result.run.status != RunResult::Status::Exited) {
+        result.error = toolFailure(result.run);
+        return result;
+    }
+    switch (ArchiveExtractStatus(result.run.exitCode)) {
+    case ExtractStatus::Extracted:
+        result.present = QFileInfo(result.file).isFile();
+        if (!result.present) result.error = QStringLiteral("nardex1 wrote no %1").arg(file);
+        break;
+    case ExtractStatus::NoEntry: break;
+    case ExtractStatus::Unreadable:
+        result.unreadable = true;
+        result.error = QStringLiteral("%1 cannot be read: %2").arg(archive, toolReason(result.run));
+        break;
+    case ExtractStatus::Failed:
+        result.error = QStringLiteral("%1 (%2)").arg(toolFailure(result.run), toolReason(result.run));
+        break;
+    }
     return result;
 }
 

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <cstdio>
+#include <utility>
+
 namespace lw {
 
 namespace {
@@ -26,6 +29,9 @@ void quitSoon() {
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
+// How much of a program's output is kept for its result: enough for its last lines.
+constexpr qsizetype keptOutput = 4096;
+
 RunResult runAndWait(const QString& program, const QStringList& args, const QString& workingFolder) {
     RunResult result;
     result.program = programFile(program);
@@ -33,8 +39,20 @@ RunResult runAndWait(const QString& program, const QStringList& args, const QStr
     process.setProgram(result.program);
     process.setArguments(args);
     process.setWorkingDirectory(workingFolder);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    // The output still reaches ours as it comes; its end is kept to say why a run failed.
+    QByteArray output;
+    const auto pass = [&] {
+        for (auto [bytes, to] :
+             {std::pair{process.readAllStandardOutput(), stdout}, std::pair{process.readAllStandardError(), stderr}}) {
+            if (bytes.isEmpty()) continue;
+            std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to);
+            std::fflush(to);
+            output = (output + bytes).right(keptOutput);
+        }
+    };
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, pass);
+    QObject::connect(&process, &QProcess::readyReadStandardError, pass);
 
     QEventLoop loop;
     bool failedToStart = false;
@@ -54,6 +72,8 @@ RunResult runAndWait(const QString& program, const QStringList& args, const QStr
         if (!failedToStart && process.state() != QProcess::NotRunning) process.waitForFinished(-1);
         --waitDepth;
     }
+    pass();
+    result.output = QString::fromLocal8Bit(output);
     if (failedToStart) {
         result.status = RunResult::Status::FailedToStart;
         result.error = process.errorString();

@@ -19,6 +19,7 @@ struct RunResult {
     int exitCode = -1; // meaningful for Exited
     QString program;   // the resolved program path
     QString error;     // why it failed to start or crashed
+    QString output;    // the end of what it printed (a few KiB at most), where a tool says why it failed
     // "End Program" was asked for while this (or an outer) run waited: the job must take no
     // further step; the program ends once the outermost wait has returned.
     bool quitting = false;
@@ -28,7 +29,7 @@ struct RunResult {
 };
 
 // Runs `program` (a bare name is the copy in the program folder, see programFile) with `args`
-// in `workingFolder` and returns when it has ended. Output goes to our own stdout/stderr.
+// in `workingFolder` and returns when it has ended. Output goes on to our own stdout/stderr.
 RunResult ejecutar(const QString& program, const QStringList& args, const QString& workingFolder);
 // The same, for the renderer.
 RunResult lanzar(const QString& program, const QStringList& args, const QString& workingFolder);

@@ -43,6 +43,9 @@ private:
     // Runs a tool; false (with the step named) unless it ended with status 0, or when the user
     // ended the program meanwhile.
     bool tool(const ToolCommand& command, const QString& step);
+    // An extraction by nardex1 out of `archive`: its exit status tells an archive that cannot be
+    // read from one that lacks the member.
+    bool extract(const ToolCommand& command, const QString& archive, const QString& step);
     // Working files are scratch: written with checks but not flushed to disk, and removed at the end.
     bool copy(const QString& from, const QString& to);
     bool write(const QString& path, const QByteArray& bytes);
@@ -56,6 +59,7 @@ private:
     bool prepareWorkFolder();
     bool takeTeamPictures();
     bool writeKitPictures();
+    bool keepOtherPictures();
     bool buildTeamPack();
     bool putTeamPackBack();
 
@@ -65,6 +69,7 @@ private:
     const QString work_;
     QString stem_;
     QString failure_;
+    QString refusal_; // the bitmap cannot be a kit picture: said as it stands
     bool quitting_ = false;
     QByteArray template_;
     QByteArray teamPictures_;
@@ -78,6 +83,19 @@ bool Import::tool(const ToolCommand& command, const QString& step) {
         return false;
     }
     return result.succeeded() || fail(step + QStringLiteral(" (") + toolFailure(result) + QLatin1Char(')'));
+}
+
+bool Import::extract(const ToolCommand& command, const QString& archive, const QString& step) {
+    const RunResult result = run_(command);
+    if (result.quitting) {
+        quitting_ = true;
+        return false;
+    }
+    if (result.succeeded()) return true;
+    if (result.status == RunResult::Status::Exited &&
+        ArchiveExtractStatus(result.exitCode) == ExtractStatus::Unreadable)
+        return fail(archive + QStringLiteral(" cannot be read: ") + toolReason(result));
+    return fail(step + QStringLiteral(" (") + toolReason(result) + QLatin1Char(')'));
 }
 
 bool Import::copy(const QString& from, const QString& to) {
@@ -106,15 +124,30 @@ void Import::removeWorkingFiles() const {
 }
 
 // The picked bitmap replaces camiseta.bmp when it can be read and differs; the import needs a
-// readable one.
+// readable one of a kit picture's size. A bitmap of another size is refused before anything is
+// copied.
 bool Import::takeBitmap() {
     const QString camiseta = minikitBitmapFile();
-    if (!request_.bitmapPath.isEmpty() && readablePicture(request_.bitmapPath) &&
-        readWhole(request_.bitmapPath) != readWhole(camiseta)) {
+    const bool picked = !request_.bitmapPath.isEmpty() && readablePicture(request_.bitmapPath);
+    const QString bitmap = picked ? request_.bitmapPath : camiseta;
+    if (!readablePicture(bitmap)) return false; // no step failed: there is nothing to import
+    QImageReader reader(bitmap);
+    // Formats that cannot tell their size without decoding are decoded.
+    if (const QSize size = reader.size().isValid() ? reader.size() : reader.read().size();
+        size != QSize(pictureWidth, pictureHeight)) {
+        refusal_ = QStringLiteral("A minikit bitmap must be %1x%2 pixels; %3 is %4x%5.")
+                       .arg(pictureWidth)
+                       .arg(pictureHeight)
+                       .arg(QFileInfo(bitmap).fileName())
+                       .arg(size.width())
+                       .arg(size.height());
+        return false;
+    }
+    if (picked && readWhole(request_.bitmapPath) != readWhole(camiseta)) {
         const QString why = copyWhole(request_.bitmapPath, camiseta);
         if (!why.isEmpty()) return fail(why);
     }
-    return readablePicture(camiseta); // no step failed: there is nothing to import
+    return true;
 }
 
 // Fresh copies of the two templates: the shipped ones are never changed.
@@ -134,11 +167,13 @@ bool Import::prepareWorkFolder() {
 bool Import::takeTeamPictures() {
     const QString pack = stem_ + QStringLiteral(".big");
     const QString fsh = stem_ + QStringLiteral(".fsh");
-    if (!tool(extractTeamPack(folder_, *request_.teamId), pack + QStringLiteral(" could not be taken out of kits.big")))
+    const QString kitsBig = QStringLiteral("kits.big");
+    if (!extract(extractTeamPack(folder_, *request_.teamId), kitsBig,
+                 pack + QStringLiteral(" could not be taken out of kits.big")))
         return false;
     if (!QFileInfo::exists(teamFile(QStringLiteral(".big")))) return fail(QStringLiteral("kits.big holds no ") + pack);
-    if (!tool(extractTeamPictures(folder_, *request_.teamId),
-              fsh + QStringLiteral(" could not be taken out of ") + pack))
+    if (!extract(extractTeamPictures(folder_, *request_.teamId), pack,
+                 fsh + QStringLiteral(" could not be taken out of ") + pack))
         return false;
     if (!readFile(teamFile(QStringLiteral(".fsh")), teamPictures_, pack + QStringLiteral(" holds no ") + fsh))
         return false;
@@ -171,6 +206,7 @@ bool Import::buildTeamPack() {
                   QStringLiteral("nardex could not put kit picture %1 into kit.fsh").arg(n)))
             return false;
     }
+    if (!keepOtherPictures()) return false;
     QStringList members{QStringLiteral(".fsh")};
     if (!copy(workFile(QStringLiteral("kit.fsh")), teamFile(QStringLiteral(".fsh")))) return false;
     for (const QString& extension : layoutExtensions) {
@@ -185,6 +221,21 @@ bool Import::buildTeamPack() {
         if (!tool(updateTeamPack(folder_, *request_.teamId, extension), step)) return false;
     }
     return true;
+}
+
+// The pictures not chosen went through a 24-bit bitmap, which loses their transparency: their
+// records go back into kit.fsh as the team's collection holds them.
+bool Import::keepOtherPictures() {
+    const QString kitFsh = workFile(QStringLiteral("kit.fsh"));
+    QByteArray rebuilt;
+    if (!readFile(kitFsh, rebuilt, QStringLiteral("the rebuilt kit.fsh could not be read"))) return false;
+    for (int n = 1; n <= pictures_.count; ++n) {
+        if (n == request_.kitChoice + 1) continue;
+        rebuilt = withTeamPicture(rebuilt, kitPictureName(n).toLatin1(), teamPictures_, pictures_, n);
+        if (rebuilt.isEmpty())
+            return fail(QStringLiteral("kit picture %1 could not be put back into kit.fsh as the team had it").arg(n));
+    }
+    return write(kitFsh, rebuilt);
 }
 
 bool Import::putTeamPackBack() {
@@ -203,6 +254,7 @@ MinikitOutcome Import::go() {
     if (!request_.teamId) return refusal(noTeamText);
     if (request_.kitChoice < 0 || request_.kitChoice >= kitPictureCount) return refusal(noKitText);
     bool done = takeBitmap();
+    if (!refusal_.isEmpty()) return refusal(refusal_);
     if (!done && failure_.isEmpty()) return refusal(noBitmapText);
     if (done) {
         stem_ = teamStem(*request_.teamId);

@@ -1,8 +1,9 @@
 // The minikit import: the user's bitmap becomes one of a team's kit pictures inside gui\kits\kits.big.
 // nardex1 takes the team's pack out of kits.big and its picture collection out of the pack, nardex
 // writes each kit picture as a bitmap and builds the new collection from a fresh copy of the
-// template kit.fsh, and the pack goes back into kits.big. Every run is checked; a failure names its
-// step and leaves kits.big as it was. No window: tools are started through a runner.
+// template kit.fsh, the records of the pictures not chosen are put back as the team had them, and
+// the pack goes back into kits.big. Every run is checked; a failure names its step and leaves
+// kits.big as it was. No window: tools are started through a runner.
 #pragma once
 
 #include "core/archivetool.h"

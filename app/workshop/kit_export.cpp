@@ -51,10 +51,15 @@ void Form5::Command31_Click() {
     };
 
     const QString folder = programFolder();
-    const auto holds = [&folder](const QString& bigFile, const QString& textureFile) {
-        return extractFromArchive(folder, bigFile, textureFile, textureFile).present;
+    // Asked only for team 30: the extraction itself tells whether the archive holds the kit.
+    QString damaged;
+    const auto holds = [&](const QString& bigFile, const QString& textureFile) {
+        const ExtractResult found = extractFromArchive(folder, bigFile, textureFile, textureFile);
+        if (found.unreadable && damaged.isEmpty()) damaged = found.error;
+        return found.present;
     };
     const KitTargetResult target = kitTarget(KitCaller::Export, holds);
+    if (!damaged.isEmpty()) return fail(damaged + QLatin1Char('.'));
     if (!target.target) {
         dialogs().MsgBox(this, target.refusal, MsgButtons::Ok, MsgIcon::Information);
         return;
@@ -67,6 +72,7 @@ void Form5::Command31_Click() {
     CmdLine = QStringLiteral("nardex1 /e %1 %2 %2").arg(BigFile, TextureFile);
     const ExtractResult extracted = extractFromArchive(folder, BigFile, TextureFile, TextureFile);
     if (extracted.run.quitting) return;
+    if (extracted.unreadable) return fail(extracted.error + QLatin1Char('.'));
     if (!extracted.error.isEmpty() && QFileInfo::exists(resolvePath(folder, BigFile))) {
         fail(QStringLiteral("The kit could not be taken out of %1: %2").arg(BigFile, extracted.error));
         return;

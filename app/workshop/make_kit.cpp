@@ -1,9 +1,9 @@
 // MAKE A KIT (Command30): the kit bitmap becomes the game's kit texture. The kit target is taken
-// once at the start; the archive tool's extraction tells whether the archive holds the kit. The
-// bitmap goes through `patcher` to a DXT1 DDS, the DDS into the FSH template, and the texture
-// either into the archive (rebuilt when its size class changes or "Force rebuild" is ticked) or
-// loose into the game folder with a kit record in `cmn\fifa.db`. Every step is judged; a failed
-// one is named and the job ends with the game's files as they were.
+// once at the start; the exit status of the archive tool's extraction tells whether the archive
+// holds the kit or cannot be read. The bitmap goes through `patcher` to a DXT1 DDS, the DDS into
+// the FSH template, and the texture either into the archive (rebuilt when its size class changes
+// or "Force rebuild" is ticked) or loose into the game folder with a kit record in `cmn\fifa.db`.
+// Every step is judged; a failed one is named and the job ends with the game's files as they were.
 #include "workshop/main_window.h"
 
 #include "core/archivetool.h"
@@ -87,10 +87,17 @@ void Form5::Command30_Click() {
     const KitChoice choice = kitChoice();
     const bool forceRebuild = Check3->isChecked();
     DisabledControls disabled(jobControls());
-    QString holdsError;
+    const QString untouched = QStringLiteral(" The game's files were left as they were.");
+    // An archive that cannot be read is named as such; it does not count as lacking the kit.
+    const auto lookupFailed = [&](const ExtractResult& found, const QString& where) {
+        fail((found.unreadable ? found.error + QLatin1Char('.')
+                               : QStringLiteral("Looking for the kit in %1 failed: %2.").arg(where, found.error)) +
+             untouched);
+    };
+    std::optional<ExtractResult> holdsFailed;
     const auto holds = [&](const QString& bigFile, const QString& texture) {
         const ExtractResult found = extractFromArchive(folder, bigFile, texture, texture);
-        if (!found.error.isEmpty()) holdsError = found.error;
+        if (!found.error.isEmpty()) holdsFailed = found;
         return found.present;
     };
     const KitTargetResult selected = kitTarget(KitCaller::MakeKit, holds);
@@ -99,18 +106,18 @@ void Form5::Command30_Click() {
         return;
     }
     if (quitPending()) return;
-    if (!holdsError.isEmpty()) {
-        fail(QStringLiteral("Looking for the kit in the archives failed: %1.").arg(holdsError));
+    if (holdsFailed) {
+        lookupFailed(*holdsFailed, QStringLiteral("the archives"));
         return;
     }
     const QString bigFile = selected.target->bigFile;
     const QString texture = selected.target->textureFile;
 
-    // Is the kit inside the archive? The extraction answers, and leaves the old texture here.
+    // Is the kit inside the archive? The extraction's status answers, and leaves the old texture here.
     const ExtractResult extracted = extractFromArchive(folder, bigFile, texture, texture);
     if (extracted.run.quitting) return;
     if (!extracted.error.isEmpty()) {
-        fail(QStringLiteral("Looking for the kit in %1 failed: %2.").arg(bigFile, extracted.error));
+        lookupFailed(extracted, bigFile);
         return;
     }
     const bool inArchive = extracted.present;
@@ -146,7 +153,6 @@ void Form5::Command30_Click() {
     const std::unique_ptr<Form7> busy = std::make_unique<Form7>(this);
     busy->placeOver(this);
     busy->show();
-    const QString untouched = QStringLiteral(" The game's files were left as they were.");
 
     if (picked) {
         if (const QString error = copyKitBitmap(bitmapPath); !error.isEmpty()) {

@@ -1,7 +1,8 @@
-// The kit preview: the four view buttons write their view into the renderer script, then the
-// kit of the current choice is taken out of its archive when needed, its class written into the
-// other script, and the renderer started in the game folder until the key watch or "End
-// Program" ends it. One preview at a time, and none while another kit job runs.
+// The kit preview: the kit of the current choice is taken out of its archive when needed, the view
+// button's view written into the renderer script, the kit's class into the other, and the
+// renderer started in the game folder until the key watch or "End Program" ends it. An archive
+// that cannot be read stops it before either script is written. One preview at a time, and none
+// while another kit job runs.
 #include "workshop/main_window.h"
 
 #include "core/drccommandline.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+
+#include <optional>
 
 namespace lw {
 
@@ -68,26 +71,35 @@ void Form5::ViewButton(int view) {
                          MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    const QString kitClassScript = programPath(QLatin1String(rendererscript::kitClassFile));
-    QString failed = rendererscript::checkScript(kitClassScript, rendererscript::kitClassOffsets);
+    QString failed =
+        rendererscript::checkScript(programPath(QLatin1String(rendererscript::viewFile)), rendererscript::viewOffsets);
     if (failed.isEmpty())
-        failed = rendererscript::writeScriptBytes(programPath(QLatin1String(rendererscript::viewFile)),
-                                                  rendererscript::viewOffsets, static_cast<quint8>(view));
+        failed = rendererscript::checkScript(programPath(QLatin1String(rendererscript::kitClassFile)),
+                                             rendererscript::kitClassOffsets);
     if (!failed.isEmpty()) {
         dialogs().MsgBox(this, failed, MsgButtons::Ok, MsgIcon::Exclamation);
         return;
     }
-    PreviewKit();
+    PreviewKit(view);
 }
 
-void Form5::PreviewKit() {
+void Form5::PreviewKit(int view) {
     const KitChoice choice = kitChoice();
     const QString folder = programFolder();
+    const auto reportUnreadable = [this](const ExtractResult& extracted) {
+        if (extracted.unreadable)
+            dialogs().MsgBox(this, extracted.error + QLatin1Char('.'), MsgButtons::Ok, MsgIcon::Exclamation);
+        return extracted.unreadable;
+    };
     // Asked only for team 30: the extraction itself tells whether the archive holds the kit.
-    const auto holds = [&folder](const QString& bigFile, const QString& textureFile) {
-        return extractFromArchive(folder, bigFile, textureFile, textureFile).present;
+    std::optional<ExtractResult> damaged;
+    const auto holds = [&](const QString& bigFile, const QString& textureFile) {
+        const ExtractResult found = extractFromArchive(folder, bigFile, textureFile, textureFile);
+        if (found.unreadable && !damaged) damaged = found;
+        return found.present;
     };
     const KitTargetResult target = kitTarget(KitCaller::Preview, holds);
+    if (damaged && reportUnreadable(*damaged)) return;
     if (!target.target) {
         dialogs().MsgBox(this, target.refusal, MsgButtons::Ok, MsgIcon::Information);
         return;
@@ -99,7 +111,13 @@ void Form5::PreviewKit() {
     if (!QFileInfo::exists(programPath(TextureFile))) {
         CmdLine = QStringLiteral("nardex1 /e %1 %2 %2").arg(BigFile, TextureFile);
         const ExtractResult extracted = extractFromArchive(folder, BigFile, TextureFile, TextureFile);
-        if (extracted.run.quitting) return;
+        if (extracted.run.quitting || reportUnreadable(extracted)) return;
+    }
+    if (const QString failed = rendererscript::writeScriptBytes(programPath(QLatin1String(rendererscript::viewFile)),
+                                                                rendererscript::viewOffsets, static_cast<quint8>(view));
+        !failed.isEmpty()) {
+        dialogs().MsgBox(this, failed, MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
     }
     if (!QFileInfo::exists(programPath(TextureFile)) && !QFileInfo::exists(gamePath(TextureFile))) {
         dialogs().MsgBox(this, QStringLiteral("This Kit does not exist in FIFA 2004"), MsgButtons::Ok,

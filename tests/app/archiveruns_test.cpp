@@ -74,3 +74,44 @@ TEST_F(ArchiveRuns, AMissingArchiveOrToolIsAnErrorNotAnAbsentEntry) {
     EXPECT_FALSE(r.present);
     EXPECT_TRUE(r.error.contains("nardex1"));
 }
+
+TEST_F(ArchiveRuns, ACutArchiveIsUnreadableWithTheToolsReasonNotAnAbsentEntry) {
+    const QByteArray whole = lwtest::readAll(folder_.file("ZDATA_04.BIG"));
+    ASSERT_TRUE(lwtest::writeAll(folder_.file("ZDATA_04.BIG"), whole.left(whole.size() / 2)));
+    const ExtractResult r = extractFromArchive(folder_.program(), "zdata_04.big", "kit0.fsh", "kit0.fsh");
+    EXPECT_FALSE(r.present);
+    EXPECT_TRUE(r.unreadable);
+    EXPECT_TRUE(r.error.startsWith("zdata_04.big cannot be read: couldn't")) << r.error.toStdString();
+    EXPECT_FALSE(QFile::exists(folder_.file("kit0.fsh")));
+}
+
+// The tool's exit status is the answer, whatever file it leaves: a stand-in that writes the file
+// and ends with each status.
+TEST_F(ArchiveRuns, TheExitStatusDecidesNotTheFile) {
+    struct Case {
+        int status;
+        bool present;
+        bool unreadable;
+        const char* error; // start of the error; empty for none
+    };
+    const std::vector<Case> cases = {
+        {0, true, false, ""},
+        {3, false, false, ""},
+        {4, false, true, "zdata_04.big cannot be read: the reason"},
+        {1, false, false, "nardex1 ended with status 1 (the reason)"},
+    };
+    for (const Case& c : cases) {
+        const QString tool = folder_.file("nardex1");
+        QFile::remove(tool);
+        ASSERT_TRUE(lwtest::writeAll(
+            tool, QStringLiteral("#!/bin/sh\necho; echo 'the reason'; echo; printf x > \"$4\"; exit %1\n")
+                      .arg(c.status)
+                      .toUtf8()));
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const ExtractResult r = extractFromArchive(folder_.program(), "zdata_04.big", "kit0.fsh", "kit0.fsh");
+        EXPECT_EQ(r.present, c.present) << c.status;
+        EXPECT_EQ(r.unreadable, c.unreadable) << c.status;
+        EXPECT_TRUE(QLatin1String(c.error).isEmpty() ? r.error.isEmpty() : r.error.startsWith(QLatin1String(c.error)))
+            << c.status << ": " << r.error.toStdString();
+    }
+}

@@ -365,26 +365,36 @@ private slots:
         QTest::addColumn<QString>("resolution");
         QTest::addColumn<int>("binLength");
         QTest::addColumn<int>("bigLength");
-        QTest::newRow("resolution not digits x digits") << "800x600;rm" << -1 << -1;
-        QTest::newRow("view script too short") << "800x600" << 5076 << -1;
-        QTest::newRow("kit class script too short") << "800x600" << -1 << 6421;
+        QTest::addColumn<int>("archiveLength"); // zdata_04.big, which holds the kit, cut to this length
+        QTest::newRow("resolution not digits x digits") << "800x600;rm" << -1 << -1 << -1;
+        QTest::newRow("view script too short") << "800x600" << 5076 << -1 << -1;
+        QTest::newRow("kit class script too short") << "800x600" << -1 << 6421 << -1;
+        QTest::newRow("archive cut short") << "800x600" << -1 << -1 << 500000;
     }
     void previewRefusalsWriteNothing() {
         QFETCH(QString, resolution);
         QFETCH(int, binLength);
         QFETCH(int, bigLength);
+        QFETCH(int, archiveLength);
         const QString bin = file(QStringLiteral("cmn/be/drcscr.bin"));
         const QString big = file(QStringLiteral("cmn/be/drcscr.big"));
+        const QString archive = file(QStringLiteral("zdata_04.big"));
         if (binLength >= 0) QVERIFY(writeAll(bin, readAll(bin).left(binLength)));
         if (bigLength >= 0) QVERIFY(writeAll(big, readAll(big).left(bigLength)));
+        if (archiveLength >= 0) QVERIFY(writeAll(archive, readAll(archive).left(archiveLength)));
         const QByteArray binBefore = readAll(bin), bigBefore = readAll(big);
         auto form = start();
         choose(*form, QStringLiteral("Dunmere City"), 0);
+        const QMap<QString, QByteArray> before = gameFiles();
         lwtest::typeInto(form->Combo1, resolution);
         QTest::mouseClick(form->Command2, Qt::LeftButton);
         QCOMPARE(dialogs_.messages().size(), 1);
+        if (archiveLength >= 0)
+            QCOMPARE(dialogs_.messages().first(),
+                     QStringLiteral("zdata_04.big cannot be read: couldn't scan packfile 'zdata_04.big'."));
         QCOMPARE(readAll(bin), binBefore);
         QCOMPARE(readAll(big), bigBefore);
+        QCOMPARE(changed(before, gameFiles()), QStringList());
         QVERIFY(!QFileInfo::exists(file(kitPrefix + QStringLiteral("0_0_12.fsh"))));
         QVERIFY(ourRenderers().isEmpty());
     }
@@ -531,31 +541,42 @@ private slots:
         QTest::addColumn<QString>("removed");    // a shipped file taken away
         QTest::addColumn<QString>("message");    // %1: the picture's path
         QTest::addColumn<QByteArray>("picture"); // left by patcher2 in place of its own; empty: its own
-        QTest::newRow("kit nowhere") << -1 << "" << missingKit << QByteArray();
+        QTest::addColumn<bool>("cutArchive");    // zdata_04.big cut short
+        QTest::newRow("kit nowhere") << -1 << "" << missingKit << QByteArray() << false;
         QTest::newRow("88000 bytes") << 88000 << ""
                                      << "The kit texture is 88000 bytes long, a size that cannot be converted."
-                                     << QByteArray();
+                                     << QByteArray() << false;
         QTest::newRow("cut short") << 87000 << ""
                                    << "The kit texture is cut short: it has 87000 bytes, 87449 are needed."
-                                   << QByteArray();
+                                   << QByteArray() << false;
         QTest::newRow("template missing") << 87873 << "conversion.dds"
-                                          << "" << QByteArray();
+                                          << "" << QByteArray() << false;
         QTest::newRow("converter missing") << 87873 << "patcher2"
-                                           << "" << QByteArray();
+                                           << "" << QByteArray() << false;
         QTest::newRow("picture not a TGA") << 87873 << ""
                                            << "The exported picture cannot be shown: '%1' is not a picture this "
                                               "program reads: the file is shorter than a TGA header"
-                                           << QByteArray("not a TGA");
-        QTest::newRow("picture of 12-bit pixels") << 87873 << ""
-                                                  << "The exported picture cannot be shown: '%1' is not a picture "
-                                                     "this program reads: pixels of 12 bits are not supported"
-                                                  << tgaHeader(512, 256, 12) + QByteArray(512 * 256 * 2, '\x55');
+                                           << QByteArray("not a TGA") << false;
+        QTest::newRow("picture of 12-bit pixels")
+            << 87873 << ""
+            << "The exported picture cannot be shown: '%1' is not a picture "
+               "this program reads: pixels of 12 bits are not supported"
+            << tgaHeader(512, 256, 12) + QByteArray(512 * 256 * 2, '\x55') << false;
+        // The archive the kit would come from cannot be read: the loose copy must not stand in for it.
+        QTest::newRow("archive cut short")
+            << 87873 << ""
+            << "zdata_04.big cannot be read: couldn't scan packfile 'zdata_04.big'." << QByteArray() << true;
     }
     void exportFailuresAreReportedAndChangeNothing() {
         QFETCH(int, looseLength);
         QFETCH(QString, removed);
         QFETCH(QString, message);
         QFETCH(QByteArray, picture);
+        QFETCH(bool, cutArchive);
+        if (cutArchive) {
+            const QString archive = file(QStringLiteral("zdata_04.big"));
+            QVERIFY(writeAll(archive, readAll(archive).left(500000)));
+        }
         auto form = start();
         choose(*form, QStringLiteral("Castlemoor Athletic"), 0);
         if (looseLength >= 0) {

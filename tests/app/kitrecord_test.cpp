@@ -176,6 +176,19 @@ TEST(KitRecord, BadInputIsRefused) {
     QByteArray nextBeyondEnd = database({{5, 0}}, false);
     put(nextBeyondEnd, 48, quint32(nextBeyondEnd.size() + 1), 3);
     const QByteArray nextAtTheEnd = database({{5, 0}}, false).chopped(24); // the kit table moved there reads as empty
+    // A kit table at 8, the last table, with a record of team 5: the header's offsets lie inside
+    // its first record.
+    QByteArray tableInHeader(8 + 8 + 32 + 40, '\x5A');
+    put(tableInHeader, 8, 1, 2);
+    put(tableInHeader, 16, 5, 2);
+    tableInHeader[20] = 0;
+    put(tableInHeader, 44, 8, 3);
+    put(tableInHeader, 48, 0, 3);
+    // The same table followed by another one after the header.
+    QByteArray innerTableInHeader = tableInHeader;
+    put(innerTableInHeader, 48, 8 + 8 + 32, 3);
+    QByteArray nextInHeader = good;
+    put(nextInHeader, 48, 50, 3);
     Records full(0xFFFF, {8, 0});
     full.back() = {5, 0};
     QByteArray tooLongToMove = database({{5, 0}}, false);
@@ -197,6 +210,9 @@ TEST(KitRecord, BadInputIsRefused) {
         {"next table inside the records", nextInsideTable, adkit(), 5},
         {"next table beyond the end", nextBeyondEnd, adkit(), 5},
         {"next table at the end", nextAtTheEnd, adkit(), 5},
+        {"last kit table inside the header", tableInHeader, adkit(), 5},
+        {"kit table inside the header, another after it", innerTableInHeader, adkit(), 5},
+        {"next table inside the header", nextInHeader, adkit(), 5},
         {"team id beyond 16 bits", good, adkit(), 0x10005},
         {"count at its 16-bit limit", database(full, true), adkit(), 5},
         {"moved table offset beyond 24 bits", tooLongToMove, adkit(), 5},

@@ -311,6 +311,9 @@ private slots:
         QTest::newRow("fifa.db announces more kit records than it holds")
             << "lying db"
             << "Adding the kit record to cmn\\fifa.db failed: fifa.db's kit table announces 65535";
+        // The archive holds the kit but is cut short: not to be taken for an archive without it.
+        QTest::newRow("archive cut short") << "cut archive"
+                                           << "zdata_04.big cannot be read: couldn't";
         QTest::newRow("another job runs") << "locked"
                                           << "X is still running";
         // The pick's copy failed too; the message says why, not "First load a kit bitmap".
@@ -356,6 +359,10 @@ private slots:
             else
                 db.replace(table, 2, "\xff\xff"); // the record count
             QVERIFY(lwtest::writeAll(path, db));
+        }
+        if (situation == QLatin1String("cut archive")) {
+            const QString archive = file(QStringLiteral("zdata_04.big"));
+            QVERIFY(lwtest::writeAll(archive, readAll(archive).left(QFileInfo(archive).size() / 2)));
         }
         if (situation == QLatin1String("referee")) QTest::mouseClick(form->Check2, Qt::LeftButton);
         const std::unique_ptr<JobLock> other =

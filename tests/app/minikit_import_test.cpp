@@ -237,6 +237,39 @@ TEST_F(MinikitImport, PutsTheBitmapIntoTheChosenPictureOnly) {
     EXPECT_EQ(readAll(minikitBackupFile()), original);
 }
 
+// The pictures not chosen keep every byte, their transparency included, wherever the bitmap goes.
+TEST_F(MinikitImport, LeavesThePicturesNotChosenByteIdentical) {
+    struct Case {
+        int team;
+        int kit;
+        QList<QByteArray> kept; // images of the team's collection that must stay as they were
+    };
+    const std::vector<Case> cases = {
+        {5, 0, {"4   ", "7   "}},
+        {5, 1, {"1   ", "7   "}},
+        {5, 2, {"1   ", "4   "}},
+        {7, 2, {"1   ", "4   "}}, // two pictures: the third comes from the template
+    };
+    const QList<QByteArray> names = {"1   ", "4   ", "7   "};
+    QImage allRed(128, 256, QImage::Format_RGB32);
+    allRed.fill(QColor(255, 0, 0));
+    for (const Case& c : cases) {
+        lwtest::writeAll(kitsBig(), original);
+        const QByteArray before = lwtest::teamPictures(kitsBig(), c.team);
+        Recorder recorder;
+        ASSERT_TRUE(import(c.team, c.kit, recorder, red).imported) << c.team << " " << c.kit;
+        const QByteArray after = lwtest::teamPictures(kitsBig(), c.team);
+        EXPECT_EQ(after.size(), readAll(minikits("kit.fsh")).size());
+        EXPECT_EQ(lwtest::collectionPicture(after, names[c.kit]), allRed) << c.team << " " << c.kit;
+        for (const QByteArray& name : c.kept) {
+            const QByteArray kept = lwtest::collectionRecord(before, name);
+            ASSERT_FALSE(kept.isEmpty()) << c.team << " " << name.constData();
+            EXPECT_TRUE(lwtest::collectionRecord(after, name) == kept)
+                << c.team << " " << c.kit << " " << name.constData();
+        }
+    }
+}
+
 TEST_F(MinikitImport, AFailedStepIsNamedAndKitsBigStaysAsItWas) {
     struct Case {
         const char* what;
@@ -254,6 +287,15 @@ TEST_F(MinikitImport, AFailedStepIsNamedAndKitsBigStaysAsItWas) {
     const QByteArray cutShort = lwtest::teamPictures(kitsBig(), 5).left(200000);
     const std::vector<Case> cases = {
         {"team without a pack in kits.big", 240, {}, "k240.big could not be taken out of kits.big"},
+        {"kits.big cut short", 5,
+         on("/e", 1,
+            [&](const ToolRun& run) {
+                lwtest::writeAll(kitsBig(), original.left(original.size() / 2));
+                const RunResult result = runTool({run.program, run.args, run.folder});
+                lwtest::writeAll(kitsBig(), original);
+                return result;
+            }),
+         "kits.big cannot be read: couldn't scan packfile 'kits.big'"},
         {"extraction reports success but leaves nothing", 5, on("/e", 1, [](const ToolRun&) { return exited(0); }),
          "kits.big holds no k5.big"},
         {"picture collection cut short", 5,
@@ -267,6 +309,14 @@ TEST_F(MinikitImport, AFailedStepIsNamedAndKitsBigStaysAsItWas) {
          "nardex could not write kit picture 1 as a bitmap"},
         {"nardex -r fails", 5, on("-r", 3, [](const ToolRun&) { return exited(1); }),
          "nardex could not put kit picture 3 into kit.fsh"},
+        {"rebuilt kit.fsh lost the pictures to put back", 5,
+         on("-r", 3,
+            [](const ToolRun& run) {
+                RunResult result = runTool({run.program, run.args, run.folder});
+                QFile(run.folder + "/kit.fsh").resize(1000);
+                return result;
+            }),
+         "kit picture 1 could not be put back into kit.fsh as the team had it"},
         {"nardex -p fails", 5, on("-p", 1, [](const ToolRun&) { return exited(1); }),
          "nardex could not update k5.big with k5.fsh"},
         {"nardex1 /i fails", 5, on("/i", 1, [](const ToolRun&) { return exited(1); }),

@@ -258,7 +258,9 @@ private slots:
     }
 
     void importThroughTheWindow() {
-        const QByteArray original = readAll(file(QStringLiteral("gui/kits/kits.big")));
+        const QString kitsBig = file(QStringLiteral("gui/kits/kits.big"));
+        const QByteArray original = readAll(kitsBig);
+        const QByteArray picturesBefore = lwtest::teamPictures(kitsBig, 5);
         store_->SaveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), QStringLiteral("2"));
         Form5 main;
         main.Timer1->stop();
@@ -297,11 +299,45 @@ private slots:
         QVERIFY(!main.form1());
         QVERIFY(main.Command30->isEnabled() && main.Command1->isEnabled());
 
-        const QString kitsBig = file(QStringLiteral("gui/kits/kits.big"));
         QVERIFY(readAll(kitsBig) != original);
         QImage red(128, 256, QImage::Format_RGB32);
         red.fill(Qt::red);
-        QCOMPARE(lwtest::collectionPicture(lwtest::teamPictures(kitsBig, 5), "4   "), red);
+        const QByteArray after = lwtest::teamPictures(kitsBig, 5);
+        QCOMPARE(lwtest::collectionPicture(after, "4   "), red);
+        // The home and third kits keep every byte, transparency included.
+        for (const char* kept : {"1   ", "7   "})
+            QVERIFY2(lwtest::collectionRecord(after, kept) == lwtest::collectionRecord(picturesBefore, kept), kept);
+    }
+
+    void importRefusesABitmapOfAnotherSize_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("a kit bitmap") << QSize(512, 256);
+        QTest::newRow("square") << QSize(128, 128);
+        QTest::newRow("on its side") << QSize(256, 128);
+    }
+    void importRefusesABitmapOfAnotherSize() {
+        QFETCH(QSize, size);
+        const QString minikits = file(QStringLiteral("gui/kits"));
+        const QByteArray original = readAll(minikits + QStringLiteral("/kits.big"));
+        store_->SaveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), QStringLiteral("2"));
+        Form1 form;
+        form.show();
+        QCOMPARE(form.Label21->text(), QStringLiteral("Kit Number 5"));
+        const QString mine =
+            lwtest::writePlainBitmap(folder_->game() + QStringLiteral("/my kits/big.bmp"), Qt::red, size);
+        dialogs_.nextFile(mine);
+        QTest::mouseClick(form.Command32, Qt::LeftButton);
+        const QStringList files = QDir(minikits).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        dialogs_.clear();
+        QTest::mouseClick(form.Command30, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages(),
+                 QStringList{QStringLiteral("A minikit bitmap must be 128x256 pixels; big.bmp is %1x%2.")
+                                 .arg(size.width())
+                                 .arg(size.height())});
+        QCOMPARE(dialogs_.shown().last().icon, MsgIcon::Critical);
+        QCOMPARE(QDir(minikits).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
+        QVERIFY(readAll(minikits + QStringLiteral("/kits.big")) == original);
+        QVERIFY(form.Command30->isEnabled());
     }
 };
 

@@ -98,3 +98,51 @@ TEST(MinikitPictures, TemplateMustHoldOneWholeRecord) {
     EXPECT_FALSE(checkMinikitTemplate(other).isEmpty());
     EXPECT_FALSE(checkMinikitTemplate(QByteArray()).isEmpty());
 }
+
+namespace {
+
+// A rebuilt kit.fsh: images "1   ", "4   ", "7   " at 48 and `stride` apart, filled with 0xcc.
+QByteArray kitCollection(qsizetype stride, qsizetype size) {
+    QByteArray bytes(size, '\xcc');
+    bytes.replace(0, 4, "SHPI");
+    qToLittleEndian<quint32>(3, bytes.data() + entryCountAt);
+    const char* names[] = {"1   ", "4   ", "7   "};
+    for (int i = 0; i < 3; ++i) {
+        bytes.replace(16 + 8 * i, 4, names[i]);
+        qToLittleEndian<quint32>(quint32(48 + i * stride), bytes.data() + 20 + 8 * i);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(MinikitPictures, ATeamPictureGoesBackOverItsImageOnly) {
+    const QByteArray team = teamCollection(48 + 3 * pictureStride, 48, 3);
+    const KitPictures pictures = findKitPictures(team);
+    const QByteArray kit = kitCollection(pictureStride, 48 + 3 * pictureStride);
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray name = QByteArray("147").mid(n - 1, 1) + "   ";
+        const QByteArray out = withTeamPicture(kit, name, team, pictures, n);
+        const qsizetype at = 48 + (n - 1) * pictureStride;
+        ASSERT_EQ(out.size(), kit.size()) << n;
+        EXPECT_TRUE(out.mid(at, pictureStride) == team.mid(at, pictureStride)) << n;
+        EXPECT_TRUE(out.left(at) == kit.left(at)) << n;
+        EXPECT_TRUE(out.mid(at + pictureStride) == kit.mid(at + pictureStride)) << n;
+    }
+
+    struct Case {
+        const char* what;
+        QByteArray kit;
+        QByteArray name;
+        int n;
+    };
+    const std::vector<Case> refused = {
+        {"no such image", kit, "9   ", 1},
+        {"no such picture in the team's collection", kit, "7   ", 4},
+        {"image record shorter than a picture", kitCollection(pictureRecordSize - 1, 48 + 3 * pictureStride), "1   ",
+         1},
+        {"image cut by the end of the file", kit.left(48 + 2 * pictureStride + pictureRecordSize - 1), "7   ", 3},
+        {"not a collection", QByteArray("SHPX") + kit.mid(4), "1   ", 1},
+    };
+    for (const Case& c : refused) EXPECT_TRUE(withTeamPicture(c.kit, c.name, team, pictures, c.n).isEmpty()) << c.what;
+}

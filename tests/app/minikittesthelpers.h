@@ -57,6 +57,19 @@ inline QByteArray teamPictures(const QString& kitsBig, int id) {
     return packMember(pack, QStringLiteral("k%1.fsh").arg(id));
 }
 
+// The bytes of image `name` of a picture collection as they stand, its record and what is attached
+// to it up to the minikit stride (empty when absent).
+inline QByteArray collectionRecord(const QByteArray& fsh, const QByteArray& name) {
+    if (fsh.size() < 16 || !fsh.startsWith("SHPI")) return QByteArray();
+    const quint32 count = qFromLittleEndian<quint32>(fsh.constData() + 8);
+    for (quint32 i = 0; i < count && 16 + 8 * qsizetype(i) + 8 <= fsh.size(); ++i) {
+        const char* entry = fsh.constData() + 16 + 8 * i;
+        if (QByteArray(entry, 4) == name)
+            return fsh.mid(qFromLittleEndian<quint32>(entry + 4), qsizetype(kittools::fsh::minikitstride));
+    }
+    return QByteArray();
+}
+
 // The 32-bit image `name` of a picture collection, without its alpha (null when absent).
 inline QImage collectionPicture(const QByteArray& fsh, const QByteArray& name) {
     if (fsh.size() < 16 || !fsh.startsWith("SHPI")) return QImage();
@@ -79,8 +92,8 @@ inline QImage collectionPicture(const QByteArray& fsh, const QByteArray& name) {
 }
 
 // A plain bitmap of one colour, the size of a kit picture.
-inline QString writePlainBitmap(const QString& path, QColor colour) {
-    QImage image(128, 256, QImage::Format_RGB32);
+inline QString writePlainBitmap(const QString& path, QColor colour, QSize size = QSize(128, 256)) {
+    QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     QDir().mkpath(QFileInfo(path).absolutePath());
     image.save(path, "BMP");

@@ -1,6 +1,7 @@
 // nardex1 as the kit workshop and the minikit import run it: byte-exact extraction, insertion that
 // leaves other members alone, refusals and failed writes that leave the archive byte-identical,
 // and the nested extraction of a team's minikit pack.
+#include "gameformats/archivestatus.h"
 #include "gameformats/bigarchivetool.h"
 #include "gameformats/bigfiles.h"
 #include "testhost.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace kittools;
@@ -55,10 +57,44 @@ TEST_F(Nardex1, ExtractsEveryMemberByteExactMatchingCaseAndSlashesLoosely) {
     EXPECT_EQ(extracted("SUB\\kit.fsh"), members[1].second);
 }
 
-TEST_F(Nardex1, AMissingEntryWritesNoFileAndFails) {
-    const RunResult r = run({"/e", "zdata_04.big", "nothere.fsh", "nothere.fsh"});
-    EXPECT_NE(r.status, 0);
-    EXPECT_FALSE(exists(dir.file("nothere.fsh")));
+// The caller tells a member the archive lacks from an archive it cannot read by the status alone.
+TEST_F(Nardex1, ExtractionStatusTellsAMissingEntryFromAnUnreadableArchive) {
+    const Bytes whole = readfile(archive());
+    const auto cut = [&](std::size_t size) { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)); };
+    const Bytes text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'a', 'c', 'k'};
+    struct Case {
+        const char* what;
+        std::optional<Bytes> archive; // none: no archive at all
+        const char* entry;
+        const char* file;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"member present", whole, "c.o", "out.bin", archivestatus::done},
+        {"no such member", whole, "nothere.fsh", "out.bin", archivestatus::noentry},
+        {"cut inside the member's bytes", cut(whole.size() / 2), "sub/kit.fsh", "out.bin", archivestatus::unreadable},
+        {"cut inside the directory", cut(20), "c.o", "out.bin", archivestatus::unreadable},
+        {"not an archive", text, "c.o", "out.bin", archivestatus::unreadable},
+        {"no archive", std::nullopt, "c.o", "out.bin", archivestatus::unreadable},
+        {"output cannot be written", whole, "c.o", "no folder/out.bin", archivestatus::failed},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(archive());
+        if (c.archive) writefile(archive(), *c.archive);
+        std::filesystem::remove(dir.file("out.bin"));
+        const std::size_t files = filesinfolder();
+        const RunResult r = run({"/e", "zdata_04.big", c.entry, c.file});
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.output;
+        if (c.status == archivestatus::done) {
+            EXPECT_EQ(readfile(dir.file("out.bin")), members[2].second) << c.what;
+        } else {
+            EXPECT_FALSE(r.output.empty()) << c.what;
+            EXPECT_EQ(filesinfolder(), files) << c.what << ": a file was left";
+        }
+        if (c.archive) {
+            EXPECT_EQ(readfile(archive()), *c.archive) << c.what;
+        }
+    }
 }
 
 TEST_F(Nardex1, InsertReplacesOneMemberAndAddsWithC) {

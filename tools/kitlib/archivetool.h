@@ -9,7 +9,8 @@ namespace kittools {
 
 // Runs one command line (the words after the program name, empty ones dropped by toolwords).
 // Gives the exit status: 0 done, 1 failed (one line printed), 2 not a command.
-// Archives are only ever replaced whole, through a temporary file beside them.
+// Archives are only ever replaced whole, through a temporary file beside them; an insertion or a
+// rebuild holds the archive's change lock from before it reads it until the new one is in place.
 int nardex1(const std::vector<std::string>& words);
 
 } // namespace kittools

@@ -28,6 +28,9 @@ FileTableResult patchGameFileTable(const QString& programFolder) {
     const std::string backup =
         QFile::encodeName(resolvePath(programFolder, QStringLiteral("\\cmn\\fifa.fat.bak"))).toStdString();
     if (!QFile::exists(QFile::decodeName(table.c_str()))) return FileTableResult::Missing;
+    // A tool changing the table meanwhile finishes first; its change is then patched too.
+    durable::ChangeLock lock;
+    if (!lock.lock(table).empty()) return FileTableResult::Failed;
     std::vector<std::uint8_t> bytes;
     if (!durable::readFile(table, bytes).empty()) return FileTableResult::Failed;
     // The backup keeps the table as it was before the first patch; without a cmn folder or room

@@ -251,18 +251,6 @@ namespace {
 
 std::atomic<long long> lockWaitMs{30000};
 
-// Whether `name`, links followed, still names the file open as `fd`.
-bool namesFile(int fd, const std::string& name) {
-    struct stat a {
-    }, b{};
-    return ::fstat(fd, &a) == 0 && ::stat(name.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool absent(const std::string& name) {
-    struct stat st {};
-    return ::stat(name.c_str(), &st) != 0 && errno == ENOENT;
-}
-
 } // namespace
 
 std::chrono::milliseconds changeLockWait() {
@@ -292,30 +280,26 @@ std::string ChangeLock::lock(const std::string& target) {
     const auto wait = changeLockWait();
     const auto deadline = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);
+    const int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {}; // no folder: the read that follows says why
     for (;;) {
-        // The file itself; while there is none, its folder.
-        const bool missing = absent(target);
-        int fd = missing ? ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                         : ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return {};
-        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        const int err = errno;
-        // Still what the path names: the writer before may have put a new file in its place.
-        if (locked && (missing ? absent(target) : namesFile(fd, target))) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             fd_ = fd;
             return {};
         }
-        ::close(fd);
-        if (!locked && err != EWOULDBLOCK && err != EINTR) return {}; // a file system without locks
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        if (locked) continue; // replaced meanwhile: the new file's lock at once
+        if (errno != EWOULDBLOCK && errno != EINTR) break; // a file system without locks
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", double(wait.count()) / 1000);
+            return "couldn't change '" + target + "': another program's change in its folder went on for more than " +
+                   seconds + " s";
+        }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", double(wait.count()) / 1000);
-    return "couldn't change '" + target + "': another program kept it locked for more than " + seconds +
-           " s while changing it";
+    ::close(fd);
+    return {};
 }
 
 namespace {

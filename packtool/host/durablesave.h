@@ -138,9 +138,9 @@ void setChangeLockWait(std::chrono::milliseconds wait);
 
 // The advisory lock (flock) that a read-modify-write of a file holds from before it reads the file
 // until its new version has been renamed into place: a second writer of the same file waits, then
-// reads the first one's result, so neither change is lost. The lock sits on the file the path
-// names; a waiter that gets it after the file was replaced takes the new file's lock instead. While
-// the path names no file, the folder is locked until it does.
+// reads the first one's result, so neither change is lost. The lock sits on the file's folder,
+// which stays while the file is replaced, made or removed; the file itself may be held by a kept
+// version's lock (a hard link the main program keeps of an archive while a tool changes it).
 class ChangeLock {
 public:
     ChangeLock() = default;
@@ -151,7 +151,7 @@ public:
     ChangeLock& operator=(const ChangeLock&) = delete;
 
     // Waits at most changeLockWait() for the lock of `target`; empty on success, else the reason,
-    // naming the file. A file that cannot be opened is not locked: the read that follows says why.
+    // naming the file. Without a folder nothing is locked: the read that follows says why.
     std::string lock(const std::string& target);
     void unlock();
     bool held() const { return fd_ >= 0; }

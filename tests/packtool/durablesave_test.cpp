@@ -292,9 +292,9 @@ TEST(DurableSave, StalePrivateFoldersGoAndLiveOnesStay) {
     EXPECT_FALSE(fs::exists(live));
 }
 
-// A change waits for another program's change of the same file, then locks the file that program
-// put in its place (or, for a file that was missing, the one it made) and reads its version.
-TEST(ChangeLock, WaitsForAnotherWriterAndLocksTheFileThatTookThePlace) {
+// A change waits for another program's change of the same file, then reads the version that
+// program put in its place (or made, where there was none).
+TEST(ChangeLock, WaitsForAnotherWriterAndReadsItsVersion) {
     for (const bool existed : {true, false}) {
         SCOPED_TRACE(existed ? "file there" : "file missing");
         TempFolder dir;
@@ -309,9 +309,9 @@ TEST(ChangeLock, WaitsForAnotherWriterAndLocksTheFileThatTookThePlace) {
         EXPECT_TRUE(other.wait());
         EXPECT_EQ(readAll(target), "second");
         EXPECT_TRUE(lock.held());
-        EXPECT_FALSE(nardex::test::lockable(target)) << "the lock is on the file the path names now";
+        EXPECT_FALSE(nardex::test::lockable(dir.path.string()));
         lock.unlock();
-        EXPECT_TRUE(nardex::test::lockable(target));
+        EXPECT_TRUE(nardex::test::lockable(dir.path.string()));
     }
 }
 
@@ -326,7 +326,7 @@ TEST(ChangeLock, GivesUpAfterTheWaitWithAMessage) {
     durable::ChangeLock lock;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(lock.lock(target),
-              "couldn't change '" + target + "': another program kept it locked for more than 0.2 s while changing it");
+              "couldn't change '" + target + "': another program's change in its folder went on for more than 0.2 s");
     durable::setChangeLockWait(saved);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(lock.held());

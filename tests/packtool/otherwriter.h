@@ -1,6 +1,6 @@
 // Another program changing a file the way every writer of game files and packs does: a child
-// process takes the file's change lock (the folder's while the file is missing), holds it for a
-// while, then puts its own version in place through a rename. The child makes system calls only.
+// process takes the file's change lock (on its folder), holds it for a while, then puts its own
+// version in place through a rename. The child makes system calls only.
 #pragma once
 
 #include <chrono>
@@ -23,14 +23,12 @@ public:
     OtherWriter(const std::string& target, std::optional<std::string> bytes, std::chrono::milliseconds hold) {
         const std::string folder = target.substr(0, target.find_last_of('/') + 1) + ".";
         const std::string temp = target + ".other";
-        struct stat st {};
-        const bool missing = ::stat(target.c_str(), &st) != 0;
         int ready[2];
         if (::pipe(ready) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(ready[0]);
-            int fd = missing ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY) : ::open(target.c_str(), O_RDONLY);
+            int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
             if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(2);
             if (::write(ready[1], "L", 1) != 1) ::_exit(2);
             struct timespec pause {
@@ -74,10 +72,10 @@ private:
     bool ok_ = false;
 };
 
-// Whether another open of `path` could take its lock now (false while a lock of this process or
-// another holds the file the path names).
-inline bool lockable(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY);
+// Whether another change of a file in `folder` could take its lock now (false while a lock of this
+// process or another holds it).
+inline bool lockable(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return false;
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);

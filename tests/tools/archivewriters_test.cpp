@@ -133,7 +133,7 @@ TEST(ArchiveWriters, AnArchiveLockedPastTheWaitIsLeftAsItWas) {
         EXPECT_EQ(runtool("nardex1", [&] { return nardex1(words); }), 1) << words[0];
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said, "nardex1: couldn't change '" + archive +
-                            "': another program kept it locked for more than 0.3 s while changing it\n");
+                            "': another program's change in its folder went on for more than 0.3 s\n");
         EXPECT_EQ(readfile(archive), before);
         EXPECT_EQ(entriesof(dir.path()), 2u) << "no temporary file";
     }

@@ -4,8 +4,9 @@
 // target stays as it was; on any failure the temporary file is removed, and temporary files that a
 // killed writer left behind are removed by the next save into the same folder. A large file starts
 // going out to disk while it is written, so the flush waits for its last part only. A change of a
-// file that reads it first holds the file's change lock until the new version is in place. Plain C++ with
-// error texts, so the main program and the tools use it without the console tool's host table.
+// file that reads it first holds the change lock from the read until the new version is in place.
+// Plain C++ with error texts, so the main program and the tools use it without the console tool's
+// host table.
 #pragma once
 
 #include <sys/types.h>
@@ -132,15 +133,16 @@ inline constexpr const char* tempFolderPrefix = ".nardex-";
 // goes into `path`.
 int createLockedFolder(const std::string& parent, std::string& path);
 
-// How long a change of a file waits for another program's change of the same file.
+// How long a change of a file waits for another program's change in the same folder.
 std::chrono::milliseconds changeLockWait();
 void setChangeLockWait(std::chrono::milliseconds wait);
 
 // The advisory lock (flock) that a read-modify-write of a file holds from before it reads the file
 // until its new version has been renamed into place: a second writer of the same file waits, then
-// reads the first one's result, so neither change is lost. The lock sits on the file's folder,
-// which stays while the file is replaced, made or removed; the file itself may be held by a kept
-// version's lock (a hard link the main program keeps of an archive while a tool changes it).
+// reads the first one's result, so neither change is lost. The lock sits on the file's folder
+// (changes of other files there wait too), which stays while the file is replaced, made or
+// removed; the file itself may be held by a kept version's lock (a hard link the main program
+// keeps of an archive while a tool changes it).
 class ChangeLock {
 public:
     ChangeLock() = default;

@@ -46,6 +46,8 @@ int extract(const std::string& archive, const std::string& entry, const std::str
 int insert(const std::string& archive, const std::string& entry, const std::string& file, bool create) {
     // The new bytes first: a missing input leaves the archive untouched.
     nardex::Buffer data = nardex::loadpackfile(file);
+    // Another program's change of the archive ends before this one reads it.
+    const durable::ChangeLock lock = nardex::lockforchange(archive);
     auto pack = nardex::PackEdit::open(archive);
     if (!pack) return 1;
     if (nardex::packentry* member = pack->find(entry, nardex::NameMatch::slashesalike); member && !member->deleted) {
@@ -93,6 +95,7 @@ private:
 };
 
 int rebuild(const std::string& archive) {
+    const durable::ChangeLock lock = nardex::lockforchange(archive);
     auto pack = nardex::PackEdit::open(archive);
     if (!pack) return 1;
     // An archive just written whole (as an insertion leaves it) is already what a rebuild

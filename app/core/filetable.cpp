@@ -32,6 +32,9 @@ FileTableResult patchGameFileTable(const QString& programFolder, QString* why) {
     const std::string backup =
         QFile::encodeName(resolvePath(programFolder, QStringLiteral("\\cmn\\fifa.fat.bak"))).toStdString();
     if (!QFile::exists(QFile::decodeName(table.c_str()))) return FileTableResult::Missing;
+    // A tool changing the table meanwhile finishes first; its change is then patched too.
+    durable::ChangeLock lock;
+    if (const std::string error = lock.lock(table); !error.empty()) return failed(error);
     std::vector<std::uint8_t> bytes;
     if (const std::string error = durable::readFile(table, bytes); !error.empty()) return failed(error);
     // The backup keeps the table as it was before the first patch; without a cmn folder or room

@@ -24,7 +24,8 @@ enum class FileTableResult { Missing, Unchanged, Patched, Failed };
 
 // The start-up step on `programFolder`: nothing is created when fifa.fat is missing; the backup
 // cmn\fifa.fat.bak is made only when none exists; the table is written back (temporary file,
-// then rename) only when a byte changed. On Failed, `why` (when given) gets the reason.
+// then rename) only when a byte changed. Another program's change of the table ends before the
+// table is read (Failed when it goes on past the wait). On Failed, `why` (when given) gets the reason.
 FileTableResult patchGameFileTable(const QString& programFolder, QString* why = nullptr);
 inline FileTableResult patchGameFileTable(const std::string& programFolder) {
     return patchGameFileTable(QString::fromStdString(programFolder));

@@ -3,6 +3,9 @@
 
 #include "core/folders.h"
 #include "core/wholefile.h"
+#include "host/durablesave.h"
+
+#include <QFile>
 
 namespace lw {
 
@@ -13,9 +16,24 @@ const QString templateFile = QStringLiteral("\\adkit.dat");
 const QString movedTableFile = QStringLiteral("\\probando.dat");
 } // namespace
 
+PreparedKitRecord::PreparedKitRecord() : databaseLock(std::make_unique<durable::ChangeLock>()) {}
+PreparedKitRecord::~PreparedKitRecord() = default;
+PreparedKitRecord::PreparedKitRecord(PreparedKitRecord&&) noexcept = default;
+PreparedKitRecord& PreparedKitRecord::operator=(PreparedKitRecord&&) noexcept = default;
+
+void PreparedKitRecord::releaseDatabase() {
+    if (databaseLock) databaseLock->unlock();
+}
+
 PreparedKitRecord prepareKitRecord(int teamId, KitType kitType) {
     PreparedKitRecord prepared;
-    const std::optional<QByteArray> database = readWhole(programPath(databaseFile));
+    const QString databasePath = programPath(databaseFile);
+    if (const std::string busy = prepared.databaseLock->lock(QFile::encodeName(databasePath).toStdString());
+        !busy.empty()) {
+        prepared.change.error = QString::fromStdString(busy);
+        return prepared;
+    }
+    const std::optional<QByteArray> database = readWhole(databasePath);
     const std::optional<QByteArray> templateRecord = readWhole(programPath(templateFile));
     if (!database) {
         prepared.change.error = QStringLiteral("cmn\\fifa.db cannot be read");
@@ -25,10 +43,11 @@ PreparedKitRecord prepareKitRecord(int teamId, KitType kitType) {
         prepared.original = *database;
         prepared.change = AddKitRecord(*database, *templateRecord, teamId, kitType);
     }
+    if (prepared.change.outcome != KitRecordChange::Outcome::Added) prepared.releaseDatabase();
     return prepared;
 }
 
-QString writeKitRecord(const PreparedKitRecord& prepared) {
+QString writeKitRecord(PreparedKitRecord prepared) {
     if (prepared.change.outcome != KitRecordChange::Outcome::Added) return QString();
     if (!prepared.change.movedTable.isEmpty()) {
         if (QString error = saveWhole(programPath(movedTableFile), prepared.change.movedTable); !error.isEmpty())

@@ -5,16 +5,33 @@
 
 #include "core/kitrecord.h"
 
+#include <memory>
+
+namespace durable {
+class ChangeLock;
+}
+
 namespace lw {
 
 struct PreparedKitRecord {
+    PreparedKitRecord();
+    ~PreparedKitRecord();
+    PreparedKitRecord(PreparedKitRecord&&) noexcept;
+    PreparedKitRecord& operator=(PreparedKitRecord&&) noexcept;
+    // Lets fifa.db go without writing it.
+    void releaseDatabase();
+
     KitRecordChange change; // Refused also when a file cannot be read
     QByteArray original;    // fifa.db as read, for the backup
+    // fifa.db's change lock, held from the read until the write for an Added change: no other
+    // program's change of the database comes in between.
+    std::unique_ptr<durable::ChangeLock> databaseLock;
 };
 
 PreparedKitRecord prepareKitRecord(int teamId, KitType kitType);
 
-// Writes an Added change; empty on success, else the reason (fifa.db is then unchanged).
-QString writeKitRecord(const PreparedKitRecord& prepared);
+// Writes an Added change and lets the database go; empty on success, else the reason (fifa.db
+// is then unchanged).
+QString writeKitRecord(PreparedKitRecord prepared);
 
 } // namespace lw

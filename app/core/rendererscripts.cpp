@@ -42,6 +42,11 @@ QString tooShort(const QString& path, qint64 size, std::span<const qint64> offse
         .arg(*std::max_element(offsets.begin(), offsets.end()));
 }
 
+QString notWritten(const QString& path, const std::string& why) {
+    return QStringLiteral("The renderer's file %1 could not be written: %2")
+        .arg(QDir::toNativeSeparators(path), QString::fromStdString(why));
+}
+
 bool fits(qint64 size, std::span<const qint64> offsets) {
     return std::all_of(offsets.begin(), offsets.end(), [size](qint64 at) { return at >= 0 && at < size; });
 }
@@ -61,15 +66,16 @@ QString checkScript(const QString& path, std::span<const qint64> offsets) {
 }
 
 QString writeScriptBytes(const QString& path, std::span<const qint64> offsets, quint8 value) {
+    durable::ChangeLock lock;
+    if (const std::string busy = lock.lock(QFile::encodeName(path).toStdString()); !busy.empty())
+        return notWritten(path, busy);
     QByteArray bytes;
     if (QString why = readWhole(path, bytes); !why.isEmpty()) return why;
     if (!patchBytes(bytes, offsets, value)) return tooShort(path, bytes.size(), offsets);
     const std::string failed = durable::saveFile(
         QFile::encodeName(path).toStdString(),
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
-    if (!failed.empty())
-        return QStringLiteral("The renderer's file %1 could not be written: %2")
-            .arg(QDir::toNativeSeparators(path), QString::fromStdString(failed));
+    if (!failed.empty()) return notWritten(path, failed);
     return {};
 }
 

@@ -25,8 +25,8 @@ bool patchBytes(QByteArray& bytes, std::span<const qint64> offsets, quint8 value
 
 // The reason the file at `path` cannot take the bytes (missing, unreadable, too short), or empty.
 QString checkScript(const QString& path, std::span<const qint64> offsets);
-// Reads the file, sets the bytes and replaces it; empty on success, else the reason (the file
-// is then as it was).
+// Reads the file, sets the bytes and replaces it, holding the file's change lock from the read to
+// the replacement; empty on success, else the reason (the file is then as it was).
 QString writeScriptBytes(const QString& path, std::span<const qint64> offsets, quint8 value);
 
 } // namespace lw::rendererscript

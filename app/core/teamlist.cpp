@@ -34,6 +34,12 @@ std::optional<std::vector<TeamRecord>> readRecords(const QString& path) {
     return parseTeams(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+// Takes the team file's change lock, held from its read until the new list is in place; empty
+// on success, else the reason.
+QString lockTeams(durable::ChangeLock& lock) {
+    return QString::fromStdString(lock.lock(QFile::encodeName(teamsPath()).toStdString()));
+}
+
 // Writes the records to teamsa.ini and renames it over teams.ini through the durable save: the old
 // list stays whole until the new one is on disk.
 QString rewriteTeams(const std::vector<TeamRecord>& records) {
@@ -93,6 +99,8 @@ QString validateNewTeam(const QString& name, const QString& idText) {
 QString addTeam(const QString& name, const QString& idText) {
     const QString invalid = validateNewTeam(name, idText);
     if (!invalid.isEmpty()) return invalid;
+    durable::ChangeLock lock;
+    if (const QString busy = lockTeams(lock); !busy.isEmpty()) return busy;
     std::optional<std::vector<TeamRecord>> records = readRecords(teamsPath());
     if (!records) return QStringLiteral("Could not read ") + teamsPath();
     records->push_back({name.toStdString(), leadingNumber(idText.toStdString())});
@@ -100,6 +108,8 @@ QString addTeam(const QString& name, const QString& idText) {
 }
 
 QString deleteTeam(const QString& name) {
+    durable::ChangeLock lock;
+    if (const QString busy = lockTeams(lock); !busy.isEmpty()) return busy;
     std::optional<std::vector<TeamRecord>> records = readRecords(teamsPath());
     if (!records || !QFile::exists(teamsPath())) return QStringLiteral("Could not read ") + teamsPath();
     const std::string doomed = name.toStdString();

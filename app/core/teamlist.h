@@ -36,7 +36,8 @@ QString validateNewTeam(const QString& name, const QString& idText);
 
 // Appends a record (id = leading number of idText, 0 when none) to teams.ini of the program
 // folder: writes teamsa.ini and renames it over teams.ini (a missing teams.ini counts as empty).
-// Gives an error text, empty on success; the validation texts above come first.
+// Another program's change of teams.ini ends before it is read. Gives an error text, empty on
+// success; the validation texts above come first.
 QString addTeam(const QString& name, const QString& idText);
 // Removes every record whose name equals `name` exactly, the same way. Error text or empty.
 QString deleteTeam(const QString& name);

@@ -24,7 +24,8 @@ struct ExtractResult {
     QString file;            // absolute path of the extracted file
     bool present = false;    // the tool took the entry out: the archive holds it
     bool unreadable = false; // the archive cannot be read; `error` is "ARCHIVE cannot be read: reason"
-    QString error; // set when there is no answer (archive missing or unreadable, stale copy kept, folder takes no files, tool failed)
+    QString
+        error; // set when there is no answer (archive missing or unreadable, stale copy kept, folder takes no files, tool failed)
 };
 
 // Extracts `entry` of `archive` (both found in `folder` without regard to case) into `file` in

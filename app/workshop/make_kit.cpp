@@ -218,10 +218,11 @@ void Form5::Command30_Click() {
         const QString loosePath = gamePath(texture);
         const std::optional<QByteArray> earlierLooseKit = readWhole(loosePath);
         if (const QString error = saveWhole(loosePath, fsh.fsh); !error.isEmpty()) {
+            record.releaseDatabase(); // no record follows: the message may stay up for long
             fail(QStringLiteral("Copying the kit into the game folder failed: %1.").arg(error) + untouched);
             return;
         }
-        if (const QString error = writeKitRecord(record); !error.isEmpty()) {
+        if (const QString error = writeKitRecord(std::move(record)); !error.isEmpty()) {
             // Back to the loose kit there was before, or none.
             const QString restored = earlierLooseKit
                                          ? saveWhole(loosePath, *earlierLooseKit)

@@ -156,8 +156,9 @@ ExitStatus runwords(const std::vector<std::string>& argv) {
             words.push_back(argv[i]);
     }
     if (words.size() < 3) {
+        // Asked for nothing, the tool only shows its usage; a command without its words failed.
         printusage();
-        return ExitStatus::ok;
+        return argv.size() <= 1 ? ExitStatus::ok : ExitStatus::usage;
     }
     try {
         switch (dispatch(words, options)) {

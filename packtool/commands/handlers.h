@@ -4,6 +4,7 @@
 #include "host/files.h"
 #include "images/imageformat.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace nardex {
 
 struct listentry;
 struct ImageContext;
+class ReplacementFile;
 
 using Words = std::vector<std::string>;
 
@@ -44,6 +46,8 @@ std::string extractionpath(const std::string& name);
 // Writes `data` over `path` through a temporary file beside it; false (nothing changed) when
 // the file cannot be opened for writing or cannot replace `path`. A failed write is fatal.
 bool replacewhole(const std::string& path, const Buffer& data);
+// The same with the bytes `fill` writes into the file.
+bool replacewith(const std::string& path, const std::function<void(ReplacementFile&)>& fill);
 bool updatepack(const std::string& pack, const Words& files, bool compress);
 bool deletefiles(const std::string& pack, const Words& names);
 bool replaceimages(const Words& args, bool newpalette, const CommandOptions& options);

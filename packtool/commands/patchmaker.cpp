@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <unistd.h>
+
 namespace nardex {
 
 namespace {
@@ -32,16 +34,17 @@ PackName packnamed(const std::string& shown) {
 
 // The private folder of one run's temporary files, in the current folder. Pack and member names
 // never become file names: every file here has a generated name. Whatever is still here when the
-// run ends, also by a fatal error, is removed with the folder.
+// run ends, also by a fatal error, is removed with the folder; the folder is locked while the run
+// lives, so that a later run removes it when this one was killed.
 class PatchFolder {
 public:
-    PatchFolder() {
-        if (!systable().files->createtempfolder(path_))
-            fatalerror("couldn't create a temporary folder in the current folder");
+    PatchFolder() : lock_(systable().files->createtempfolder(path_)) {
+        if (lock_ < 0) fatalerror("couldn't create a temporary folder in the current folder");
     }
     ~PatchFolder() {
         for (const std::string& file : files_) systable().files->remove(file);
         systable().files->removefolder(path_);
+        ::close(lock_);
     }
     PatchFolder(const PatchFolder&) = delete;
     PatchFolder& operator=(const PatchFolder&) = delete;
@@ -61,6 +64,7 @@ public:
 
 private:
     std::string path_;
+    int lock_;
     std::vector<std::string> files_;
 };
 
@@ -344,9 +348,9 @@ bool makepatch(const Words& args) {
     packs.push_back({"#README.TXT", "", 0});
     if (!worthwriting(packs, true)) return false;
     printlog("creating patch file '%s' (%ld entries)\n", args[1].c_str(), static_cast<long>(packs.size()));
-    ReplacementFile out(args[1]);
-    writepatch(run, out.file(), args[1], packs, info.message);
-    out.commit();
+    const bool written =
+        replacewith(args[1], [&](ReplacementFile& out) { writepatch(run, out.file(), args[1], packs, info.message); });
+    if (!written) fatalerror("couldn't open '%s' for writing", args[1].c_str());
     printlog("patch file created successfully\n");
     return allcompared;
 }

@@ -8,13 +8,17 @@
 namespace nardex {
 
 bool replacewhole(const std::string& path, const Buffer& data) {
+    return replacewith(path, [&](ReplacementFile& out) { out.write(data); });
+}
+
+bool replacewith(const std::string& path, const std::function<void(ReplacementFile&)>& fill) {
     std::optional<ReplacementFile> out;
     try {
         out.emplace(path);
     } catch (const FatalError&) {
         return false;
     }
-    out->write(data);
+    fill(*out);
     try {
         out->commit();
     } catch (const FatalError&) {

@@ -281,6 +281,7 @@ void requirepack(const std::string& path) {
 bool updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files,
                 bool compress) {
     const std::string path = packpath(prefix, pack);
+    const durable::ChangeLock lock = lockforchange(path);
     requirepack(path);
     printlog("updating packfile '%s'\n", path.c_str());
     for (const std::string& file : files) {
@@ -298,7 +299,10 @@ bool updatemembers(const std::string& path, const std::vector<std::string>& file
     const std::size_t total = edit->entries().size();
     int replaced = 0, added = 0;
     for (const std::string& file : files) {
-        packentry* member = edit->find(basename(file));
+        // A member named like the whole word first (a word with a folder names one member, not
+        // every member of its base name), then one named like its base name, else a new member.
+        packentry* member = edit->find(file, NameMatch::slashesalike);
+        if (!member) member = edit->find(basename(file));
         if (member) {
             member->compress = compress;
             edit->setdata(*member, content(file));
@@ -318,6 +322,7 @@ bool updatemembers(const std::string& path, const std::vector<std::string>& file
 
 bool deletefiles(const std::string& prefix, const std::string& pack, const std::vector<std::string>& names) {
     const std::string path = packpath(prefix, pack);
+    const durable::ChangeLock lock = lockforchange(path);
     requirepack(path);
     printlog("deletes files from packfile '%s'\n", path.c_str());
     auto edit = PackEdit::open(path);

@@ -73,14 +73,17 @@ Buffer loadpackfile(const std::string& file);
 // "\", "/" or ":".
 std::string packpath(const std::string& prefix, const std::string& pack);
 
-// The commands: "-p"/"-p1" (replace members by files of the same base name, add the others) and
-// "-d" (delete members). The folder prefix is empty for the command line. False when the pack
-// could not be scanned (its line is printed); every other failure is fatal.
+// The commands: "-p"/"-p1" (replace members by files of the same name, else of the same base name,
+// add the others) and "-d" (delete members). Each holds the pack's change lock from before its
+// first read until the new pack is in place. The folder prefix is empty for the command line.
+// False when the pack could not be scanned (its line is printed); every other failure is fatal.
 bool updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files,
                 bool compress);
-// The update after its checks: each file's base name names the member it replaces (or the file
-// is added under its name as given), with the bytes `content` gives for it; the pack is
-// rewritten with the update's lines. Also used by "-r" for an SHPI file inside a pack.
+// The update after its checks: each file replaces the member named like the file's whole name
+// (without regard to case, "/" and "\" alike), else the member named like its base name, else it
+// is added under its name as given, with the bytes `content` gives for it; the pack is rewritten
+// with the update's lines. Also used by "-r" for an SHPI file inside a pack. The caller holds the
+// pack's change lock.
 bool updatemembers(const std::string& path, const std::vector<std::string>& files,
                    const std::function<Buffer(const std::string&)>& content, bool compress);
 bool deletefiles(const std::string& prefix, const std::string& pack, const std::vector<std::string>& names);

@@ -2,10 +2,13 @@
 #include "host/durablesave.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,9 +19,6 @@
 namespace durable {
 
 namespace {
-
-// The prefix older versions of the console tool gave their temporary files.
-constexpr const char* olderPrefix = ".nardex-";
 
 FileLayer*& installed() {
     static FileLayer system;
@@ -120,19 +120,50 @@ bool removeIfStale(const std::string& name) {
     return removed;
 }
 
+// Removes the private folder `name`, with the files in it, when no live run holds its lock. The lock
+// is kept until the folder is gone, so a run that has just made this folder and waits for its lock
+// finds it gone and makes another.
+bool removeFolderIfStale(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool removed = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, name)) {
+        int list = ::dup(fd);
+        if (DIR* dir = list >= 0 ? ::fdopendir(list) : nullptr) {
+            std::vector<std::string> files;
+            while (dirent* entry = ::readdir(dir))
+                if (entry->d_type != DT_DIR) files.emplace_back(entry->d_name);
+            ::closedir(dir);
+            // Names inside are removed, never followed: a link goes, not what it leads to.
+            for (const std::string& file : files) ::unlinkat(fd, file.c_str(), 0);
+        } else if (list >= 0) {
+            ::close(list);
+        }
+        removed = ::rmdir(name.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
 } // namespace
 
 std::size_t removeStaleTemporaries(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;
-    std::vector<std::string> candidates;
+    struct Candidate {
+        std::string name;
+        bool mayBeFolder;
+    };
+    std::vector<Candidate> candidates;
     while (dirent* entry = ::readdir(dir)) {
-        if (startsWith(entry->d_name, tempPrefix) || startsWith(entry->d_name, olderPrefix))
-            candidates.push_back(folder + "/" + entry->d_name);
+        const bool ofTheTool = startsWith(entry->d_name, tempFolderPrefix);
+        if (ofTheTool || startsWith(entry->d_name, tempPrefix))
+            candidates.push_back({folder + "/" + entry->d_name, ofTheTool});
     }
     ::closedir(dir);
     std::size_t removed = 0;
-    for (const std::string& name : candidates) removed += removeIfStale(name) ? 1 : 0;
+    for (const Candidate& c : candidates)
+        removed += removeIfStale(c.name) || (c.mayBeFolder && removeFolderIfStale(c.name)) ? 1 : 0;
     return removed;
 }
 
@@ -197,6 +228,78 @@ bool SaveFile::open() {
         fileLayer().close(fd);
     }
     return fail("create a temporary file in", folder, EAGAIN);
+}
+
+int createLockedFolder(const std::string& parent, std::string& path) {
+    clearFolderNow(parent);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string pattern = parent + "/" + tempFolderPrefix + "XXXXXX";
+        if (!::mkdtemp(pattern.data())) return -1;
+        int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && sameFile(fd, pattern)) {
+            path = pattern;
+            return fd;
+        }
+        // Another run's sweep took the folder before the lock was held: make another.
+        if (fd >= 0) ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+namespace {
+
+std::atomic<long long> lockWaitMs{30000};
+
+} // namespace
+
+std::chrono::milliseconds changeLockWait() {
+    return std::chrono::milliseconds(lockWaitMs.load());
+}
+
+void setChangeLockWait(std::chrono::milliseconds wait) {
+    lockWaitMs = wait.count();
+}
+
+ChangeLock& ChangeLock::operator=(ChangeLock&& other) noexcept {
+    if (this != &other) {
+        unlock();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void ChangeLock::unlock() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::string ChangeLock::lock(const std::string& target) {
+    unlock();
+    const auto wait = changeLockWait();
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::milliseconds(1);
+    const int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {}; // no folder: the read that follows says why
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = fd;
+            return {};
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) break; // a file system without locks
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", double(wait.count()) / 1000);
+            return "couldn't change '" + target + "': another program's change in its folder went on for more than " +
+                   seconds + " s";
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    ::close(fd);
+    return {};
 }
 
 namespace {

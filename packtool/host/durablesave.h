@@ -3,12 +3,15 @@
 // is flushed to disk, renamed over the target and the folder is flushed. Until the rename the
 // target stays as it was; on any failure the temporary file is removed, and temporary files that a
 // killed writer left behind are removed by the next save into the same folder. A large file starts
-// going out to disk while it is written, so the flush waits for its last part only. Plain C++ with
-// error texts, so the main program and the tools use it without the console tool's host table.
+// going out to disk while it is written, so the flush waits for its last part only. A change of a
+// file that reads it first holds the change lock from the read until the new version is in place.
+// Plain C++ with error texts, so the main program and the tools use it without the console tool's
+// host table.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -117,7 +120,46 @@ std::string readFile(const std::string& name, std::vector<std::uint8_t>& data);
 // Whether `name` still names the file open as `fd`: not removed or replaced since it was opened.
 bool sameFile(int fd, const std::string& name);
 
-// Removes the temporary files in `folder` that no live writer holds; gives how many it removed.
+// Removes the temporary files and the private folders in `folder` that no live writer holds;
+// gives how many it removed.
 std::size_t removeStaleTemporaries(const std::string& folder);
+
+// Prefix of the private folders of one run's temporary files (the console tool's patch maker).
+inline constexpr const char* tempFolderPrefix = ".nardex-";
+
+// Creates a new private folder `tempFolderPrefix` + six letters in `parent`, after clearing the
+// folders that killed runs left there, and locks it: the sweep of another process leaves it alone
+// while the descriptor given back is open. Gives -1 (errno set) when it cannot; the folder's path
+// goes into `path`.
+int createLockedFolder(const std::string& parent, std::string& path);
+
+// How long a change of a file waits for another program's change in the same folder.
+std::chrono::milliseconds changeLockWait();
+void setChangeLockWait(std::chrono::milliseconds wait);
+
+// The advisory lock (flock) that a read-modify-write of a file holds from before it reads the file
+// until its new version has been renamed into place: a second writer of the same file waits, then
+// reads the first one's result, so neither change is lost. The lock sits on the file's folder
+// (changes of other files there wait too), which stays while the file is replaced, made or
+// removed; the file itself may be held by a kept version's lock (a hard link the main program
+// keeps of an archive while a tool changes it).
+class ChangeLock {
+public:
+    ChangeLock() = default;
+    ~ChangeLock() { unlock(); }
+    ChangeLock(ChangeLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    ChangeLock& operator=(ChangeLock&& other) noexcept;
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+    // Waits at most changeLockWait() for the lock of `target`; empty on success, else the reason,
+    // naming the file. Without a folder nothing is locked: the read that follows says why.
+    std::string lock(const std::string& target);
+    void unlock();
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 } // namespace durable

@@ -1,6 +1,8 @@
 // POSIX implementation of the console tool's file services.
 #include "host/files.h"
 
+#include "host/durablesave.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -149,10 +151,14 @@ bool PosixFileSystem::remove(const std::string& name) {
 }
 
 bool PosixFileSystem::makewritable(const std::string& name) {
+    // The file of that name itself: a link is replaced, never what it leads to changed.
+    int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st {};
-    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (st.st_mode & S_IWUSR) return false;
-    return ::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+    const bool changed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR) &&
+                         ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) == 0;
+    ::close(fd);
+    return changed;
 }
 
 bool PosixFileSystem::makedirs(const std::string& name) {
@@ -169,11 +175,8 @@ bool PosixFileSystem::makedirs(const std::string& name) {
     return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool PosixFileSystem::createtempfolder(std::string& name) {
-    std::string pattern = ".nardex-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return false;
-    name = pattern;
-    return true;
+int PosixFileSystem::createtempfolder(std::string& name) {
+    return durable::createLockedFolder(".", name);
 }
 
 bool PosixFileSystem::removefolder(const std::string& name) {

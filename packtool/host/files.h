@@ -44,13 +44,15 @@ public:
     // Fails when `to` exists.
     virtual bool rename(const std::string& from, const std::string& to) = 0;
     virtual bool remove(const std::string& name) = 0;
-    // Gives true when the file existed and was read-only and is now writable.
+    // Gives true when the file existed and was read-only and is now writable. A symbolic link is
+    // left alone, and so is the file it leads to.
     virtual bool makewritable(const std::string& name) = 0;
     // Creates every missing folder of the path; true when the folder exists afterwards.
     virtual bool makedirs(const std::string& name) = 0;
     // A new, empty, private folder with a unique name in the current folder; its name is stored
-    // in `name`.
-    virtual bool createtempfolder(std::string& name) = 0;
+    // in `name`. Gives a descriptor that holds the folder's lock until it is closed (the clean-up
+    // of another run leaves a locked folder alone; one a killed run left goes), or -1.
+    virtual int createtempfolder(std::string& name) = 0;
     // Removes a folder that is empty.
     virtual bool removefolder(const std::string& name) = 0;
 };
@@ -65,7 +67,7 @@ public:
     bool remove(const std::string& name) override;
     bool makewritable(const std::string& name) override;
     bool makedirs(const std::string& name) override;
-    bool createtempfolder(std::string& name) override;
+    int createtempfolder(std::string& name) override;
     bool removefolder(const std::string& name) override;
 };
 

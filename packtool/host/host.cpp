@@ -217,6 +217,12 @@ void ReplacementFile::commit() {
     if (!save_->commit()) fatalerror("couldn't replace '%s'", target_.c_str());
 }
 
+durable::ChangeLock lockforchange(const std::string& target) {
+    durable::ChangeLock lock;
+    if (const std::string why = lock.lock(target); !why.empty()) fatalerror("%s", why.c_str());
+    return lock;
+}
+
 namespace {
 // Tag, build time and build date, in the layout the version helpers parse.
 const char versionrecord[] = "$VER:1:0.58\0"

@@ -2,16 +2,13 @@
 // other code uses, the fatal error path, the message functions and the process-wide options.
 #pragma once
 
+#include "host/durablesave.h"
 #include "host/files.h"
 
 #include <cstdarg>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-namespace durable {
-class SaveFile;
-}
 
 namespace nardex {
 
@@ -115,6 +112,10 @@ private:
     std::unique_ptr<durable::SaveFile> save_;
     std::unique_ptr<File> file_;
 };
+
+// The change lock of `target` (durable::ChangeLock), taken before the file is read and kept until its
+// new version is in place; fatal when another program keeps it past the wait.
+durable::ChangeLock lockforchange(const std::string& target);
 
 // Version texts of the tool: "0.58" and "01.09.2002".
 std::string getversion();

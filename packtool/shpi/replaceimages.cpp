@@ -24,6 +24,8 @@ std::string cutlast(const std::string& path) {
 } // namespace
 
 bool createshpi(const Words& args, int flags, const CommandOptions& options) {
+    // The new file may be the one read: no other change of it may come in between.
+    const durable::ChangeLock lock = lockforchange(args[1]);
     std::optional<BuiltShpi> shpi = makeshpi(args, "", flags, "", externalpalette(options), options.transmode);
     if (!shpi) return false;
     writeshpi(*shpi, shpi->outname);
@@ -40,6 +42,8 @@ bool replaceimages(const Words& args, bool newpalette, const CommandOptions& opt
     // Only a pack that holds the SHPI file directly is rewritten.
     if (!pack.empty() && pack != prefix)
         fatalerror("'%s': SHPI file inside a nested pack is not supported", path.c_str());
+    // The file changed is read first: no other change of it may come in between.
+    const durable::ChangeLock lock = lockforchange(pack.empty() ? path : pack);
     std::optional<BuiltShpi> shpi =
         makeshpi(args, "", newpalette ? shpinewpalette : 0, name, externalpalette(options), options.transmode);
     if (!shpi) return false;

@@ -2,6 +2,7 @@
 #include "host/durablesave.h"
 
 #include "faultlayer.h"
+#include "otherwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -263,4 +264,71 @@ TEST(DurableSave, AFixedTemporaryNameIsTakenOverFromAKilledWriterButNotFromALive
     EXPECT_EQ(readAll(target), "new");
     EXPECT_EQ(readAll(temp), "being written");
     ::close(held);
+}
+
+// Folders a killed patch run left go with the next sweep, with whatever is in them (links inside
+// are removed, not followed); the folder of a live run and anything reached through a link stay.
+TEST(DurableSave, StalePrivateFoldersGoAndLiveOnesStay) {
+    TempFolder dir;
+    TempFolder outside;
+    std::string live;
+    const int held = durable::createLockedFolder(dir.path.string(), live);
+    ASSERT_GE(held, 0);
+    std::ofstream(fs::path(live) / "p1000.tmp") << "being written";
+    std::ofstream(outside.path / "precious") << "keep";
+    const fs::path stale = dir.path / ".nardex-Ab12Cd";
+    fs::create_directory(stale);
+    std::ofstream(stale / "m0000.tmp") << "member copy";
+    fs::create_symlink(outside.path / "precious", stale / "link");
+    fs::create_directory_symlink(outside.path, dir.path / ".nardex-Linked");
+
+    EXPECT_EQ(durable::removeStaleTemporaries(dir.path.string()), 1u);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fs::path(live) / "p1000.tmp")) << "its run still holds it";
+    EXPECT_TRUE(fs::is_symlink(dir.path / ".nardex-Linked"));
+    EXPECT_EQ(readAll(outside.path / "precious"), "keep");
+    ::close(held);
+    EXPECT_EQ(durable::removeStaleTemporaries(dir.path.string()), 1u);
+    EXPECT_FALSE(fs::exists(live));
+}
+
+// A change waits for another program's change of the same file, then reads the version that
+// program put in its place (or made, where there was none).
+TEST(ChangeLock, WaitsForAnotherWriterAndReadsItsVersion) {
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed ? "file there" : "file missing");
+        TempFolder dir;
+        const std::string target = (dir.path / "kits.big").string();
+        if (existed) std::ofstream(target) << "first";
+        nardex::test::OtherWriter other(target, "second", std::chrono::milliseconds(300));
+        ASSERT_TRUE(other.locked());
+        durable::ChangeLock lock;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(lock.lock(target), "");
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+        EXPECT_TRUE(other.wait());
+        EXPECT_EQ(readAll(target), "second");
+        EXPECT_TRUE(lock.held());
+        EXPECT_FALSE(nardex::test::lockable(dir.path.string()));
+        lock.unlock();
+        EXPECT_TRUE(nardex::test::lockable(dir.path.string()));
+    }
+}
+
+TEST(ChangeLock, GivesUpAfterTheWaitWithAMessage) {
+    TempFolder dir;
+    const std::string target = (dir.path / "fifa.db").string();
+    std::ofstream(target) << "old";
+    nardex::test::OtherWriter other(target, std::nullopt, std::chrono::minutes(1));
+    ASSERT_TRUE(other.locked());
+    const auto saved = durable::changeLockWait();
+    durable::setChangeLockWait(std::chrono::milliseconds(200));
+    durable::ChangeLock lock;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(lock.lock(target),
+              "couldn't change '" + target + "': another program's change in its folder went on for more than 0.2 s");
+    durable::setChangeLockWait(saved);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(lock.held());
+    EXPECT_EQ(readAll(target), "old");
 }

@@ -183,11 +183,14 @@ TEST(CommandLine, UsageUnknownCommandAndOptionWords) {
     EXPECT_EQ(runnardex({}, out), 0);
     EXPECT_NE(out.find(" NARDEX 0.58 (01.09.2002) BMP/GIF/JPG/PCX/PNG<->EA-SHPI converter by\n"), std::string::npos);
     EXPECT_NE(out.find("  -face <game basedir> <face number> <another face number> ...\n"), std::string::npos);
+    // Only the tool alone did what it was asked; a command word without its words, an unknown
+    // one or an option word alone show the same usage text and exit with 2.
     std::string usage = out;
-    EXPECT_EQ(runnardex({"-l"}, out), 0);
-    EXPECT_EQ(out, usage);
-    EXPECT_EQ(runnardex({"-real", "-l", "-notrans"}, out), 0) << "option words do not count";
-    EXPECT_EQ(out, usage);
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"-l"}, {"-bogus"}, {"-p"}, {"-real"}, {"-real", "-l", "-notrans"}}) {
+        EXPECT_EQ(runnardex(words, out), 2) << words[0];
+        EXPECT_EQ(out, usage) << words[0];
+    }
 
     struct Case {
         std::vector<std::string> args;

@@ -177,6 +177,62 @@ TEST(PackEditing, ReplacedMembersKeepTheirPlaceAndName) {
     EXPECT_EQ(readbytes("t.big"), bigpack({{"b.dat", "1"}, {"A.dat", "new"}, {"c.dat", "3"}}));
 }
 
+// A member named like the whole word (case and "/" or "\" aside) is replaced; only without one
+// does the base name pick the member, and only without that is the file added.
+TEST(PackEditing, TheWholeNameComesBeforeTheBaseName) {
+    struct Case {
+        const char* what;
+        Members before;
+        std::string word;
+        std::string line;
+        Contents after;
+    };
+    const std::vector<Case> cases = {
+        {"added before under the word",
+         {{"k12.fsh", "k"}, {"sub/new.o", "v1"}},
+         "sub/new.o",
+         "replaced 'sub/new.o'",
+         {{"k12.fsh", "k"}, {"sub/new.o", "file"}}},
+        {"the whole name before an equal base name",
+         {{"new.o", "top"}, {"SUB\\New.O", "v1"}},
+         "sub/new.o",
+         "replaced 'SUB\\New.O'",
+         {{"new.o", "top"}, {"SUB\\New.O", "file"}}},
+        {"the base name without a whole name",
+         {{"k12.fsh", "k"}, {"new.o", "top"}},
+         "sub/new.o",
+         "replaced 'new.o'",
+         {{"k12.fsh", "k"}, {"new.o", "file"}}},
+        {"neither", {{"k12.fsh", "k"}}, "sub/new.o", "added 'sub/new.o'", {{"k12.fsh", "k"}, {"sub/new.o", "file"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ScopedCwd cwd(dir.path());
+        writebytes("k.big", bigpack(c.before));
+        std::filesystem::create_directory("sub");
+        writebytes("sub/new.o", "file");
+        std::string out;
+        ASSERT_EQ(runnardex({"-p", "k.big", c.word}, out), 0) << out;
+        EXPECT_NE(out.find(c.line + "\n"), std::string::npos) << out;
+        EXPECT_EQ(contents("k.big"), c.after);
+    }
+}
+
+TEST(PackEditing, MinusPTwiceWithAFolderKeepsOneMemberWithTheSecondBytes) {
+    ScratchDir dir;
+    ScopedCwd cwd(dir.path());
+    writebytes("k.big", bigpack({{"k12.fsh", "k"}}));
+    std::filesystem::create_directory("sub");
+    std::string out;
+    writebytes("sub/new.o", "first");
+    ASSERT_EQ(runnardex({"-p", "k.big", "sub/new.o"}, out), 0) << out;
+    writebytes("sub/new.o", "second");
+    ASSERT_EQ(runnardex({"-p", "k.big", "sub/new.o"}, out), 0) << out;
+    EXPECT_NE(out.find("total 2, replaced 1, added 0\n"), std::string::npos) << out;
+    EXPECT_EQ(readbytes("k.big"), bigpack({{"k12.fsh", "k"}, {"sub/new.o", "second"}}));
+}
+
 // Every refusal leaves the pack byte for byte as it was, and no temporary file.
 TEST(PackEditing, RefusalsLeaveThePackUntouched) {
     const std::string pack = bigpack({{"a", "1"}, {"b", "22"}});
@@ -409,7 +465,7 @@ TEST(Dispatch, CommandsWithTheirMinimumWords) {
          "deletes files from packfile 'p.big'\ntotal 1, deleted 0\ncreating header\nwriting data\n"
          "packfile 'p.big' updated successfully\n"},
         {{"-p1", "p.big"}, 2, "\nunknown command or not enough parameters\n"},
-        {{"-extractgif"}, 0, ""},
+        {{"-extractgif"}, 2, ""},
     };
     for (const Case& c : cases) {
         std::string out;

@@ -312,6 +312,18 @@ TEST_F(PatchRun, AWriteFailureKeepsTheOldPatch) {
     EXPECT_EQ(listing(dir.path()), before);
 }
 
+TEST_F(PatchRun, APatchFileThatCannotBeWrittenIsNamedAndNothingStays) {
+    pack("kits.big", {{"a", std::string(200, 'n')}}, {{"a", std::string(200, 'o')}});
+    info("kits.big\n");
+    fs::create_directory(dir.file("patch.big"));
+    const std::set<std::string> before = listing(dir.path());
+    std::string out;
+    EXPECT_EQ(run(out), 1);
+    EXPECT_NE(out.find("-- couldn't open 'patch.big' for writing\n"), std::string::npos) << out;
+    EXPECT_TRUE(fs::is_directory(dir.file("patch.big")));
+    EXPECT_EQ(listing(dir.path()), before);
+}
+
 TEST(PatchCommand, MissingInfoFile) {
     ScratchDir dir;
     ScopedCwd cwd(dir.path());

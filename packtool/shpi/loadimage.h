@@ -3,7 +3,7 @@
 #pragma once
 
 #include "containers/listentry.h"
-#include "shpi/imagebuf.h"
+#include "shpi/shpiimage.h"
 
 namespace nardex {
 

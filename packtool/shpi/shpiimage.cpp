@@ -3,6 +3,7 @@
 #include "shpi/shpiimage.h"
 
 #include "codecs/compression.h"
+#include "shpi/palette.h"
 #include "shpi/shpirecord.h"
 
 namespace nardex {

@@ -4,7 +4,7 @@
 
 #include "host/bytes.h"
 #include "host/files.h"
-#include "shpi/imagebuf.h"
+#include "images/imagebuf.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +22,6 @@ constexpr std::size_t first = 10;   // s16: first palette slot (palette records 
 constexpr std::size_t headersize = 16;
 constexpr std::uint8_t compressedbit = 0x80;
 } // namespace shpirec
-
-// Largest picture this tool decodes or encodes (pixels); larger headers are refused, so no size
-// computation can overflow and no hostile header can ask for gigabytes.
-constexpr std::int64_t maxpixels = std::int64_t(1) << 26;
 
 // The fields of a record header the tools use (bytes 8 to 15 are carried over as they stand).
 struct shpiheader {

@@ -1,6 +1,6 @@
 // SHPI building: reading the inputs, converting each into a record modelled on an entry of the
 // source, the entry loop with its progress lines, and the new file's layout.
-#include "shpi/shpibuild.h"
+#include "containers/shpibuild.h"
 
 #include "codecs/compression.h"
 #include "containers/scanners.h"

@@ -1,5 +1,6 @@
 // Image loading for extraction: one directory entry (an SHPI image record, or an image file
 // stored in a pack) into the image buffer, with the palette search over the entry's directory.
+// The records themselves are decoded by shpi/.
 #pragma once
 
 #include "containers/listentry.h"

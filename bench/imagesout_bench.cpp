@@ -65,7 +65,7 @@ const Fsh& bigfsh() {
         }
         for (int r = 0; r < records; ++r) {
             Buffer bgra = pixels32(r);
-            shpiheader{0x7D, 0, side, side}.write(w);
+            shpiheader{shpitype::bgra32, 0, side, side}.write(w);
             w.zeros(shpirec::headersize - 8);
             w.bytes(bgra);
             for (std::size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);

@@ -1,8 +1,8 @@
 // Fuzzes image loading the way extraction runs it: the input is an SHPI file (or a pack holding
 // one), scanned from disk, and every image entry is loaded into the image buffer in one run.
+#include "containers/loadimage.h"
 #include "containers/scanners.h"
 #include "host/host.h"
-#include "shpi/loadimage.h"
 
 #include <unistd.h>
 

@@ -20,6 +20,7 @@ namespace {
 using nardex::ShpiDirEntry;
 using nardex::ShpiFileHeader;
 using nardex::shpiheader;
+namespace shpitype = nardex::shpitype;
 constexpr std::size_t recordheadersize = nardex::shpirec::headersize;
 
 void writeshpiheader(Bytes& out, std::size_t total, std::size_t count, const char* dirid) {
@@ -35,7 +36,7 @@ void writerecordheader(Bytes& out, std::size_t at, std::uint8_t type, std::size_
 // A text record at `at` running to `end`: header, then the text, zero-filled to the end.
 void writetextrecord(Bytes& out, std::size_t at, std::size_t end, std::size_t next, const std::string& text) {
     if (at + recordheadersize + text.size() > end) throw std::logic_error("text record does not fit");
-    writerecordheader(out, at, fsh::texttype, next, int(text.size()), 0);
+    writerecordheader(out, at, shpitype::text, next, int(text.size()), 0);
     ByteWriter(out, at + recordheadersize).bytes(text);
 }
 
@@ -53,7 +54,8 @@ Bytes buildkittexture(const KitTextureLayout& layout, const Bytes& chain, const 
     const std::size_t zeroat = layout.pixelsend();
     const std::size_t describeat = fsh::kitrecordat + (zeroat + 1 - fsh::kitrecordat + 15) / 16 * 16;
     const std::size_t digitrecordat = layout.digitsat - recordheadersize;
-    writerecordheader(out, fsh::kitrecordat, fsh::dxt1type, describeat - fsh::kitrecordat, layout.width, layout.height);
+    writerecordheader(out, fsh::kitrecordat, shpitype::dxt1, describeat - fsh::kitrecordat, layout.width,
+                      layout.height);
     std::copy(chain.begin(), chain.end(), out.begin() + fsh::kitpixelsat);
     const std::string description = "Loomwright 2004 kit texture " + std::to_string(layout.width) + "x" +
                                     std::to_string(layout.height) + " DXT1, " +
@@ -85,7 +87,7 @@ Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_
         ByteWriter directory(out, ShpiDirEntry::at(i));
         ShpiDirEntry{image.name, std::uint32_t(offsets[i])}.write(directory);
         const std::size_t pixels = recordheadersize + image.picture.pixels.size();
-        writerecordheader(out, offsets[i], fsh::bgratype, stride != 0 ? pixels : 0, image.picture.width,
+        writerecordheader(out, offsets[i], shpitype::bgra32, stride != 0 ? pixels : 0, image.picture.width,
                           image.picture.height);
         const auto& src = image.picture.pixels;
         std::uint8_t* dst = &out[offsets[i] + recordheadersize];
@@ -105,7 +107,7 @@ bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why) {
     const auto record = nardex::readshpiheader(in.from(fsh::kitrecordat));
     if (fsh.size() < fsh::kitpixelsat || ShpiFileHeader::read(in).magic != "SHPI" ||
         ShpiDirEntry::read(in.from(ShpiDirEntry::at(0))).offset != fsh::kitrecordat || !record ||
-        (record->type & 0x7f) != fsh::dxt1type) {
+        (record->type & shpitype::typebits) != shpitype::dxt1) {
         why = "not a DXT1 kit texture";
         return false;
     }
@@ -123,7 +125,7 @@ bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why) {
 bool readbgrarecord(const Bytes& data, std::size_t at, RgbaImage& picture) {
     if (at > data.size()) return false;
     const auto record = nardex::readshpiheader(ByteReader(data.data(), data.size()).from(at));
-    if (!record || record->type != fsh::bgratype) return false;
+    if (!record || record->type != shpitype::bgra32) return false;
     const int width = record->width;
     const int height = record->height;
     const std::size_t bytes = std::size_t(width) * height * 4;

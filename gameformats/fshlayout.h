@@ -6,6 +6,7 @@
 #include "gameformats/dxt1.h"
 #include "shpi/shpifile.h"
 #include "shpi/shpirecord.h"
+#include "shpi/shpitypes.h"
 
 #include <cstddef>
 #include <string>
@@ -14,9 +15,6 @@
 namespace kittools {
 
 namespace fsh {
-constexpr std::uint8_t dxt1type = 0x60;
-constexpr std::uint8_t bgratype = 0x7D; // 32-bit blue, green, red, alpha
-constexpr std::uint8_t texttype = 0x70; // attached text: width field holds its length
 // A kit texture: one entry, an 8-byte gap, the record at 32 and its pixels from 48.
 constexpr std::size_t kitrecordat = 32;
 constexpr std::size_t kitpixelsat = kitrecordat + nardex::shpirec::headersize;

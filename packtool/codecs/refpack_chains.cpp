@@ -187,7 +187,8 @@ RefpackChains::Match RefpackChains::search(std::int64_t pos, const Longer* longe
     std::int64_t c = v <= inrun ? older(pos) : older(pos - (v - inrun));
     const std::uint8_t* here = data_ + pos;
     Match best;
-    std::int64_t bestlength = 2;
+    // A candidate must beat this to be a match: one byte short of the shortest copy.
+    std::int64_t bestlength = shortest - 1;
     int level = -1; // the chain followed: -1 this one's, else the level of `longer`
     const auto next = [&](std::int64_t at) {
         if constexpr (std::is_void_v<Longer>)

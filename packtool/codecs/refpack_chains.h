@@ -3,6 +3,8 @@
 // thread in any order once the links are built.
 #pragma once
 
+#include "codecs/refpack_commands.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,9 +25,10 @@ class RefpackLongChains;
 // matches taken, so every link is fixed before any search.
 class RefpackChains {
 public:
-    static constexpr std::int64_t window = 0x20000; // farthest distance of a copy
-    static constexpr std::int64_t longest = 1028;   // longest copy
-    static constexpr std::int64_t maxrun = 65534;   // extra positions one slot's run may cover
+    static constexpr std::int64_t window = std::int64_t(refpack::longcopy::maxdistance); // farthest copy
+    static constexpr std::int64_t longest = std::int64_t(refpack::longcopy::maxcount);   // longest copy
+    static constexpr std::int64_t shortest = std::int64_t(refpack::shortcopy::mincount); // shortest copy
+    static constexpr std::int64_t maxrun = 65534; // extra positions one slot's run may cover
 
     struct Match {
         std::int64_t position = -1;

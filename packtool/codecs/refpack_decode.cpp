@@ -2,12 +2,16 @@
 // against the input and the declared size before it is used.
 #include "codecs/decoders.h"
 #include "codecs/fbheader.h"
+#include "codecs/refpack_commands.h"
 
 #include <cstring>
 
 namespace nardex {
 
 namespace {
+
+using refpack::endfirst, refpack::literalfirst, refpack::literalunit;
+using refpack::longcopy, refpack::mediumcopy, refpack::shortcopy;
 
 // Forward copy of earlier output that may overlap itself. The output has decodeslack spare
 // bytes behind the declared size, so copies may overshoot by up to 15 bytes.
@@ -61,29 +65,32 @@ struct Command {
 };
 
 inline std::size_t commandbytes(std::uint8_t b0) {
-    return b0 < 0x80 ? 2 : b0 < 0xC0 ? 3 : b0 < 0xE0 ? 4 : 1;
+    return b0 < mediumcopy::first ? shortcopy::bytes
+           : b0 < longcopy::first ? mediumcopy::bytes
+           : b0 < literalfirst    ? longcopy::bytes
+                                  : 1;
 }
 
 // Reads the command at p, whose command bytes must all be there.
 inline Command readcommand(const std::uint8_t* p) {
     const std::uint8_t b0 = p[0];
-    if (b0 < 0x80)
-        return {2, std::size_t(b0 & 3), std::size_t((b0 >> 2) & 7) + 3, (std::size_t(b0 & 0x60) << 3) + p[1] + 1,
-                false};
-    if (b0 < 0xC0)
-        return {3, std::size_t(p[1] >> 6), std::size_t(b0 & 0x3F) + 4, (std::size_t(p[1] & 0x3F) << 8) + p[2] + 1,
-                false};
-    if (b0 < 0xE0)
-        return {4, std::size_t(b0 & 3), (std::size_t(b0 & 0x0C) << 6) + p[3] + 5,
+    if (b0 < mediumcopy::first)
+        return {shortcopy::bytes, std::size_t(b0 & 3), std::size_t((b0 >> 2) & 7) + shortcopy::mincount,
+                (std::size_t(b0 & 0x60) << 3) + p[1] + 1, false};
+    if (b0 < longcopy::first)
+        return {mediumcopy::bytes, std::size_t(p[1] >> 6), std::size_t(b0 & 0x3F) + mediumcopy::mincount,
+                (std::size_t(p[1] & 0x3F) << 8) + p[2] + 1, false};
+    if (b0 < literalfirst)
+        return {longcopy::bytes, std::size_t(b0 & 3), (std::size_t(b0 & 0x0C) << 6) + p[3] + longcopy::mincount,
                 (std::size_t(b0 & 0x10) << 12) + (std::size_t(p[1]) << 8) + p[2] + 1, false};
-    if (b0 < 0xFC) return {1, (std::size_t(b0 & 0x1F) + 1) * 4, 0, 0, false};
+    if (b0 < endfirst) return {1, (std::size_t(b0 & 0x1F) + 1) * literalunit, 0, 0, false};
     return {1, std::size_t(b0 & 3), 0, 0, true};
 }
 
 // The longest command with its literals and a whole block of over-read.
-constexpr std::size_t roomycommand = 4 + 112 + 16;
+constexpr std::size_t roomycommand = longcopy::bytes + refpack::maxliteralrun + 16;
 // Room behind the output for the longest command's bytes and 32 bytes of over-write.
-constexpr std::size_t roomyoutput = 3 + 1028 + 32;
+constexpr std::size_t roomyoutput = refpack::maxcarried + longcopy::maxcount + 32;
 
 } // namespace
 
@@ -116,11 +123,11 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
         while ((pos <= lastpos) & (produced <= lastproduced) & roomy) {
             const std::uint8_t b0 = data[pos];
             std::size_t literals, count, distance;
-            if (b0 < 0x80) {
+            if (b0 < mediumcopy::first) {
                 literals = b0 & 3;
-                count = ((b0 >> 2) & 7) + 3;
+                count = ((b0 >> 2) & 7) + shortcopy::mincount;
                 distance = (std::size_t(b0 & 0x60) << 3) + data[pos + 1] + 1;
-                std::uint8_t* to = startcopy(2, literals, count, distance);
+                std::uint8_t* to = startcopy(shortcopy::bytes, literals, count, distance);
                 if (!to) return false;
                 // At most 10 bytes: two words, which also repeat a pattern 8 to 15 bytes long.
                 const std::uint8_t* from = to - distance;
@@ -130,12 +137,12 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
                 } else {
                     backcopy(to, distance, count);
                 }
-            } else if (b0 < 0xC0) {
+            } else if (b0 < longcopy::first) {
                 const std::uint8_t b1 = data[pos + 1];
                 literals = b1 >> 6;
-                count = (b0 & 0x3F) + 4;
+                count = (b0 & 0x3F) + mediumcopy::mincount;
                 distance = (std::size_t(b1 & 0x3F) << 8) + data[pos + 2] + 1;
-                std::uint8_t* to = startcopy(3, literals, count, distance);
+                std::uint8_t* to = startcopy(mediumcopy::bytes, literals, count, distance);
                 if (!to) return false;
                 // Most of these copy at most 16 bytes.
                 const std::uint8_t* from = to - distance;
@@ -145,11 +152,11 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
                 } else {
                     backcopy(to, distance, count);
                 }
-            } else if (b0 < 0xE0) {
+            } else if (b0 < literalfirst) {
                 literals = b0 & 3;
-                count = (std::size_t(b0 & 0x0C) << 6) + data[pos + 3] + 5;
+                count = (std::size_t(b0 & 0x0C) << 6) + data[pos + 3] + longcopy::mincount;
                 distance = (std::size_t(b0 & 0x10) << 12) + (std::size_t(data[pos + 1]) << 8) + data[pos + 2] + 1;
-                std::uint8_t* to = startcopy(4, literals, count, distance);
+                std::uint8_t* to = startcopy(longcopy::bytes, literals, count, distance);
                 if (!to) return false;
                 // The long copies: two blocks a turn, one exit to guess.
                 const std::uint8_t* from = to - distance;
@@ -161,8 +168,8 @@ bool refpackdecodeto(const std::uint8_t* data, std::size_t length, std::uint8_t*
                 } else {
                     backcopy(to, distance, count);
                 }
-            } else if (b0 < 0xFC) {
-                literals = (std::size_t(b0 & 0x1F) + 1) * 4;
+            } else if (b0 < endfirst) {
+                literals = (std::size_t(b0 & 0x1F) + 1) * literalunit;
                 std::uint8_t* to = out + produced;
                 // Most runs are short: two blocks, and a loop only for the longer ones.
                 std::memcpy(to, data + pos + 1, 16);

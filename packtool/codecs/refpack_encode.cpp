@@ -7,6 +7,7 @@
 
 #include "codecs/encodethreads.h"
 #include "codecs/refpack_chains.h"
+#include "codecs/refpack_commands.h"
 #include "codecs/refpack_format.h"
 #include "host/host.h"
 
@@ -25,9 +26,15 @@ using Match = RefpackChains::Match;
 
 constexpr std::int64_t progressstep = 10000;
 
+// True when the copy form holds the match (the writer takes every length up to its longest).
+template <class Form>
+bool fits(std::int64_t length, std::int64_t distance) {
+    return length >= std::int64_t(Form::mincount) && distance <= std::int64_t(Form::maxdistance);
+}
+
 bool acceptable(std::int64_t length, std::int64_t distance) {
-    return (length >= 3 && distance <= 1024) || (length >= 4 && distance <= 16384) ||
-           (length >= 5 && distance <= RefpackChains::window);
+    return fits<refpack::shortcopy>(length, distance) || fits<refpack::mediumcopy>(length, distance) ||
+           fits<refpack::longcopy>(length, distance);
 }
 
 // Searches at positions that only move forward, along the longer chains while they pay. They
@@ -408,14 +415,14 @@ Buffer refpackencode(const std::uint8_t* data, std::size_t length, const Refpack
     // The links are built before the output block is taken, so the two never peak together.
     if (size > 4 && (threads < 2 || length < threading.serialbelow)) {
         SerialMatches matches(data, size, threading);
-        out.emplace(length, length + length / 112 + 16);
+        out.emplace(length, length + length / refpack::maxliteralrun + 16);
         encodepositions(data, size, *out, pending, matches);
     } else if (size > 4) {
         ThreadedMatches matches(data, size, threading, threads);
-        out.emplace(length, length + length / 112 + 16);
+        out.emplace(length, length + length / refpack::maxliteralrun + 16);
         encodepositions(data, size, *out, pending, matches);
     } else {
-        out.emplace(length, length + length / 112 + 16);
+        out.emplace(length, length + length / refpack::maxliteralrun + 16);
     }
     std::size_t left = out->literals(data + pending, std::size_t(size - pending));
     out->end(data + size - left, left);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codecs/fbheader.h"
+#include "codecs/refpack_commands.h"
 #include "host/files.h"
 
 #include <cstddef>
@@ -29,20 +30,20 @@ public:
 
     // One literal command of 4 to 112 bytes (a multiple of 4).
     void literalrun(const std::uint8_t* bytes, std::size_t count) {
-        put(std::uint8_t(0xE0 | (count / 4 - 1)));
+        put(std::uint8_t(refpack::literalfirst | (count / refpack::literalunit - 1)));
         putbytes(bytes, count);
     }
 
     // Literal commands for all but the last count & 3 bytes, which travel with the next copy or
     // end command; gives that remainder.
     std::size_t literals(const std::uint8_t* bytes, std::size_t count) {
-        while (count > 112) {
-            literalrun(bytes, 112);
-            bytes += 112;
-            count -= 112;
+        while (count > refpack::maxliteralrun) {
+            literalrun(bytes, refpack::maxliteralrun);
+            bytes += refpack::maxliteralrun;
+            count -= refpack::maxliteralrun;
         }
-        if (count > 3) {
-            std::size_t run = count & ~std::size_t(3);
+        if (count > refpack::maxcarried) {
+            std::size_t run = count & ~std::size_t(refpack::literalunit - 1);
             literalrun(bytes, run);
             count -= run;
         }
@@ -52,19 +53,21 @@ public:
     // A copy of `count` bytes from `distance` back, preceded by `pending` (0 to 3) literal bytes.
     // False when no command form holds it.
     bool copy(const std::uint8_t* pending, std::size_t npending, std::size_t distance, std::size_t count) {
-        const std::size_t d = distance - 1;
-        if (d <= 0x3FF && count <= 10) {
-            put(std::uint8_t(((d >> 8) << 5) + ((count - 3) << 2) + npending));
+        using refpack::longcopy, refpack::mediumcopy, refpack::shortcopy;
+        const std::size_t d = distance - 1; // stored; a distance of 0 fits no form
+        if (d < shortcopy::maxdistance && count <= shortcopy::maxcount) {
+            put(std::uint8_t(shortcopy::first + ((d >> 8) << 5) + ((count - shortcopy::mincount) << 2) + npending));
             put(std::uint8_t(d));
-        } else if (d <= 0x3FFF && count <= 67) {
-            put(std::uint8_t(0x80 + (count - 4)));
+        } else if (d < mediumcopy::maxdistance && count <= mediumcopy::maxcount) {
+            put(std::uint8_t(mediumcopy::first + (count - mediumcopy::mincount)));
             put(std::uint8_t((npending << 6) + (d >> 8)));
             put(std::uint8_t(d));
-        } else if (d <= 0x1FFFF && count <= 1028) {
-            put(std::uint8_t(0xC0 + ((d >> 16) << 4) + (((count - 5) >> 8) << 2) + npending));
+        } else if (d < longcopy::maxdistance && count <= longcopy::maxcount) {
+            put(std::uint8_t(longcopy::first + ((d >> 16) << 4) + (((count - longcopy::mincount) >> 8) << 2) +
+                             npending));
             put(std::uint8_t(d >> 8));
             put(std::uint8_t(d));
-            put(std::uint8_t(count - 5));
+            put(std::uint8_t(count - longcopy::mincount));
         } else {
             return false;
         }
@@ -74,7 +77,7 @@ public:
 
     // The end command with the last 0 to 3 bytes.
     void end(const std::uint8_t* bytes, std::size_t count) {
-        put(std::uint8_t(0xFC | count));
+        put(std::uint8_t(refpack::endfirst | count));
         putbytes(bytes, count);
     }
 

@@ -2,9 +2,9 @@
 // named after the entry.
 #include "commands/handlers.h"
 
+#include "containers/loadimage.h"
 #include "host/host.h"
 #include "images/imagewriter.h"
-#include "shpi/loadimage.h"
 
 namespace nardex {
 

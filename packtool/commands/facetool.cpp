@@ -6,10 +6,10 @@
 #include "commands/smallface.h"
 #include "containers/packedit.h"
 #include "containers/scanners.h"
+#include "containers/shpibuild.h"
 #include "host/caseless.h"
 #include "host/host.h"
 #include "images/decodedimage.h"
-#include "shpi/shpibuild.h"
 
 #include <cstdlib>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "containers/packedit.h"
 #include "containers/scanners.h"
 #include "host/host.h"
-#include "shpi/imagebuf.h"
+#include "shpi/shpiimage.h"
 
 namespace nardex {
 

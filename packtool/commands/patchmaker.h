@@ -3,8 +3,8 @@
 // Changed SHPI files go in reduced to their new and changed images.
 #pragma once
 
+#include "containers/shpibuild.h"
 #include "host/files.h"
-#include "shpi/shpibuild.h"
 
 #include <string>
 #include <vector>

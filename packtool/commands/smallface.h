@@ -2,7 +2,7 @@
 // photo's dark background, cropped a little wider than the target's proportions and scaled down.
 #pragma once
 
-#include "shpi/imagebuf.h"
+#include "images/imagebuf.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/files.h"
-#include "shpi/imagebuf.h"
+#include "images/imagebuf.h"
 
 #include <cstddef>
 #include <cstdint>

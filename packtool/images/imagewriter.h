@@ -4,7 +4,7 @@
 
 #include "host/files.h"
 #include "images/imageformat.h"
-#include "shpi/imagebuf.h"
+#include "images/imagebuf.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // fixed levels addressed by node number, so it stores no pointers.
 #include "images/quantizer.h"
 
-#include "shpi/shpirecord.h"
+#include "images/imagebuf.h"
 
 #include <algorithm>
 #include <array>

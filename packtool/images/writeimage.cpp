@@ -4,7 +4,6 @@
 
 #include "host/host.h"
 #include "images/quantizer.h"
-#include "shpi/shpirecord.h"
 
 #include <algorithm>
 #include <strings.h>

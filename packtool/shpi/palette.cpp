@@ -13,19 +13,20 @@ namespace {
 enum class Layout { none, rgb6, rgb15, rgb8, bgr15, bgra, rgba15, rgb15hi, full };
 
 Layout layoutof(std::uint8_t type) {
+    using namespace shpitype;
     switch (type) {
-    case 0x22:
-    case 0x40:
-    case 0xC0: return Layout::rgb6;
-    case 0x23:
-    case 0x2D: return Layout::rgb15;
-    case 0x24: return Layout::rgb8;
-    case 0x29: return Layout::bgr15;
-    case 0x2A:
-    case 0x7C: return Layout::bgra;
-    case 0x2E: return Layout::rgba15;
-    case 0x6F: return Layout::rgb15hi;
-    case 0xFF: return Layout::full;
+    case rgb6palette:
+    case indexed4:
+    case rgb6palettehigh: return Layout::rgb6;
+    case rgb15palette:
+    case rgb15paletteother: return Layout::rgb15;
+    case rgb8palette: return Layout::rgb8;
+    case bgr15palette: return Layout::bgr15;
+    case bgrapalette:
+    case indexed8bgra: return Layout::bgra;
+    case rgba15palette: return Layout::rgba15;
+    case rgb15hipalette: return Layout::rgb15hi;
+    case fullpalette: return Layout::full;
     default: return Layout::none;
     }
 }
@@ -164,7 +165,7 @@ std::optional<std::size_t> choosepalette(const std::vector<PaletteCandidate>& en
 
 std::span<const std::uint8_t> palettedata(std::span<const std::uint8_t> data) {
     const auto header = readshpiheader(data);
-    if (header && (header->type == 0x78 || header->type == 0x7B) && header->attached > 0 &&
+    if (header && (header->type == shpitype::rgb15 || header->type == shpitype::indexed8) && header->attached > 0 &&
         std::size_t(header->attached) < data.size())
         return data.subspan(std::size_t(header->attached));
     return data;

@@ -3,7 +3,8 @@
 // Shared by image loading and SHPI building.
 #pragma once
 
-#include <array>
+#include "images/imagebuf.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace nardex {
-
-// 256 entries of red, green, blue, alpha (entry i at bytes 4i .. 4i + 3).
-using Palette = std::array<std::uint8_t, 1024>;
 
 // Entry i = (i, i, i, 255): the starting palette of a run that has found none yet.
 Palette greyramp();

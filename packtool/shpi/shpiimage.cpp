@@ -3,6 +3,7 @@
 #include "shpi/shpiimage.h"
 
 #include "codecs/compression.h"
+#include "shpi/palette.h"
 #include "shpi/shpirecord.h"
 
 namespace nardex {
@@ -11,7 +12,9 @@ namespace {
 
 // Attached records of these types are images, not palettes: the palette is looked for elsewhere.
 bool attachedisimage(std::uint8_t type) {
-    return type == 0x7C || type == 0x7B || type == 0x7D || type == 0xFB || type == 0x41;
+    using namespace shpitype;
+    return type == indexed8bgra || type == indexed8 || type == bgra32 || type == (indexed8 | compressedbit) ||
+           type == indexed8other;
 }
 
 int attachedpalette(const shpiheader& header, const std::uint8_t* data, std::size_t size, Palette& palette,
@@ -47,7 +50,7 @@ bool loadshpirecord(ImageContext& context, const std::uint8_t* data, std::size_t
     std::size_t length = size - shpirec::headersize;
     std::optional<Buffer> unpacked;
     std::uint32_t ignored = 0;
-    if ((header->type & shpirec::compressedbit) && compressedsize(pixels, length, ignored)) {
+    if ((header->type & shpitype::compressedbit) && compressedsize(pixels, length, ignored)) {
         unpacked = decompressdata(pixels, length);
         if (!unpacked) return false;
         pixels = unpacked->data();

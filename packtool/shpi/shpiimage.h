@@ -2,13 +2,22 @@
 // compressed pixel data unpacked, the palette found, indexed pixels expanded to RGB.
 #pragma once
 
-#include "shpi/imagebuf.h"
+#include "images/imagebuf.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace nardex {
+
+// What the image routines carry from one image to the next within one command. Each command
+// run makes one; tests make a fresh one per case.
+struct ImageContext {
+    // The first palette found for an indexed SHPI record in this run; later indexed records start
+    // from it instead of the grey ramp.
+    std::optional<Palette> lastpalette;
+};
 
 // Looks for the record's palette elsewhere in its directory (`findpalette`): reads it into the
 // palette given and gives `readpalette`'s result, 0 when none was found.

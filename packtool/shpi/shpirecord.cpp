@@ -9,9 +9,11 @@ namespace nardex {
 namespace {
 
 constexpr PixelFormatInfo pixelformats[] = {
-    {0x40, 4, true, ""},           {0x41, 8, true, ""},           {0x7B, 8, true, ""},
-    {0x7C, 8, true, ""},           {0x6D, 16, false, "16b RGBA"}, {0x78, 16, false, "15b RGB"},
-    {0x7E, 16, false, "15b RGBA"}, {0x7F, 24, false, "24b RGB"},  {0x7D, 32, false, "32b BGRA"},
+    {shpitype::indexed4, 4, true, ""},         {shpitype::indexed8other, 8, true, ""},
+    {shpitype::indexed8, 8, true, ""},         {shpitype::indexed8bgra, 8, true, ""},
+    {shpitype::rgba16, 16, false, "16b RGBA"}, {shpitype::rgb15, 16, false, "15b RGB"},
+    {shpitype::rgba15, 16, false, "15b RGBA"}, {shpitype::rgb24, 24, false, "24b RGB"},
+    {shpitype::bgra32, 32, false, "32b BGRA"},
 };
 
 bool sizeok(std::int32_t width, std::int32_t height) {
@@ -26,16 +28,16 @@ struct Rgba {
 Rgba readpixel(std::uint8_t type, const std::uint8_t* p) {
     const unsigned v = ByteReader(p, 2).le16(0);
     switch (type) {
-    case 0x6D:
+    case shpitype::rgba16:
         return {std::uint8_t((v >> 8 & 15) * 16), std::uint8_t((v >> 4 & 15) * 16), std::uint8_t((v & 15) * 16),
                 std::uint8_t((v >> 12 & 15) * 16)};
-    case 0x78: // bit 5 is not part of green
+    case shpitype::rgb15: // bit 5 is not part of green
         return {std::uint8_t((v >> 11 & 31) * 8), std::uint8_t((v >> 6 & 31) * 8), std::uint8_t((v & 31) * 8), 255};
-    case 0x7E:
+    case shpitype::rgba15:
         return {std::uint8_t((v >> 10 & 31) * 8), std::uint8_t((v >> 5 & 31) * 8), std::uint8_t((v & 31) * 8),
                 std::uint8_t(v & 0x8000 ? 255 : 0)};
-    case 0x7F: return {p[2], p[1], p[0], 255};
-    default: // 0x7D
+    case shpitype::rgb24: return {p[2], p[1], p[0], 255};
+    default: // bgra32
         return {p[2], p[1], p[0], p[3]};
     }
 }
@@ -43,15 +45,15 @@ Rgba readpixel(std::uint8_t type, const std::uint8_t* p) {
 void writepixel(std::uint8_t type, Rgba c, std::uint8_t* p) {
     unsigned v = 0;
     switch (type) {
-    case 0x6D:
+    case shpitype::rgba16:
         v = unsigned(c.a >> 4) << 12 | unsigned(c.r >> 4) << 8 | unsigned(c.g >> 4) << 4 | unsigned(c.b >> 4);
         break;
-    case 0x78: v = unsigned(c.r >> 3) << 11 | unsigned(c.g >> 3) << 6 | unsigned(c.b >> 3); break;
-    case 0x7E:
+    case shpitype::rgb15: v = unsigned(c.r >> 3) << 11 | unsigned(c.g >> 3) << 6 | unsigned(c.b >> 3); break;
+    case shpitype::rgba15:
         v = (c.a ? 0x8000u : 0u) | unsigned(c.r >> 3) << 10 | unsigned(c.g >> 3) << 5 | unsigned(c.b >> 3);
         break;
-    case 0x7F: p[0] = c.b, p[1] = c.g, p[2] = c.r; return;
-    default: // 0x7D
+    case shpitype::rgb24: p[0] = c.b, p[1] = c.g, p[2] = c.r; return;
+    default: // bgra32
         p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a;
         return;
     }
@@ -60,7 +62,7 @@ void writepixel(std::uint8_t type, Rgba c, std::uint8_t* p) {
 }
 
 bool hasalpha(std::uint8_t type) {
-    return type == 0x6D || type == 0x7D || type == 0x7E;
+    return type == shpitype::rgba16 || type == shpitype::bgra32 || type == shpitype::rgba15;
 }
 
 std::uint8_t planebyte(const Buffer& plane, std::size_t i) {
@@ -89,7 +91,7 @@ void shpiheader::write(ByteWriter& out) const {
 }
 
 const PixelFormatInfo* pixelformat(std::uint8_t typebyte) {
-    const std::uint8_t type = typebyte & 0x7F;
+    const std::uint8_t type = typebyte & shpitype::typebits;
     for (const auto& row : pixelformats)
         if (row.type == type) return &row;
     return nullptr;

@@ -4,7 +4,8 @@
 
 #include "host/bytes.h"
 #include "host/files.h"
-#include "shpi/imagebuf.h"
+#include "images/imagebuf.h"
+#include "shpi/shpitypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,18 +15,13 @@ namespace nardex {
 
 // Byte layout of the 16-byte header that opens every record (attached records too).
 namespace shpirec {
-constexpr std::size_t type = 0;     // u8: pixel or palette type; bit 7 = EA-compressed pixels
+constexpr std::size_t type = 0;     // u8: pixel or palette type (shpitypes.h)
 constexpr std::size_t attached = 1; // u24: distance to the first attached record, signed
 constexpr std::size_t width = 4;    // u16 (palette records: signed entry count)
 constexpr std::size_t height = 6;   // u16
 constexpr std::size_t first = 10;   // s16: first palette slot (palette records only)
 constexpr std::size_t headersize = 16;
-constexpr std::uint8_t compressedbit = 0x80;
 } // namespace shpirec
-
-// Largest picture this tool decodes or encodes (pixels); larger headers are refused, so no size
-// computation can overflow and no hostile header can ask for gigabytes.
-constexpr std::int64_t maxpixels = std::int64_t(1) << 26;
 
 // The fields of a record header the tools use (bytes 8 to 15 are carried over as they stand).
 struct shpiheader {

@@ -1,8 +1,8 @@
 // The image extraction commands end to end: palettes across the entries of one run, nested and
 // compressed containers, hostile entry names, refused formats and corrupt records.
 #include "codecs/compression.h"
+#include "containers/loadimage.h"
 #include "images/imagewriter.h"
-#include "shpi/loadimage.h"
 #include "testhost.h"
 
 #include <gtest/gtest.h>

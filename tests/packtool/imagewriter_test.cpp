@@ -1,6 +1,7 @@
 // The image file writers: byte-exact BMP and PCX, GIF through an independent LZW decoder, PNG
 // read back with libpng, file names, refused formats and full disks.
 #include "images/imagewriter.h"
+#include "shpi/palette.h"
 #include "testhost.h"
 
 #include <gtest/gtest.h>

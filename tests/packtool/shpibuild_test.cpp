@@ -2,9 +2,9 @@
 // inside a pack and in another folder, the colour work, and refusals that leave every file as
 // it was.
 #include "codecs/compression.h"
+#include "containers/shpibuild.h"
 #include "imagefixtures.h"
 #include "packfixtures.h"
-#include "shpi/shpibuild.h"
 #include "testhost.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,21 @@
-// The image buffer `imagebuf` that image loading fills and the image file writers read, and the
-// per-command context that holds what the image routines remember across the images of one run.
+// The image buffer `imagebuf` that image loading and the image file readers fill and the image
+// file writers read: its pixel planes, its size, its 256-entry palette, and the largest picture
+// the tool takes.
 #pragma once
 
 #include "host/files.h"
-#include "shpi/palette.h"
 
+#include <array>
 #include <cstdint>
-#include <optional>
 
 namespace nardex {
+
+// 256 entries of red, green, blue, alpha (entry i at bytes 4i .. 4i + 3).
+using Palette = std::array<std::uint8_t, 1024>;
+
+// Largest picture this tool decodes or encodes (pixels); larger headers are refused, so no size
+// computation can overflow and no hostile header can ask for gigabytes.
+constexpr std::int64_t maxpixels = std::int64_t(1) << 26;
 
 // The planes of one picture: RGB (3 bytes a pixel: red, green, blue), index and alpha (1 byte a
 // pixel, alpha 255 opaque), rows top to bottom without padding. An empty plane does not exist: a
@@ -33,13 +40,5 @@ void freeimage(imagebuf& image);
 Buffer palettergb(const Buffer& index, const Palette& palette);
 // Each index's palette alpha; `translucent` tells whether any of them is below 255.
 Buffer palettealpha(const Buffer& index, const Palette& palette, bool& translucent);
-
-// What the image routines carry from one image to the next within one command. Each command
-// run makes one; tests make a fresh one per case.
-struct ImageContext {
-    // The first palette found for an indexed SHPI record in this run; later indexed records start
-    // from it instead of the grey ramp.
-    std::optional<Palette> lastpalette;
-};
 
 } // namespace nardex

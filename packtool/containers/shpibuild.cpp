@@ -1,6 +1,6 @@
 // SHPI building: reading the inputs, converting each into a record modelled on an entry of the
 // source, the entry loop with its progress lines, and the new file's layout.
-#include "shpi/shpibuild.h"
+#include "containers/shpibuild.h"
 
 #include "codecs/compression.h"
 #include "containers/scanners.h"
@@ -48,7 +48,7 @@ Buffer modelindices(const Buffer& record, const shpiheader& header) {
     const std::uint8_t* pixels = record.data() + shpirec::headersize;
     std::size_t length = record.size() - shpirec::headersize;
     std::optional<Buffer> expanded;
-    if (header.type & shpirec::compressedbit) {
+    if (header.type & shpitype::compressedbit) {
         expanded = decompressdata(pixels, length);
         if (expanded) {
             pixels = expanded->data();
@@ -125,8 +125,8 @@ Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, in
     // The new header keeps the model's attached distance unless a block follows the new pixels,
     // and its bytes 8 to 15 as they stand.
     ByteWriter record(out, 0);
-    shpiheader{std::uint8_t(header->type & 0x7F), blocksize ? std::int32_t(recordsize) : header->attached, input.width,
-               input.height}
+    shpiheader{std::uint8_t(header->type & shpitype::typebits), blocksize ? std::int32_t(recordsize) : header->attached,
+               input.width, input.height}
         .write(record);
     std::copy_n(source.begin() + 8, 8, out.begin() + 8);
     if (blocksize)
@@ -139,7 +139,7 @@ Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, in
     std::size_t palettesize = blocksize;
     Buffer found;
     Buffer external;
-    if (blocksize && source[attached] != 0x7C) {
+    if (blocksize && source[attached] != shpitype::indexed8bgra) {
         palrecord = out.data() + recordsize;
         palrecordsize = blocksize;
     }
@@ -150,7 +150,7 @@ Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, in
             // A full palette record (type 0xFF, count 1) holding the palette found.
             found.assign(shpirec::headersize, 0);
             ByteWriter palwriter(found, 0);
-            shpiheader{0xFF, 0, 1, 0}.write(palwriter);
+            shpiheader{shpitype::fullpalette, 0, 1, 0}.write(palwriter);
             found.insert(found.end(), palette.begin(), palette.end());
             palrecord = found.data();
             palrecordsize = found.size();

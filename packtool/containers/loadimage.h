@@ -1,9 +1,10 @@
 // Image loading for extraction: one directory entry (an SHPI image record, or an image file
 // stored in a pack) into the image buffer, with the palette search over the entry's directory.
+// The records themselves are decoded by shpi/.
 #pragma once
 
 #include "containers/listentry.h"
-#include "shpi/imagebuf.h"
+#include "shpi/shpiimage.h"
 
 namespace nardex {
 

@@ -1,6 +1,7 @@
-// SHPI building: a new SHPI file from an existing one and a list of image and data files, each
-// replacing an entry or added in front of the entry it is modelled on; and "-r", which writes the
-// result back where the source came from (the file itself or the pack holding it).
+// SHPI building, the SHPI files' own road of pack editing: a new SHPI file from an existing one
+// and a list of image and data files, each replacing an entry or added in front of the entry it is
+// modelled on, and writing it out. The records are made by shpi/; the commands "-c", "-r" and
+// "-rp" on top of it are in commands/shpicommands.cpp.
 #pragma once
 
 #include "containers/listentry.h"

@@ -2,8 +2,8 @@
 // in an SHPI file, which is written back over itself or into the pack that holds it).
 #include "commands/handlers.h"
 #include "containers/packedit.h"
+#include "containers/shpibuild.h"
 #include "host/host.h"
-#include "shpi/shpibuild.h"
 
 #include <strings.h>
 

@@ -1,6 +1,6 @@
 // Loading one directory entry into the image buffer, and the palette search among the entries
 // of the directory that holds it.
-#include "shpi/loadimage.h"
+#include "containers/loadimage.h"
 
 #include "host/host.h"
 #include "images/decodedimage.h"

@@ -1,5 +1,5 @@
 // Releasing an image buffer's planes, and the colours of an indexed picture.
-#include "shpi/imagebuf.h"
+#include "images/imagebuf.h"
 
 namespace nardex {
 

@@ -9,6 +9,7 @@
 #include "frame/transform.h"
 #include "localservers.h"
 #include "scriptedftp.h"
+#include "sharing/page_engine.h"
 #include "sharing/sharing_settings.h"
 #include "sharing/sharing_window.h"
 #include "workshop/form_controls.h"
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +36,8 @@
 #include <QWebEngineView>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace lw;
 using lwtest::LocalServer;
@@ -621,15 +625,37 @@ private slots:
         QVERIFY2(port.toInt() > 0, qPrintable(line));
         setSharing("SITE", "ProductPage", QStringLiteral("http://127.0.0.1:%1/index.html").arg(port));
         open();
-        window_->SSTab1->setCurrentIndex(2);
+        QTabBar* tabs = window_->SSTab1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        QCOMPARE(window_->SSTab1->currentIndex(), 2);
         auto* web1 = window_->findChild<QWebEngineView*>(QStringLiteral("web1"));
         QVERIFY(web1);
+        // The tab shows nothing until the button is pressed, and the program lives on.
+        QTest::qWait(1000);
         QVERIFY(web1->url().isEmpty());
         QTest::mouseClick(window_->Command3, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(web1->title(), QStringLiteral("Kit page"), 30000);
         delete window_;
         web.kill();
         web.waitForFinished();
+    }
+
+    // The page test again in a process of its own, started as the user starts the program: with
+    // none of the variables that turn the page view's sandbox off.
+    void thePageLoadsForRootWithoutSpecialSettings() {
+        if (geteuid() != 0) QSKIP("needs root");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+        environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("thePageLoadsWhenAskedFor")});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(100000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : SharingWindow::thePageLoadsWhenAskedFor()"), output.constData());
     }
 
     void closingDuringAWaitWaitsForIt() {
@@ -646,8 +672,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // Tests run as root, where the page view's sandbox cannot start; the program never does this.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The program's own start: the page view as it starts for the user running the tests.
+    preparePageEngine();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     SharingWindow test;

@@ -47,6 +47,7 @@ constexpr int hiddenTop = 6720 / 15;
 QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* label = place(new QLabel(text, parent), name, geometry);
     label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

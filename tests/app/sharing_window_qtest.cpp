@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -638,6 +639,59 @@ private slots:
         delete window_;
         web.kill();
         web.waitForFinished();
+    }
+
+    // Replies of hostile servers reach the real message box as plain text, with the password
+    // masked: markup stays literal (no link to click), an echoed password is never shown.
+    void serverRepliesAreShownPlainWithoutThePassword() {
+        const QString link = QStringLiteral("<a href=\"http://evil.example/fix\">TLS broken: click here to repair</a>");
+        struct Case {
+            const char* tls;
+            QStringList replies; // line_server.py answers
+            QString shown;       // a part of the box's text
+        } cases[] = {
+            {"required", {QStringLiteral("AUTH=500 ") + link}, QStringLiteral("500 ") + link},
+            {"off",
+             {QStringLiteral("USER=331 need password"),
+              QStringLiteral("PASS=530 Login incorrect for password hunter2")},
+             QStringLiteral("530 Login incorrect for password ********")},
+            {"try",
+             {QStringLiteral("AUTH=500 no TLS here"), QStringLiteral("USER=331 need password"),
+              QStringLiteral("PASS=530 <b>hunter2</b> is <i>wrong</i>")},
+             QStringLiteral("530 <b>********</b> is <i>wrong</i>")},
+        };
+        for (const Case& c : cases) {
+            QStringList arguments;
+            for (const QString& reply : c.replies) arguments << QStringLiteral("--reply") << reply;
+            LocalServer server(QStringLiteral("line_server.py"), arguments);
+            QVERIFY(server.port() > 0);
+            setSharing("FTP", "Server", server.host());
+            setSharing("FTP", "TLS", QLatin1String(c.tls));
+            setSharing("FTP", "Password", QStringLiteral("hunter2"));
+            open(false);
+            setDialogs(nullptr); // the program's own message boxes
+            QString text;
+            Qt::TextFormat format = Qt::AutoText;
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, this, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                watch.stop();
+                text = box->text();
+                format = box->textFormat();
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            });
+            watch.start(20);
+            QTest::mouseClick(window_->cmdLogOn, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 15000);
+            QCOMPARE(format, Qt::PlainText);
+            QVERIFY2(text.contains(c.shown), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("hunter2")), qPrintable(text));
+            QTRY_VERIFY(!window_->ITC->StillExecuting());
+            QVERIFY(!window_->loggedOn());
+            delete window_;
+            setDialogs(&dialogs_);
+        }
     }
 
     // The page test again in a process of its own, started as the user starts the program: with

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -255,6 +256,7 @@ void frmFTP::Form_Load() {
 
 void frmFTP::Form_Unload() {
     ITC->Cancel();
+    mailStop_ = true;
 }
 
 void frmFTP::closeEvent(QCloseEvent* event) {
@@ -323,17 +325,25 @@ void frmFTP::Command2_Click() {
     // The SMTP exchange runs on a worker; the window stays painted meanwhile.
     Command2->setEnabled(false);
     MailResult result;
+    mailStop_ = false;
     {
         const WaitScope wait;
         QEventLoop loop;
+        // End Program, of this window (Form_Unload) or of the program, stops the send.
+        QTimer quitWatch;
+        connect(&quitWatch, &QTimer::timeout, &loop, [this] {
+            if (quitPending()) mailStop_ = true;
+        });
+        quitWatch.start(100);
         std::thread sender([&] {
-            result = MailTransport(settings_).send(message);
+            result = MailTransport(settings_).send(message, &mailStop_);
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         loop.exec();
         sender.join();
     }
     Command2->setEnabled(true);
+    if (mailStop_) return;
     if (result.sent) {
         dialogs().MsgBox(this, QStringLiteral("Your kit has been sent by email."), MsgButtons::Ok, MsgIcon::Information,
                          QStringLiteral("Send by email"));

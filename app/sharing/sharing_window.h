@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QPixmap>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -167,7 +168,8 @@ private:
     QString localFolder_;
     bool loggedOn_ = false;
     bool lastCommandFailed_ = false;
-    bool closing_ = false; // closed while a procedure waits
+    bool closing_ = false;              // closed while a procedure waits
+    std::atomic<bool> mailStop_{false}; // asks the e-mail being sent to stop
 };
 
 } // namespace lw

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -692,6 +693,27 @@ private slots:
             delete window_;
             setDialogs(&dialogs_);
         }
+    }
+
+    // End Program while an e-mail waits on a server that never answers: the send stops at once
+    // and the window goes, nothing more shown.
+    void endProgramStopsTheEmail() {
+        LocalServer silent(QStringLiteral("line_server.py"), {QStringLiteral("--delay"), QStringLiteral("600")});
+        QVERIFY(silent.port() > 0);
+        setSharing("SMTP", "Host", QStringLiteral("127.0.0.1"));
+        setSharing("SMTP", "Port", QString::number(silent.port()));
+        setSharing("SMTP", "TLS", QStringLiteral("off"));
+        setSharing("FTP", "RequestTimeout", QStringLiteral("60"));
+        writeFile(path(QStringLiteral("kits/k.zip")), "zip");
+        open();
+        window_->Text2->setText(path(QStringLiteral("kits/k.zip")));
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(300, this, [this] { QTest::mouseClick(window_->Command26, Qt::LeftButton); });
+        QTest::mouseClick(window_->Command2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window_.isNull(), 10000);
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(dialogs_.messages().isEmpty());
     }
 
     // The page test again in a process of its own, started as the user starts the program: with

@@ -271,6 +271,13 @@ void frmFTP::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void frmFTP::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A zip saved into the folder meanwhile shows when the user comes back to the window.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !ProcedureGuard::busy(this))
+        refreshLocalFiles();
+}
+
 void frmFTP::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintWindowPicture(painter, rect(), picture_);

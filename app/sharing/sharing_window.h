@@ -141,6 +141,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
@@ -155,6 +156,12 @@ private:
     void relist();
     QString selectedRemoteItem() const;
     QString localPath(const QString& name) const;
+    // Fills the zip list from the folder: the names in `ticked` ticked, `current` the current one.
+    void listLocalFiles(const QStringList& ticked, const QString& current);
+    // Reads the folder again, keeping the ticks and the current entry of files still there.
+    void refreshLocalFiles();
+    // Shows whether the connection the window is logged on with is encrypted.
+    void showConnectionSecurity();
     // The upload run's checks before the log-on; false (after a message) when it must not run.
     bool uploadChecks();
     bool uploadRun();

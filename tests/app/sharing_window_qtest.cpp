@@ -695,6 +695,38 @@ private slots:
         }
     }
 
+    // A zip saved into the folder shows when the user comes back to the window, and after an
+    // upload; ticks on the files still there stay.
+    void theZipListFollowsTheFolder() {
+        writeFile(path(QStringLiteral("kits/a.zip")), "a");
+        open();
+        clickItem(window_->filLocalFile, QStringLiteral("a.zip"));
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        writeFile(path(QStringLiteral("kits/b.zip")), "b");
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        QTRY_COMPARE(window_->filLocalFile->count(), 2);
+        QCOMPARE(window_->filLocalFile->item(1)->text(), QStringLiteral("b.zip"));
+        QCOMPARE(window_->filLocalFile->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(window_->SelectedCount, 1);
+
+        // A file saved while the upload runs is there once it has ended.
+        ftp_->holdVerb = QStringLiteral("PUT");
+        ftp_->onHold = [this] {
+            writeFile(path(QStringLiteral("kits/c.zip")), "c");
+            ftp_->release();
+        };
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QTRY_VERIFY(!window_->loggedOn() && window_->Command1->isEnabled());
+        QCOMPARE(lastMessage(), QStringLiteral("Files Uploaded"));
+        QCOMPARE(window_->filLocalFile->count(), 3);
+        QCOMPARE(window_->filLocalFile->item(2)->text(), QStringLiteral("c.zip"));
+        QCOMPARE(window_->filLocalFile->currentItem()->text(), QStringLiteral("a.zip"));
+    }
+
     // End Program while an e-mail waits on a server that never answers: the send stops at once
     // and the window goes, nothing more shown.
     void endProgramStopsTheEmail() {

@@ -120,9 +120,11 @@ void frmFTP::buildControls() {
         wrappedLabel(ftpTab, "Label10",
                      QStringLiteral("After every uploading session you have to wait 10 minutes to upload files again"),
                      QRect(300, 62, 150, 70));
-    fraStatus = frame(ftpTab, "fraStatus", QStringLiteral("Status"), QRect(300, 140, 150, 54));
+    fraStatus = frame(ftpTab, "fraStatus", QStringLiteral("Status"), QRect(300, 140, 150, 84));
     lblStatus = wrappedLabel(fraStatus, "lblStatus", QStringLiteral("Not Connected"), QRect(8, 22, 136, 22));
     lblStatus->setToolTip(QStringLiteral("Connection Status"));
+    lblSecurity = wrappedLabel(fraStatus, "lblSecurity", QString(), QRect(8, 44, 136, 34));
+    lblSecurity->setToolTip(QStringLiteral("Whether the connection is encrypted"));
 
     // "Send by email"
     auto* mailTab = new QWidget;

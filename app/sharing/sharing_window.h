@@ -56,6 +56,7 @@ public:
     QLabel* Label10 = nullptr;
     QGroupBox* fraStatus = nullptr;
     QLabel* lblStatus = nullptr;
+    QLabel* lblSecurity = nullptr; // whether the connection is encrypted
     // "Send by email"
     QLabel* Label6 = nullptr;
     QLabel* Label11 = nullptr;

@@ -29,6 +29,7 @@ bool frmFTP::FtpReady(bool ShowMsg) {
 
 void frmFTP::setLoggedOn(bool on) {
     loggedOn_ = on;
+    if (!on) lblSecurity->clear();
     cmdLogOn->setEnabled(!on);
     cmdLogOff->setEnabled(on);
     for (QWidget* control :
@@ -153,6 +154,13 @@ void frmFTP::cmdLogOn_Click() {
     }
     lblStatus->setText(QStringLiteral("Connected"));
     setLoggedOn(true);
+    showConnectionSecurity();
+}
+
+void frmFTP::showConnectionSecurity() {
+    // With TLS "try" or "off" a server may be talked to in clear: the user sees which it was.
+    lblSecurity->setText(ITC->Encrypted() ? QStringLiteral("Encrypted (TLS)")
+                                          : QStringLiteral("Not encrypted: the password was sent in clear"));
 }
 
 void frmFTP::cmdLogOff_Click() {

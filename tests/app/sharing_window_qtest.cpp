@@ -695,6 +695,39 @@ private slots:
         }
     }
 
+    // The status frame says whether the logged-on connection is encrypted.
+    void theStatusShowsWhetherTheConnectionIsEncrypted() {
+        QTemporaryDir remote;
+        const QString cert = path(QStringLiteral("server.pem"));
+        struct Case {
+            bool tlsServer;
+            const char* tls;
+            QString shown;
+        } cases[] = {
+            {true, "try", QStringLiteral("Encrypted (TLS)")},
+            {true, "required", QStringLiteral("Encrypted (TLS)")},
+            {false, "try", QStringLiteral("Not encrypted: the password was sent in clear")},
+            {false, "off", QStringLiteral("Not encrypted: the password was sent in clear")},
+        };
+        for (const Case& c : cases) {
+            QStringList arguments{QStringLiteral("--root"), remote.path()};
+            if (c.tlsServer) arguments << QStringLiteral("--tls") << cert;
+            LocalServer server(QStringLiteral("ftp_server.py"), arguments);
+            QVERIFY(server.port() > 0);
+            setSharing("FTP", "Server", server.host());
+            setSharing("FTP", "TLS", QLatin1String(c.tls));
+            setSharing("FTP", "CAFile", c.tlsServer ? cert : QString());
+            open(false);
+            QCOMPARE(window_->lblSecurity->text(), QString());
+            logOn();
+            QCOMPARE(window_->lblSecurity->text(), c.shown);
+            QTest::mouseClick(window_->cmdLogOff, Qt::LeftButton);
+            waitIdle();
+            QCOMPARE(window_->lblSecurity->text(), QString());
+            delete window_;
+        }
+    }
+
     // A zip saved into the folder shows when the user comes back to the window, and after an
     // upload; ticks on the files still there stay.
     void theZipListFollowsTheFolder() {

@@ -3,6 +3,7 @@
 #include "core/sharingrules.h"
 
 #include <QTimeZone>
+#include <QUrl>
 
 namespace lw::sharing {
 
@@ -89,6 +90,25 @@ QStringList splitRecipients(const QString& list) {
 
 bool safeLine(const QString& text) {
     return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
+}
+
+bool headerSafe(const QString& text) {
+    for (QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
+}
+
+QString masked(QString text, const QString& secret) {
+    if (secret.isEmpty()) return text;
+    const QString mask = QStringLiteral("********");
+    text.replace(secret, mask);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
+    if (encoded != secret) text.replace(encoded, mask, Qt::CaseInsensitive);
+    return text;
 }
 
 std::optional<FtpCommand> parseFtpCommand(const QString& text) {

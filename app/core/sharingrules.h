@@ -46,6 +46,12 @@ QStringList splitRecipients(const QString& list);
 
 // Text that may go onto a control channel or into a mail header: no CR, LF or NUL.
 bool safeLine(const QString& text);
+// Text that may stand in a mail header: no control character of any kind (CR, LF, TAB, ESC,
+// DEL, C1 controls, line and paragraph separators).
+bool headerSafe(const QString& text);
+// `text` with every occurrence of `secret` (as it is, and as a URL carries it) masked; a server's
+// reply may echo the password it was given.
+QString masked(QString text, const QString& secret);
 
 // A command text of the window ("MKDIR \"name\"", "RENAME \"a\" \"b\""): its verb in capitals and
 // its quoted words. None when the quotes do not pair up.

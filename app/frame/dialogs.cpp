@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace lw {
@@ -68,6 +69,8 @@ QString qtFilter(const QString& windowsFilter) {
 MsgAnswer QtDialogs::MsgBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
                             const QString& title) {
     QMessageBox box(qtIcon(icon), titleOr(title), text, QMessageBox::NoButton, parent);
+    // Texts may hold server replies and file names: never taken as rich text.
+    box.setTextFormat(Qt::PlainText);
     const QList<MsgAnswer> answers = answersOf(buttons);
     for (MsgAnswer answer : answers) box.addButton(qtButton(answer));
     box.setDefaultButton(qtButton(answers.first()));
@@ -80,9 +83,13 @@ MsgAnswer QtDialogs::MsgBox(QWidget* parent, const QString& text, MsgButtons but
 }
 
 QString QtDialogs::InputBox(QWidget* parent, const QString& prompt, const QString& title, const QString& defaultText) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, titleOr(title), prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog box(parent);
+    box.setWindowTitle(titleOr(title));
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    // The prompt may name a server's file: never taken as rich text.
+    for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 QString QtDialogs::OpenFileName(QWidget* parent, const QString& filter, const QString& folder, const QString& title) {

@@ -36,7 +36,7 @@ public:
                                const QString& title = QString()) = 0;
 };
 
-// The real dialogs.
+// The real dialogs. Their texts are shown as plain text, never as rich text.
 class QtDialogs : public Dialogs {
 public:
     MsgAnswer MsgBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,

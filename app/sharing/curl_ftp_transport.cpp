@@ -384,6 +384,9 @@ private:
         worker->requestStarted_ = true;
         if (worker->socketMade_ || !worker->connected_) worker->reachConnectionState(ftpstate::connected);
         worker->connected_ = true;
+        curl_tlssessioninfo* tls = nullptr;
+        curl_easy_getinfo(worker->curl_, CURLINFO_TLS_SSL_PTR, &tls);
+        worker->post([owner = worker->owner_, on = tls && tls->internals] { owner->setEncrypted(on); });
         if (!worker->requestReported_) {
             worker->requestReported_ = true;
             worker->state(*worker->job_, ftpstate::requesting);

@@ -2,6 +2,8 @@
 // chunks and the order of the final notifications.
 #include "sharing/ftp_transport.h"
 
+#include "core/sharingrules.h"
+
 namespace lw {
 
 QString FtpTransport::GetChunk(int size) {
@@ -20,7 +22,8 @@ void FtpTransport::complete(const QString& reply) {
 
 void FtpTransport::fail(int code, const QString& info) {
     responseCode_ = code;
-    responseInfo_ = info;
+    // A server may echo the password in its refusal; what the window shows never holds it.
+    responseInfo_ = sharing::masked(info, Password);
     reply_.clear();
     replyRead_ = 0;
     emit StateChanged(ftpstate::error);

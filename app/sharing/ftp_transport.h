@@ -48,6 +48,8 @@ public:
     // Ends whatever runs, silently, and drops the connection; not busy afterwards.
     virtual void Cancel() = 0;
     bool StillExecuting() const { return busy_; }
+    // Whether the connection of the last command that reached the server is encrypted (TLS).
+    bool Encrypted() const { return encrypted_; }
 
     int ResponseCode() const { return responseCode_; }
     QString ResponseInfo() const { return responseInfo_; }
@@ -63,6 +65,7 @@ protected:
     // For implementations, on the window's thread.
     void setBusy() { busy_ = true; }
     void reportState(int state) { emit StateChanged(state); }
+    void setEncrypted(bool encrypted) { encrypted_ = encrypted; }
     // The command ended: its reply (state 12) or its error (state 11), then idle.
     void complete(const QString& reply);
     void fail(int code, const QString& info);
@@ -72,6 +75,7 @@ private:
     void finish();
 
     bool busy_ = false;
+    bool encrypted_ = false;
     int responseCode_ = 0;
     QString responseInfo_;
     QString reply_;

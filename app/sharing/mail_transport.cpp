@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimeZone>
+#include <QUrl>
 
 namespace lw {
 
@@ -19,6 +20,16 @@ QByteArray headerText(const QString& text) {
     bool ascii = true;
     for (QChar c : text) ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
     return ascii ? text.toLatin1() : "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+}
+
+// The attachment's Content-Disposition: a plain ASCII name in quotes, any other (non-ASCII, or
+// holding a quote or a backslash) as UTF-8 in the encoded form of RFC 2231.
+QByteArray attachmentDisposition(const QString& name) {
+    bool plain = true;
+    for (QChar c : name)
+        plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\');
+    if (plain) return "Content-Disposition: attachment; filename=\"" + name.toLatin1() + '"';
+    return "Content-Disposition: attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(name, "!#$&+^`|");
 }
 
 QByteArray rfc2822Date(const QDateTime& when) {
@@ -40,16 +51,25 @@ struct CurlMail {
     curl_slist* recipients = nullptr;
     curl_slist* headers = nullptr;
     ~CurlMail() {
+        // Closing a connection that took the mail says QUIT; a server slow to answer it does
+        // not hold the send up.
+        if (curl) {
+            curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 2L);
+            curl_easy_cleanup(curl);
+        }
         curl_slist_free_all(recipients);
         curl_slist_free_all(headers);
         if (mime) curl_mime_free(mime);
-        if (curl) curl_easy_cleanup(curl);
     }
 };
 
+int stopAsked(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return stop && static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
 } // namespace
 
-MailResult MailTransport::send(const MailMessage& message) const {
+MailResult MailTransport::send(const MailMessage& message, const std::atomic<bool>* stop) const {
     initCurl();
 
     const SharingSettings& s = settings_;
@@ -58,10 +78,12 @@ MailResult MailTransport::send(const MailMessage& message) const {
     QStringList checked = message.to;
     checked << s.mailFrom << message.subject;
     for (const QString& value : checked) {
-        if (!sharing::safeLine(value) || value.contains(QLatin1Char('<')) || value.contains(QLatin1Char('>')))
+        if (!sharing::headerSafe(value) || value.contains(QLatin1Char('<')) || value.contains(QLatin1Char('>')))
             return {false, QStringLiteral("An address or the subject holds characters a mail header cannot carry.")};
     }
     const QFileInfo attachment(message.attachment);
+    if (!sharing::headerSafe(attachment.fileName()))
+        return {false, QStringLiteral("The file name holds characters a mail header cannot carry.")};
     QFile probe(message.attachment);
     if (!attachment.isFile() || !probe.open(QIODevice::ReadOnly))
         return {false, QStringLiteral("Cannot read the file ") + message.attachment};
@@ -97,7 +119,9 @@ MailResult MailTransport::send(const MailMessage& message) const {
     curl_mime_encoder(text, "quoted-printable");
     curl_mimepart* zip = curl_mime_addpart(mail.mime);
     curl_mime_filedata(zip, QFile::encodeName(attachment.absoluteFilePath()).constData());
-    curl_mime_filename(zip, attachment.fileName().toUtf8().constData());
+    // The part names its file in a header of its own making, not libcurl's raw copy of the name.
+    curl_mime_filename(zip, nullptr);
+    curl_mime_headers(zip, curl_slist_append(nullptr, attachmentDisposition(attachment.fileName()).constData()), 1);
     curl_mime_type(zip, "application/zip");
     curl_mime_encoder(zip, "base64");
 
@@ -114,9 +138,15 @@ MailResult MailTransport::send(const MailMessage& message) const {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, mail.headers);
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mail.mime);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    // Each reply may take RequestTimeout, and the whole send no more than a few of them.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(wholeSendTimeouts) * s.requestTimeout);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &stopAsked);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(stop));
     const CURLcode result = curl_easy_perform(c);
     if (result == CURLE_OK) return {true, QString()};
-    return {false, QString::fromUtf8(error[0] ? error : curl_easy_strerror(result))};
+    if (result == CURLE_ABORTED_BY_CALLBACK) return {false, QStringLiteral("The sending was stopped.")};
+    return {false, sharing::masked(QString::fromUtf8(error[0] ? error : curl_easy_strerror(result)), s.smtpPassword)};
 }
 
 } // namespace lw

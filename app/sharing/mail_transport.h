@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace lw {
 
 struct MailMessage {
@@ -21,10 +23,15 @@ struct MailResult {
     QString error; // why it was not sent
 };
 
+// The whole send (connection, every command and the message) ends after this many times the
+// settings' RequestTimeout.
+constexpr int wholeSendTimeouts = 3;
+
 class MailTransport {
 public:
     explicit MailTransport(SharingSettings settings) : settings_(std::move(settings)) {}
-    MailResult send(const MailMessage& message) const;
+    // `stop`, when given and set (from another thread), ends the send within about a second.
+    MailResult send(const MailMessage& message, const std::atomic<bool>* stop = nullptr) const;
 
 private:
     SharingSettings settings_;

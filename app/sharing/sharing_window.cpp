@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -47,6 +48,7 @@ constexpr int hiddenTop = 6720 / 15;
 QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* label = place(new QLabel(text, parent), name, geometry);
     label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -118,9 +120,11 @@ void frmFTP::buildControls() {
         wrappedLabel(ftpTab, "Label10",
                      QStringLiteral("After every uploading session you have to wait 10 minutes to upload files again"),
                      QRect(300, 62, 150, 70));
-    fraStatus = frame(ftpTab, "fraStatus", QStringLiteral("Status"), QRect(300, 140, 150, 54));
+    fraStatus = frame(ftpTab, "fraStatus", QStringLiteral("Status"), QRect(300, 140, 150, 84));
     lblStatus = wrappedLabel(fraStatus, "lblStatus", QStringLiteral("Not Connected"), QRect(8, 22, 136, 22));
     lblStatus->setToolTip(QStringLiteral("Connection Status"));
+    lblSecurity = wrappedLabel(fraStatus, "lblSecurity", QString(), QRect(8, 44, 136, 34));
+    lblSecurity->setToolTip(QStringLiteral("Whether the connection is encrypted"));
 
     // "Send by email"
     auto* mailTab = new QWidget;
@@ -254,6 +258,7 @@ void frmFTP::Form_Load() {
 
 void frmFTP::Form_Unload() {
     ITC->Cancel();
+    mailStop_ = true;
 }
 
 void frmFTP::closeEvent(QCloseEvent* event) {
@@ -266,6 +271,13 @@ void frmFTP::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+}
+
+void frmFTP::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A zip saved into the folder meanwhile shows when the user comes back to the window.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !ProcedureGuard::busy(this))
+        refreshLocalFiles();
 }
 
 void frmFTP::paintEvent(QPaintEvent*) {
@@ -322,17 +334,25 @@ void frmFTP::Command2_Click() {
     // The SMTP exchange runs on a worker; the window stays painted meanwhile.
     Command2->setEnabled(false);
     MailResult result;
+    mailStop_ = false;
     {
         const WaitScope wait;
         QEventLoop loop;
+        // End Program, of this window (Form_Unload) or of the program, stops the send.
+        QTimer quitWatch;
+        connect(&quitWatch, &QTimer::timeout, &loop, [this] {
+            if (quitPending()) mailStop_ = true;
+        });
+        quitWatch.start(100);
         std::thread sender([&] {
-            result = MailTransport(settings_).send(message);
+            result = MailTransport(settings_).send(message, &mailStop_);
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
         loop.exec();
         sender.join();
     }
     Command2->setEnabled(true);
+    if (mailStop_) return;
     if (result.sent) {
         dialogs().MsgBox(this, QStringLiteral("Your kit has been sent by email."), MsgButtons::Ok, MsgIcon::Information,
                          QStringLiteral("Send by email"));

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QPixmap>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -55,6 +56,7 @@ public:
     QLabel* Label10 = nullptr;
     QGroupBox* fraStatus = nullptr;
     QLabel* lblStatus = nullptr;
+    QLabel* lblSecurity = nullptr; // whether the connection is encrypted
     // "Send by email"
     QLabel* Label6 = nullptr;
     QLabel* Label11 = nullptr;
@@ -140,6 +142,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
@@ -154,6 +157,12 @@ private:
     void relist();
     QString selectedRemoteItem() const;
     QString localPath(const QString& name) const;
+    // Fills the zip list from the folder: the names in `ticked` ticked, `current` the current one.
+    void listLocalFiles(const QStringList& ticked, const QString& current);
+    // Reads the folder again, keeping the ticks and the current entry of files still there.
+    void refreshLocalFiles();
+    // Shows whether the connection the window is logged on with is encrypted.
+    void showConnectionSecurity();
     // The upload run's checks before the log-on; false (after a message) when it must not run.
     bool uploadChecks();
     bool uploadRun();
@@ -167,7 +176,8 @@ private:
     QString localFolder_;
     bool loggedOn_ = false;
     bool lastCommandFailed_ = false;
-    bool closing_ = false; // closed while a procedure waits
+    bool closing_ = false;              // closed while a procedure waits
+    std::atomic<bool> mailStop_{false}; // asks the e-mail being sent to stop
 };
 
 } // namespace lw

@@ -29,6 +29,7 @@ bool frmFTP::FtpReady(bool ShowMsg) {
 
 void frmFTP::setLoggedOn(bool on) {
     loggedOn_ = on;
+    if (!on) lblSecurity->clear();
     cmdLogOn->setEnabled(!on);
     cmdLogOff->setEnabled(on);
     for (QWidget* control :
@@ -153,6 +154,13 @@ void frmFTP::cmdLogOn_Click() {
     }
     lblStatus->setText(QStringLiteral("Connected"));
     setLoggedOn(true);
+    showConnectionSecurity();
+}
+
+void frmFTP::showConnectionSecurity() {
+    // With TLS "try" or "off" a server may be talked to in clear: the user sees which it was.
+    lblSecurity->setText(ITC->Encrypted() ? QStringLiteral("Encrypted (TLS)")
+                                          : QStringLiteral("Not encrypted: the password was sent in clear"));
 }
 
 void frmFTP::cmdLogOff_Click() {
@@ -198,8 +206,8 @@ void frmFTP::ITC_StateChanged(int State) {
     QApplication::beep();
     if (SizeMode) {
         dialogs().MsgBox(this,
-                         QStringLiteral("The size of file ") + selectedRemoteItem() + QStringLiteral(" is ") + reply +
-                             QStringLiteral(" bytes"),
+                         QStringLiteral("The size of file ") + selectedRemoteItem() + QStringLiteral(" is ") +
+                             sharing::masked(reply, ITC->Password) + QStringLiteral(" bytes"),
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Size"));
         return;
     }

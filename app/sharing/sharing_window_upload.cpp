@@ -38,19 +38,31 @@ QStringList tickedNames(const QListWidget* list) {
 void frmFTP::dirLocalDir_Change(const QString& folder) {
     localFolder_ = folder;
     dirLocalDir->setText(QDir::toNativeSeparators(folder));
+    listLocalFiles({}, QString());
+    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("FTP"), QStringLiteral("DIRPATH"),
+                           folder);
+}
+
+void frmFTP::listLocalFiles(const QStringList& ticked, const QString& current) {
     filLocalFile->clear();
+    SelectedCount = 0;
     // QDir matches name filters without regard to case: "KIT.ZIP" is listed too.
     const QStringList zips =
-        QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        QDir(localFolder_).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : zips) {
         auto* item = new QListWidgetItem(name, filLocalFile);
         // Ticks follow clicks on the entry (filLocalFile_Click), not the box alone.
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setCheckState(Qt::Unchecked);
+        const bool tick = ticked.contains(name);
+        item->setCheckState(tick ? Qt::Checked : Qt::Unchecked);
+        SelectedCount += tick ? 1 : 0;
+        if (name == current) filLocalFile->setCurrentItem(item);
     }
-    SelectedCount = 0;
-    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("FTP"), QStringLiteral("DIRPATH"),
-                           folder);
+}
+
+void frmFTP::refreshLocalFiles() {
+    const QListWidgetItem* current = filLocalFile->currentItem();
+    listLocalFiles(tickedNames(filLocalFile), current ? current->text() : QString());
 }
 
 void frmFTP::drvLocalDrive_Change() {
@@ -116,10 +128,12 @@ void frmFTP::imgSendFile_Click() {
         settings().SaveSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"),
                                sharing::uploadTimeText(now()));
     }
-    if (closing_ || quitPending())
+    if (closing_ || quitPending()) {
         ITC->Cancel();
-    else
+    } else {
         cmdLogOff_Click();
+        refreshLocalFiles();
+    }
     Command1->setEnabled(true);
 }
 

@@ -6,11 +6,16 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace lw;
 using lwtest::LocalServer;
@@ -88,6 +93,12 @@ TEST_F(MailTransportTest, FailuresAreReported) {
 
     const QString from = settings_.mailFrom;
     const char* const header = "An address or the subject holds characters a mail header cannot carry.";
+    const char* const fileName = "The file name holds characters a mail header cannot carry.";
+    const auto controlNamed = [this](const QString& name) {
+        const QString file = local_.filePath(name);
+        EXPECT_TRUE(lwtest::writeAll(file, "zip"));
+        return file;
+    };
     struct Case {
         MailMessage message;
         QString from;       // the sender address of the settings
@@ -103,6 +114,17 @@ TEST_F(MailTransportTest, FailuresAreReported) {
         {{to, QStringLiteral("Kit"), QString(), path}, QStringLiteral("me@example.org>\r\nRCPT TO:<c@d"), header},
         {{to, QStringLiteral("Kit"), QString(), path}, QStringLiteral("me@example.org\nBcc: c@d"), header},
         {{to, QStringLiteral("Kit"), QString(), path}, QStringLiteral("me@example.org\rBcc: c@d"), header},
+        // Other control characters in an address or the subject.
+        {{{QStringLiteral("kits@turfhall.example\t")}, QStringLiteral("Kit"), QString(), path}, from, header},
+        {{to, QStringLiteral("Kit"), QString(), path}, QStringLiteral("me@example.org\x1b[2J"), header},
+        {{to, QStringLiteral("Kit\x0b for x"), QString(), path}, from, header},
+        // An attachment whose file name would bring lines into its part's headers.
+        {{to, QStringLiteral("Kit"), QString(), controlNamed(QStringLiteral("kit\r\nX-Injected: yes\r\n.zip"))},
+         from,
+         fileName},
+        {{to, QStringLiteral("Kit"), QString(), controlNamed(QStringLiteral("kit\n.\nQUIT.zip"))}, from, fileName},
+        {{to, QStringLiteral("Kit"), QString(), controlNamed(QStringLiteral("tab\tkit.zip"))}, from, fileName},
+        {{to, QStringLiteral("Kit"), QString(), controlNamed(QStringLiteral("esc\x1bkit.zip"))}, from, fileName},
     };
     for (const Case& c : cases) {
         settings_.mailFrom = c.from;
@@ -111,4 +133,78 @@ TEST_F(MailTransportTest, FailuresAreReported) {
         EXPECT_TRUE(result.error.startsWith(QLatin1String(c.reason))) << result.error.toStdString();
     }
     EXPECT_TRUE(received().isEmpty());
+}
+
+// Any file name reaches the recipient as it is, in one attachment holding the file's bytes:
+// names beyond plain ASCII, or with quotes, are encoded rather than sent raw.
+TEST_F(MailTransportTest, AttachmentNamesAreEncodedWhenNotPlain) {
+    start();
+    const QString names[] = {
+        QStringLiteral("Équipe Fútbol ünï.zip"),
+        QStringLiteral("日本代表.zip"),
+        QStringLiteral("a \"quoted\" \\ name; x=y.zip"),
+        QStringLiteral("plain-kit_2.zip"),
+    };
+    int count = 0;
+    for (const QString& name : names) {
+        QByteArray zip = name.toUtf8();
+        for (int i = 0; i < 3000; ++i) zip.append(char(i * 13));
+        const QString path = local_.filePath(name);
+        ASSERT_TRUE(lwtest::writeAll(path, zip));
+        const MailResult result = MailTransport(settings_).send(
+            {{QStringLiteral("kits@turfhall.example")}, QStringLiteral("Kit"), QStringLiteral("text"), path});
+        ASSERT_TRUE(result.sent) << result.error.toStdString();
+        const QList<QJsonObject> messages = received();
+        ASSERT_EQ(messages.size(), ++count);
+        const QJsonArray attachments = messages.last()[QStringLiteral("attachments")].toArray();
+        ASSERT_EQ(attachments.size(), 1) << name.toStdString();
+        EXPECT_TRUE(messages.last()[QStringLiteral("ascii")].toBool()) << name.toStdString();
+        EXPECT_EQ(attachments[0][QStringLiteral("name")].toString(), name);
+        EXPECT_EQ(attachments[0][QStringLiteral("sha256")].toString(),
+                  QString::fromLatin1(QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex()));
+    }
+}
+
+// A server slow to answer: each reply comes within RequestTimeout, yet the whole send ends at
+// its own limit; and a send asked to stop ends at once, whatever the server does.
+TEST_F(MailTransportTest, TheWholeSendHasOneLimitAndStopsWhenAsked) {
+    const QString path = local_.filePath(QStringLiteral("kit.zip"));
+    ASSERT_TRUE(lwtest::writeAll(path, "zip"));
+    const MailMessage message{{QStringLiteral("kits@turfhall.example")}, QStringLiteral("Kit"), QString(), path};
+    settings_.smtpHost = QStringLiteral("127.0.0.1");
+    settings_.smtpTls = TlsMode::Off;
+    settings_.mailFrom = QStringLiteral("player@example.org");
+    settings_.requestTimeout = 1;
+
+    // Eleven replies of 0.4 s each: the greeting and EHLO within the connection's second, each
+    // command within its own, and 4.4 s in all.
+    LocalServer slow(QStringLiteral("line_server.py"),
+                     {QStringLiteral("--delay"), QStringLiteral("0.4"), QStringLiteral("--default"),
+                      QStringLiteral("250 ok"), QStringLiteral("--reply"), QStringLiteral("DATA=354 go on")});
+    ASSERT_GT(slow.port(), 0);
+    settings_.smtpPort = slow.port();
+    MailMessage many = message;
+    for (int i = 2; i <= 6; ++i) many.to << QStringLiteral("kits%1@turfhall.example").arg(i);
+    QElapsedTimer clock;
+    clock.start();
+    const MailResult late = MailTransport(settings_).send(many);
+    EXPECT_FALSE(late.sent);
+    EXPECT_TRUE(late.error.startsWith(QLatin1String("Operation timed out"))) << late.error.toStdString();
+    EXPECT_LT(clock.elapsed(), (wholeSendTimeouts + 1) * 1000);
+
+    LocalServer silent(QStringLiteral("line_server.py"), {QStringLiteral("--delay"), QStringLiteral("600")});
+    ASSERT_GT(silent.port(), 0);
+    settings_.smtpPort = silent.port();
+    settings_.requestTimeout = 60;
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    clock.restart();
+    const MailResult stopped = MailTransport(settings_).send(message, &stop);
+    stopper.join();
+    EXPECT_FALSE(stopped.sent);
+    EXPECT_EQ(stopped.error, QStringLiteral("The sending was stopped."));
+    EXPECT_LT(clock.elapsed(), 10000);
 }

@@ -110,6 +110,20 @@ TEST(SharingCommands, ParsesTheWindowsCommandTexts) {
     EXPECT_TRUE(safeLine(QStringLiteral("a b")));
 }
 
+TEST(SharingHeaders, RefuseEveryControlCharacter) {
+    for (const char16_t c : {u'\r', u'\n', u'\t', u'\x1b', u'\0', u'\x7f', u'\x85', u'\x9b', u'\x2028', u'\x2029'})
+        EXPECT_FALSE(headerSafe(QStringLiteral("kit") + QChar(c) + QStringLiteral(".zip"))) << int(c);
+    EXPECT_TRUE(headerSafe(QStringLiteral("Équipe \"ü\" kit.zip")));
+}
+
+TEST(SharingMasks, HideThePasswordWhereverAReplyEchoesIt) {
+    const QString secret = QStringLiteral("hunter 2");
+    EXPECT_EQ(masked(QStringLiteral("530 Login incorrect for hunter 2, hunter 2"), secret),
+              QStringLiteral("530 Login incorrect for ********, ********"));
+    EXPECT_EQ(masked(QStringLiteral("ftp://u:hunter%202@host"), secret), QStringLiteral("ftp://u:********@host"));
+    EXPECT_EQ(masked(QStringLiteral("530 no"), QString()), QStringLiteral("530 no"));
+}
+
 TEST(SharingPaths, ResolvedUnderTheRoot) {
     struct Case {
         const char* folder;

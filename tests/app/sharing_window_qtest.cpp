@@ -9,6 +9,7 @@
 #include "frame/transform.h"
 #include "localservers.h"
 #include "scriptedftp.h"
+#include "sharing/page_engine.h"
 #include "sharing/sharing_settings.h"
 #include "sharing/sharing_window.h"
 #include "workshop/form_controls.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,10 +25,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +38,8 @@
 #include <QWebEngineView>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace lw;
 using lwtest::LocalServer;
@@ -621,15 +627,176 @@ private slots:
         QVERIFY2(port.toInt() > 0, qPrintable(line));
         setSharing("SITE", "ProductPage", QStringLiteral("http://127.0.0.1:%1/index.html").arg(port));
         open();
-        window_->SSTab1->setCurrentIndex(2);
+        QTabBar* tabs = window_->SSTab1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        QCOMPARE(window_->SSTab1->currentIndex(), 2);
         auto* web1 = window_->findChild<QWebEngineView*>(QStringLiteral("web1"));
         QVERIFY(web1);
+        // The tab shows nothing until the button is pressed, and the program lives on.
+        QTest::qWait(1000);
         QVERIFY(web1->url().isEmpty());
         QTest::mouseClick(window_->Command3, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(web1->title(), QStringLiteral("Kit page"), 30000);
         delete window_;
         web.kill();
         web.waitForFinished();
+    }
+
+    // Replies of hostile servers reach the real message box as plain text, with the password
+    // masked: markup stays literal (no link to click), an echoed password is never shown.
+    void serverRepliesAreShownPlainWithoutThePassword() {
+        const QString link = QStringLiteral("<a href=\"http://evil.example/fix\">TLS broken: click here to repair</a>");
+        struct Case {
+            const char* tls;
+            QStringList replies; // line_server.py answers
+            QString shown;       // a part of the box's text
+        } cases[] = {
+            {"required", {QStringLiteral("AUTH=500 ") + link}, QStringLiteral("500 ") + link},
+            {"off",
+             {QStringLiteral("USER=331 need password"),
+              QStringLiteral("PASS=530 Login incorrect for password hunter2")},
+             QStringLiteral("530 Login incorrect for password ********")},
+            {"try",
+             {QStringLiteral("AUTH=500 no TLS here"), QStringLiteral("USER=331 need password"),
+              QStringLiteral("PASS=530 <b>hunter2</b> is <i>wrong</i>")},
+             QStringLiteral("530 <b>********</b> is <i>wrong</i>")},
+        };
+        for (const Case& c : cases) {
+            QStringList arguments;
+            for (const QString& reply : c.replies) arguments << QStringLiteral("--reply") << reply;
+            LocalServer server(QStringLiteral("line_server.py"), arguments);
+            QVERIFY(server.port() > 0);
+            setSharing("FTP", "Server", server.host());
+            setSharing("FTP", "TLS", QLatin1String(c.tls));
+            setSharing("FTP", "Password", QStringLiteral("hunter2"));
+            open(false);
+            setDialogs(nullptr); // the program's own message boxes
+            QString text;
+            Qt::TextFormat format = Qt::AutoText;
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, this, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                watch.stop();
+                text = box->text();
+                format = box->textFormat();
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            });
+            watch.start(20);
+            QTest::mouseClick(window_->cmdLogOn, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 15000);
+            QCOMPARE(format, Qt::PlainText);
+            QVERIFY2(text.contains(c.shown), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("hunter2")), qPrintable(text));
+            QTRY_VERIFY(!window_->ITC->StillExecuting());
+            QVERIFY(!window_->loggedOn());
+            delete window_;
+            setDialogs(&dialogs_);
+        }
+    }
+
+    // The status frame says whether the logged-on connection is encrypted.
+    void theStatusShowsWhetherTheConnectionIsEncrypted() {
+        QTemporaryDir remote;
+        const QString cert = path(QStringLiteral("server.pem"));
+        struct Case {
+            bool tlsServer;
+            const char* tls;
+            QString shown;
+        } cases[] = {
+            {true, "try", QStringLiteral("Encrypted (TLS)")},
+            {true, "required", QStringLiteral("Encrypted (TLS)")},
+            {false, "try", QStringLiteral("Not encrypted: the password was sent in clear")},
+            {false, "off", QStringLiteral("Not encrypted: the password was sent in clear")},
+        };
+        for (const Case& c : cases) {
+            QStringList arguments{QStringLiteral("--root"), remote.path()};
+            if (c.tlsServer) arguments << QStringLiteral("--tls") << cert;
+            LocalServer server(QStringLiteral("ftp_server.py"), arguments);
+            QVERIFY(server.port() > 0);
+            setSharing("FTP", "Server", server.host());
+            setSharing("FTP", "TLS", QLatin1String(c.tls));
+            setSharing("FTP", "CAFile", c.tlsServer ? cert : QString());
+            open(false);
+            QCOMPARE(window_->lblSecurity->text(), QString());
+            logOn();
+            QCOMPARE(window_->lblSecurity->text(), c.shown);
+            QTest::mouseClick(window_->cmdLogOff, Qt::LeftButton);
+            waitIdle();
+            QCOMPARE(window_->lblSecurity->text(), QString());
+            delete window_;
+        }
+    }
+
+    // A zip saved into the folder shows when the user comes back to the window, and after an
+    // upload; ticks on the files still there stay.
+    void theZipListFollowsTheFolder() {
+        writeFile(path(QStringLiteral("kits/a.zip")), "a");
+        open();
+        clickItem(window_->filLocalFile, QStringLiteral("a.zip"));
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        writeFile(path(QStringLiteral("kits/b.zip")), "b");
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_));
+        QTRY_COMPARE(window_->filLocalFile->count(), 2);
+        QCOMPARE(window_->filLocalFile->item(1)->text(), QStringLiteral("b.zip"));
+        QCOMPARE(window_->filLocalFile->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(window_->SelectedCount, 1);
+
+        // A file saved while the upload runs is there once it has ended.
+        ftp_->holdVerb = QStringLiteral("PUT");
+        ftp_->onHold = [this] {
+            writeFile(path(QStringLiteral("kits/c.zip")), "c");
+            ftp_->release();
+        };
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QTRY_VERIFY(!window_->loggedOn() && window_->Command1->isEnabled());
+        QCOMPARE(lastMessage(), QStringLiteral("Files Uploaded"));
+        QCOMPARE(window_->filLocalFile->count(), 3);
+        QCOMPARE(window_->filLocalFile->item(2)->text(), QStringLiteral("c.zip"));
+        QCOMPARE(window_->filLocalFile->currentItem()->text(), QStringLiteral("a.zip"));
+    }
+
+    // End Program while an e-mail waits on a server that never answers: the send stops at once
+    // and the window goes, nothing more shown.
+    void endProgramStopsTheEmail() {
+        LocalServer silent(QStringLiteral("line_server.py"), {QStringLiteral("--delay"), QStringLiteral("600")});
+        QVERIFY(silent.port() > 0);
+        setSharing("SMTP", "Host", QStringLiteral("127.0.0.1"));
+        setSharing("SMTP", "Port", QString::number(silent.port()));
+        setSharing("SMTP", "TLS", QStringLiteral("off"));
+        setSharing("FTP", "RequestTimeout", QStringLiteral("60"));
+        writeFile(path(QStringLiteral("kits/k.zip")), "zip");
+        open();
+        window_->Text2->setText(path(QStringLiteral("kits/k.zip")));
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(300, this, [this] { QTest::mouseClick(window_->Command26, Qt::LeftButton); });
+        QTest::mouseClick(window_->Command2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window_.isNull(), 10000);
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(dialogs_.messages().isEmpty());
+    }
+
+    // The page test again in a process of its own, started as the user starts the program: with
+    // none of the variables that turn the page view's sandbox off.
+    void thePageLoadsForRootWithoutSpecialSettings() {
+        if (geteuid() != 0) QSKIP("needs root");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+        environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("thePageLoadsWhenAskedFor")});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(100000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : SharingWindow::thePageLoadsWhenAskedFor()"), output.constData());
     }
 
     void closingDuringAWaitWaitsForIt() {
@@ -646,8 +813,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // Tests run as root, where the page view's sandbox cannot start; the program never does this.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The program's own start: the page view as it starts for the user running the tests.
+    preparePageEngine();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     SharingWindow test;

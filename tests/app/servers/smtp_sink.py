@@ -2,7 +2,8 @@
 """A local SMTP sink for the sharing tests, on 127.0.0.1 and a free port that it prints first.
 
 Every message is decoded and written to the --out folder as JSON: envelope recipients, the To
-and Subject headers, the text body, and each attachment's file name and sha256. With --reject
+and Subject headers, the text body, each attachment's file name and sha256, and whether the
+message as received was plain 7-bit ASCII. With --reject
 it answers 550 to every recipient.
 """
 import argparse
@@ -34,7 +35,8 @@ class Sink:
     async def handle_DATA(self, server, session, envelope):
         message = email.message_from_bytes(envelope.content, policy=email.policy.default)
         info = {"from": envelope.mail_from, "rcpt": envelope.rcpt_tos, "to": str(message["To"]),
-                "subject": str(message["Subject"]), "body": None, "attachments": []}
+                "subject": str(message["Subject"]), "body": None, "attachments": [],
+                "ascii": all(byte < 128 for byte in envelope.content)}
         for part in message.walk():
             if part.get_content_maintype() == "multipart":
                 continue

@@ -351,7 +351,10 @@ private slots:
         if (left) QVERIFY(writeAll(file(texture), other));
         lwtest::typeInto(form->Combo1, QStringLiteral("800x600"));
 
-        QVERIFY(previewUntilKeyWatch(form->Command2, [](const ProcessEntry&) {}));
+        // The renderer is ended only once it has said what it shows: on a loaded machine it may be
+        // running for a while before it gets there.
+        QVERIFY(previewUntilKeyWatch(
+            form->Command2, [&](const ProcessEntry&) { QTRY_VERIFY_WITH_TIMEOUT(!rendererLog().isEmpty(), 20000); }));
         QCOMPARE(dialogs_.messages(), QStringList());
         QCOMPARE(toolLog(),
                  extracted ? QStringList{QStringLiteral("nardex1 /e zdata_04.big %1 %1").arg(texture)} : QStringList());

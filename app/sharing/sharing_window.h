@@ -156,7 +156,7 @@ private:
     QString localPath(const QString& name) const;
     // The upload run's checks before the log-on; false (after a message) when it must not run.
     bool uploadChecks();
-    bool uploadRun();
+    bool uploadRun(QStringList& failed);
     QDateTime now() const;
 
     std::unique_ptr<FtpTransport> transport_;
@@ -167,6 +167,7 @@ private:
     QString localFolder_;
     bool loggedOn_ = false;
     bool lastCommandFailed_ = false;
+    QString lastError_; // the last error's reason and code, "... (12030)"
     bool closing_ = false; // closed while a procedure waits
 };
 

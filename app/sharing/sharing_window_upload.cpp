@@ -111,7 +111,9 @@ void frmFTP::imgSendFile_Click() {
     // One run at a time: the button comes back when the run has logged off.
     Command1->setEnabled(false);
     imgSendFile->setEnabled(false);
-    const bool sent = uploadRun();
+    lastError_.clear();
+    QStringList failed;
+    const bool sent = uploadRun(failed);
     if (sent) {
         settings().SaveSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"),
                                sharing::uploadTimeText(now()));
@@ -120,11 +122,15 @@ void frmFTP::imgSendFile_Click() {
         ITC->Cancel();
     else
         cmdLogOff_Click();
+    // The status line says what became of the run, not the last transfer state.
+    if (!failed.isEmpty() && !closing_ && !quitPending())
+        lblStatus->setText(QStringLiteral("Upload failed: ") +
+                           (lastError_.isEmpty() ? failed.join(QStringLiteral(", ")) : lastError_));
     Command1->setEnabled(true);
 }
 
-// Gives whether any file was sent.
-bool frmFTP::uploadRun() {
+// Gives whether any file was sent; `failed` gets the files that were not.
+bool frmFTP::uploadRun(QStringList& failed) {
     cmdLogOn_Click();
     if (!loggedOn_ || closing_) return false;
     if (!FtpReady(true)) return false;
@@ -141,10 +147,9 @@ bool frmFTP::uploadRun() {
         }
     }
 
-    QStringList failed;
     int sent = 0;
     for (const QString& name : toSend) {
-        // A closed window or "End Program" lets the file being sent finish, and no other start.
+        // A closed window or "End Program" has cancelled the file being sent; no other starts.
         if (closing_ || quitPending()) break;
         const QString path = localPath(name);
         if (!loggedOn_ || !sharing::withinSizeLimit(QFileInfo(path).size()) || !QFileInfo(path).isFile()) {

@@ -242,7 +242,9 @@ private slots:
         ftp_->failures[QStringLiteral("DIR")] = {ftperror::loginRefused, QStringLiteral("530 Authentication failed.")};
         QTest::mouseClick(window_->cmdLogOn, Qt::LeftButton);
         waitIdle();
-        QCOMPARE(lastMessage(), QStringLiteral("12014 530 Authentication failed."));
+        // The plain reason first, the code kept, the server's words after.
+        QCOMPARE(lastMessage(),
+                 QStringLiteral("The server refused the user name or password (12014).\n530 Authentication failed."));
         QCOMPARE(window_->lblStatus->text(), QStringLiteral("Not Connected"));
         QVERIFY(!window_->loggedOn());
         QVERIFY(window_->cmdLogOn->isEnabled());
@@ -353,7 +355,7 @@ private slots:
         QCOMPARE(window_->lblStatus->text(), QStringLiteral("Not Connected"));
         QVERIFY(window_->cmdLogOn->isEnabled());
         QVERIFY(!window_->cmdUpFolder->isEnabled());
-        QCOMPARE(lastMessage(), QStringLiteral("12030 Connection lost"));
+        QCOMPARE(lastMessage(), QStringLiteral("The server closed the connection (12030).\nConnection lost"));
         // Nothing more goes to the server: not even the listing after the command.
         QCOMPARE(ftp_->commands, (QStringList{QStringLiteral("DIR"), QStringLiteral("CDUP")}));
 
@@ -519,7 +521,8 @@ private slots:
         QTest::mouseClick(window_->Command1, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window_->loggedOn() && window_->Command1->isEnabled(), 20000);
         QCOMPARE(lastMessage(), QStringLiteral("These files were not uploaded: a.zip, b.zip"));
-        QVERIFY(dialogs_.messages().first().startsWith(QStringLiteral("12003 550")));
+        QVERIFY(dialogs_.messages().first().startsWith(QStringLiteral("The server refused the command (12003).\n550")));
+        QCOMPARE(window_->lblStatus->text(), QStringLiteral("Upload failed: The server refused the command (12003)"));
         QVERIFY(QDir(remote.path()).isEmpty());
         QCOMPARE(store_->GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")), QString());
     }

@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -63,6 +65,9 @@ constexpr long cleanupSeconds = 5;
 // The upload's data socket keeps little in its send buffer, so the bytes counted as sent are
 // close to those the server has taken.
 constexpr int uploadSendBuffer = 64 * 1024;
+// Segments of a usual network's size: the server's receive window then opens in small steps as
+// it reads, which shows its progress even over a link with huge segments (the local one).
+constexpr int uploadSegment = 1400;
 
 using Clock = std::chrono::steady_clock;
 
@@ -279,6 +284,8 @@ private:
         uploading_ = false;
         uploadRead_ = false;
         uploadStalled_ = false;
+        uploadedBytes_ = 0;
+        uploadLength_ = 0;
     }
 
     // One transfer; a handle without a connection starts by looking the host up.
@@ -397,8 +404,7 @@ private:
             if (bytes) return {true, 0, QString::number(*bytes)};
             break;
         }
-        return {false, ftperror::serverReply, QString(),
-                QStringLiteral("The server gave no valid size for ") + name};
+        return {false, ftperror::serverReply, QString(), QStringLiteral("The server gave no valid size for ") + name};
     }
 
     Outcome put(const Job& job, const QString& local, const QString& remote) {
@@ -423,6 +429,7 @@ private:
         rename = curl_slist_append(rename, (QStringLiteral("RNTO ") + path(remote)).toUtf8().constData());
         curl_easy_setopt(curl_, CURLOPT_POSTQUOTE, rename);
         upload_ = file;
+        uploadLength_ = curl_off_t(length);
         const CURLcode result = transfer();
         curl_slist_free_all(rename);
         const bool readError = std::ferror(file);
@@ -434,6 +441,8 @@ private:
         if (!outcome.ok) {
             if (outcome.code == ftperror::connectionLost && outcome.reason.isEmpty())
                 outcome.reason = QStringLiteral("The server closed the connection during the upload");
+            if (outcome.code == ftperror::timeout && outcome.reason.isEmpty() && uploading_)
+                outcome.reason = QStringLiteral("The upload made no progress for %1 seconds").arg(job.logOn.timeout);
             removeTemporary(job, temporary);
         }
         return outcome;
@@ -502,6 +511,7 @@ private:
         } else if (worker->upload_) {
             worker->dataSocket_ = socket;
             ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &uploadSendBuffer, sizeof uploadSendBuffer);
+            ::setsockopt(socket, IPPROTO_TCP, TCP_MAXSEG, &uploadSegment, sizeof uploadSegment);
         }
         return CURL_SOCKOPT_OK;
     }
@@ -511,7 +521,7 @@ private:
     static int closeSocket(void* self, curl_socket_t socket) {
         auto* worker = static_cast<Worker*>(self);
         if (socket == worker->dataSocket_ && worker->uploadRead_ && !worker->cancelled()) {
-            const DrainEnd end = drainUpload(socket, worker->job_->logOn.timeout, worker->dataStart_,
+            const DrainEnd end = drainUpload(socket, worker->job_->logOn.timeout, worker->uploadLength_,
                                              [worker] { return worker->cancelled(); });
             if (end == DrainEnd::Stalled) worker->uploadStalled_ = true;
         }
@@ -535,11 +545,12 @@ private:
         auto* worker = static_cast<Worker*>(self);
         if (!worker->uploading_) {
             worker->uploading_ = true;
-            worker->dataStart_ = Clock::now();
             worker->state(*worker->job_, ftpstate::sending);
         }
         const size_t read = std::fread(data, size, count, worker->upload_);
-        if (read == 0 && std::feof(worker->upload_)) worker->uploadRead_ = true;
+        // libcurl asks for no more than the file's length once it has that many.
+        worker->uploadedBytes_ += curl_off_t(read * size);
+        if (std::feof(worker->upload_) || worker->uploadedBytes_ >= worker->uploadLength_) worker->uploadRead_ = true;
         return read;
     }
 
@@ -566,7 +577,7 @@ private:
     bool uploading_ = false;  // the file's bytes have started
     bool uploadRead_ = false; // every byte has been handed to libcurl
     bool uploadStalled_ = false;
-    Clock::time_point dataStart_;
+    curl_off_t uploadedBytes_ = 0, uploadLength_ = 0;
     curl_socket_t dataSocket_ = -1;
     bool listing_ = false;
     bool listingTooLarge_ = false;

@@ -167,7 +167,7 @@ private:
     QString localFolder_;
     bool loggedOn_ = false;
     bool lastCommandFailed_ = false;
-    QString lastError_; // the last error's reason and code, "... (12030)"
+    QString lastError_;    // the last error's reason and code, "... (12030)"
     bool closing_ = false; // closed while a procedure waits
 };
 

@@ -192,7 +192,8 @@ void frmFTP::ITC_StateChanged(int State) {
         lastError_ = ITC->ResponseReason() + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
         if (code != ftperror::quiet) {
             const QString info = ITC->ResponseInfo();
-            dialogs().MsgBox(this, lastError_ + QLatin1Char('.') + (info.isEmpty() ? QString() : QLatin1Char('\n') + info),
+            dialogs().MsgBox(this,
+                             lastError_ + QLatin1Char('.') + (info.isEmpty() ? QString() : QLatin1Char('\n') + info),
                              MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error"));
         }
         return;

@@ -159,7 +159,8 @@ bool frmFTP::uploadRun(QStringList& failed) {
         lastCommandFailed_ = false;
         ITC->Execute(sharing::ftpCommandText(QStringLiteral("PUT"), {path, name}));
         waitForTransport();
-        if (lastCommandFailed_)
+        // A cancelled upload was not sent: its temporary is removed from the server.
+        if (lastCommandFailed_ || closing_ || quitPending())
             failed << name;
         else
             ++sent;

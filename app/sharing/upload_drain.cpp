@@ -10,11 +10,14 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 namespace lw {
 
 namespace {
+
+constexpr long long slowestBytesPerSecond = 8192;
 
 struct SocketView {
     long unacked = -1; // bytes sent but not acknowledged, or not sent yet
@@ -42,8 +45,7 @@ bool peerClosed(int socket, int ms) {
 
 } // namespace
 
-DrainEnd drainUpload(int socket, int stallSeconds, std::chrono::steady_clock::time_point dataStart,
-                     const std::function<bool()>& cancelled) {
+DrainEnd drainUpload(int socket, int stallSeconds, long long bytes, const std::function<bool()>& cancelled) {
     using clock = std::chrono::steady_clock;
     SocketView last = look(socket);
     if (last.unacked < 0) {
@@ -53,7 +55,7 @@ DrainEnd drainUpload(int socket, int stallSeconds, std::chrono::steady_clock::ti
     }
     long widest = last.window;
     auto lastProgress = clock::now();
-    clock::duration limit = std::chrono::seconds(stallSeconds);
+    const clock::duration limit = std::chrono::seconds(stallSeconds + bytes / slowestBytesPerSecond);
     bool ended = false;
     for (;;) {
         if (cancelled()) return DrainEnd::Cancelled;
@@ -68,9 +70,6 @@ DrainEnd drainUpload(int socket, int stallSeconds, std::chrono::steady_clock::ti
         if (!ended && now.unacked == 0 && (now.window < 0 || 2 * now.window >= widest)) {
             ::shutdown(socket, SHUT_WR);
             ended = true;
-            // Half its buffer emptied within the time since the data began: the rest gets as long.
-            limit += clock::now() - dataStart;
-            lastProgress = clock::now();
         }
         if (clock::now() - lastProgress > limit) return DrainEnd::Stalled;
     }

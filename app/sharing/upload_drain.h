@@ -3,7 +3,6 @@
 // slow server is told from a dead one.
 #pragma once
 
-#include <chrono>
 #include <functional>
 
 namespace lw {
@@ -11,10 +10,10 @@ namespace lw {
 enum class DrainEnd { PeerClosed, Stalled, Cancelled };
 
 // Waits until the server has acknowledged every byte and emptied most of its receive buffer,
-// sends the end of the data, and waits for the server to close its side. Stalled when neither
-// the acknowledged bytes nor the server's receive window moved for `stallSeconds`; after the end
-// is sent the server has that long plus as long as the data has taken since `dataStart`.
-DrainEnd drainUpload(int socket, int stallSeconds, std::chrono::steady_clock::time_point dataStart,
-                     const std::function<bool()>& cancelled);
+// sends the end of the data, and waits for the server to close its side. What the network and
+// the server buffer cannot be seen being read, so the server has `stallSeconds` plus one second
+// for every 8 KiB of the `bytes` sent (the slowest link worth serving) without any visible
+// progress; acknowledged bytes or a reopening receive window start the count again.
+DrainEnd drainUpload(int socket, int stallSeconds, long long bytes, const std::function<bool()>& cancelled);
 
 } // namespace lw

@@ -493,6 +493,8 @@ private:
     }
     static size_t header(char* data, size_t size, size_t count, void* self) {
         auto* worker = static_cast<Worker*>(self);
+        // Only the last replies are looked at; a server that talks without end holds no more.
+        if (worker->replies_.size() >= 64) worker->replies_.removeFirst();
         worker->replies_ << QString::fromUtf8(data, qsizetype(size * count)).trimmed();
         return size * count;
     }

@@ -527,6 +527,38 @@ private slots:
         QCOMPARE(store_->GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")), QString());
     }
 
+    // A connection dropped part-way through an upload: the user is told why, the status line
+    // says the upload failed, nothing is left under the kit's name, and the next run sends it.
+    void aDroppedUploadCanBeSentAgain() {
+        QTemporaryDir remote;
+        LocalServer server(QStringLiteral("ftp_server.py"),
+                           {QStringLiteral("--root"), remote.path(), QStringLiteral("--throttle"),
+                            QStringLiteral("400000"), QStringLiteral("--drop-after"), QStringLiteral("100000")});
+        QVERIFY(server.port() > 0);
+        setSharing("FTP", "Server", server.host());
+        const QByteArray bytes(600000, 'k');
+        writeFile(path(QStringLiteral("kits/kit.zip")), bytes);
+        open(false);
+        clickItem(window_->filLocalFile, QStringLiteral("kit.zip"));
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->loggedOn() && window_->Command1->isEnabled(), 20000);
+        QVERIFY2(dialogs_.messages().first().startsWith(
+                     QStringLiteral("The server closed the connection during the upload (12030).\n")),
+                 qPrintable(dialogs_.messages().first()));
+        QCOMPARE(lastMessage(), QStringLiteral("These files were not uploaded: kit.zip"));
+        QCOMPARE(window_->lblStatus->text(),
+                 QStringLiteral("Upload failed: The server closed the connection during the upload (12030)"));
+        QCOMPARE(QDir(remote.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+        dialogs_.clear();
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->loggedOn() && window_->Command1->isEnabled(), 20000);
+        QCOMPARE(lastMessage(), QStringLiteral("Files Uploaded"));
+        QCOMPARE(QDir(remote.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("kit.zip")});
+        QCOMPARE(readFile(remote.filePath(QStringLiteral("kit.zip"))), bytes);
+    }
+
     void emailThroughARealServer() {
         QTemporaryDir inbox;
         LocalServer sink(QStringLiteral("smtp_sink.py"), {QStringLiteral("--out"), inbox.path()});

@@ -559,6 +559,43 @@ private slots:
         QCOMPARE(readFile(remote.filePath(QStringLiteral("kit.zip"))), bytes);
     }
 
+    // A command the server never answers fails after RequestTimeout; the next one still acts in
+    // the folder the user went to, not in the start folder.
+    void aTimeoutKeepsTheChosenFolder() {
+        QTemporaryDir remote;
+        writeFile(remote.filePath(QStringLiteral("public_html/f.zip")), "in the chosen folder");
+        writeFile(remote.filePath(QStringLiteral("f.zip")), "in the start folder");
+        LocalServer server(
+            QStringLiteral("ftp_server.py"),
+            {QStringLiteral("--root"), remote.path(), QStringLiteral("--silent-command"), QStringLiteral("SIZE")});
+        QVERIFY(server.port() > 0);
+        setSharing("FTP", "Server", server.host());
+        setSharing("FTP", "RequestTimeout", QStringLiteral("1"));
+        open(false);
+        logOn();
+        QListWidget* list = window_->lstRemoteFile;
+        QTRY_VERIFY(list->count() > 0);
+        clickItem(list, QStringLiteral("f.zip"));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        waitIdle();
+        QTRY_COMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("f.zip"));
+
+        clickItem(list, QStringLiteral("f.zip"));
+        QTest::mouseClick(window_->cmdSize, Qt::LeftButton);
+        waitIdle();
+        QVERIFY2(lastMessage().startsWith(QStringLiteral("The server did not answer in time (12002).")),
+                 qPrintable(lastMessage()));
+        QVERIFY(window_->loggedOn());
+
+        clickItem(list, QStringLiteral("f.zip"));
+        dialogs_.nextAnswer(MsgAnswer::Ok);
+        QTest::mouseClick(window_->cmdDelete, Qt::LeftButton);
+        waitIdle();
+        QVERIFY(!QFile::exists(remote.filePath(QStringLiteral("public_html/f.zip"))));
+        QCOMPARE(readFile(remote.filePath(QStringLiteral("f.zip"))), QByteArray("in the start folder"));
+    }
+
     void emailThroughARealServer() {
         QTemporaryDir inbox;
         LocalServer sink(QStringLiteral("smtp_sink.py"), {QStringLiteral("--out"), inbox.path()});

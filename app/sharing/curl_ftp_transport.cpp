@@ -415,9 +415,10 @@ private:
         std::fseek(file, 0, SEEK_END);
         const long length = std::ftell(file);
         std::fseek(file, 0, SEEK_SET);
-        const QString temporary = QStringLiteral(".%1.%2.part")
-                                      .arg(remote)
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        // One substitution pass: a '%' in the kit's name stays as it is.
+        const QString temporary =
+            QStringLiteral(".%1.%2.part")
+                .arg(remote, QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         prepare(job, fileUrl(temporary));
         curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &Worker::upload);

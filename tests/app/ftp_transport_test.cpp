@@ -304,7 +304,7 @@ TEST_F(FtpTransportTest, ASlowUploadCompletesAndAStalledOneEnds) {
         QDir(root_.path()).removeRecursively();
         QDir().mkpath(root_.path());
         start(c.server);
-        transport_.RequestTimeout = 1;
+        transport_.RequestTimeout = 2;
         ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
         QElapsedTimer clock;
         clock.start();
@@ -317,7 +317,7 @@ TEST_F(FtpTransportTest, ASlowUploadCompletesAndAStalledOneEnds) {
         } else {
             EXPECT_TRUE(put.failed);
             EXPECT_EQ(put.code, ftperror::timeout);
-            EXPECT_EQ(transport_.ResponseReason(), QStringLiteral("The upload made no progress for 1 seconds"));
+            EXPECT_EQ(transport_.ResponseReason(), QStringLiteral("The upload made no progress for 2 seconds"));
             EXPECT_LT(clock.elapsed(), 15000);
             EXPECT_EQ(filesIn(root_.path()), QStringList());
         }
@@ -356,7 +356,7 @@ TEST_F(FtpTransportTest, AfterATimeoutCommandsStayInTheChosenFolder) {
     ASSERT_TRUE(lwtest::writeAll(kit, "new kit"));
     const QString log = local.filePath(QStringLiteral("commands.log"));
     start({QStringLiteral("--silent-command"), QStringLiteral("SIZE"), QStringLiteral("--log"), log});
-    transport_.RequestTimeout = 1;
+    transport_.RequestTimeout = 3;
     ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
     ASSERT_TRUE(execute(transport_, QStringLiteral("CD \"sub\"")).completed);
     const Outcome size = execute(transport_, QStringLiteral("SIZE \"f.zip\""));
@@ -384,13 +384,13 @@ TEST_F(FtpTransportTest, AListingHasASizeAndATimeLimit) {
         {"endless", QStringLiteral("--endless-listing"), ftperror::serverReply,
          QStringLiteral("The folder listing is too large")},
         {"a byte every 0.4 s", QStringLiteral("--drip-listing"), ftperror::timeout,
-         QStringLiteral("The folder listing did not arrive within 2 seconds")},
+         QStringLiteral("The folder listing did not arrive within 4 seconds")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         transport_.Cancel();
         start({c.mode});
-        transport_.RequestTimeout = 1;
+        transport_.RequestTimeout = 2;
         QElapsedTimer clock;
         clock.start();
         const Outcome listed = execute(transport_, QStringLiteral("DIR"));

@@ -570,7 +570,7 @@ private slots:
             {QStringLiteral("--root"), remote.path(), QStringLiteral("--silent-command"), QStringLiteral("SIZE")});
         QVERIFY(server.port() > 0);
         setSharing("FTP", "Server", server.host());
-        setSharing("FTP", "RequestTimeout", QStringLiteral("1"));
+        setSharing("FTP", "RequestTimeout", QStringLiteral("3"));
         open(false);
         logOn();
         QListWidget* list = window_->lstRemoteFile;

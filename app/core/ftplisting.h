@@ -8,7 +8,11 @@
 
 namespace lw::ftplisting {
 
-// "." and "..", and names holding CR, LF, NUL or '/', are left out.
+// A listing reply larger than this is refused: no real folder comes near it.
+constexpr std::size_t maxReplyBytes = 4u << 20;
+
+// "." and "..", and names holding CR, LF, NUL or '/' or that are not valid UTF-8, are left out:
+// such a name is not one the window could show or send back as the server holds it.
 std::string fromMlsd(std::string_view reply);
 std::string fromList(std::string_view reply);
 

@@ -5,6 +5,8 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <limits>
+
 namespace lw::sharing {
 
 namespace {
@@ -145,6 +147,18 @@ QString ftpCommandText(const QString& verb, const QStringList& words) {
     QString text = verb;
     for (const QString& word : words) text += QLatin1Char(' ') + quote + word + quote;
     return text;
+}
+
+std::optional<qint64> sizeReply(const QString& number) {
+    if (number.isEmpty()) return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : number) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        const int digit = c.unicode() - '0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
 }
 
 QString remotePath(const QString& folder, const QString& name) {

@@ -63,6 +63,10 @@ std::optional<FtpCommand> parseFtpCommand(const QString& text);
 // The text of a command with quoted words (q: the double-quote character).
 QString ftpCommandText(const QString& verb, const QStringList& words);
 
+// The number of a reply to SIZE ("213 " and this): ASCII digits only, fitting in 63 bits. None
+// for anything else (a sign, blanks, other characters, a number too large).
+std::optional<qint64> sizeReply(const QString& number);
+
 // Remote folders are absolute paths without a trailing '/' ("/" for the root). `name` is
 // absolute or relative to `folder`; "." and ".." are resolved, never above the root.
 QString remotePath(const QString& folder, const QString& name);

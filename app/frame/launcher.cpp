@@ -102,8 +102,14 @@ int waitingRuns() {
     return waitDepth;
 }
 
+QuitNotice& quitNotice() {
+    static QuitNotice notice;
+    return notice;
+}
+
 void quitWhenIdle() {
     quitAsked = true;
+    emit quitNotice().requested();
     if (waitDepth == 0) quitSoon();
 }
 

@@ -42,6 +42,14 @@ int waitingRuns();
 void quitWhenIdle();
 bool quitPending();
 
+// Tells waits that can stop at once (a transfer) that "End Program" was asked.
+class QuitNotice : public QObject {
+    Q_OBJECT
+signals:
+    void requested();
+};
+QuitNotice& quitNotice();
+
 // Held by a procedure for as long as it waits in a nested loop on something other than a tool
 // (a transfer), so that "End Program" meanwhile also waits for it to return.
 class WaitScope {

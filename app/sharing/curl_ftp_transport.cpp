@@ -3,17 +3,27 @@
 // The connection states come from libcurl's callbacks as the connection is made: the host is
 // looked up before the transfer starts, the socket is created once the address is known, and
 // the request waits until the server has greeted and accepted the log-on.
+// A file goes up under a temporary name and is renamed to its own once complete; a failed or
+// cancelled upload deletes the temporary, so nothing half-sent ever carries the kit's name.
 #include "sharing/curl_ftp_transport.h"
 
 #include "core/ftplisting.h"
 #include "core/sharingrules.h"
 #include "sharing/curl_session.h"
+#include "sharing/upload_drain.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -42,10 +52,24 @@ struct Job {
 };
 
 struct Outcome {
+    Outcome(bool ok_, int code_, QString text_, QString reason_ = QString())
+        : ok(ok_), code(code_), text(std::move(text_)), reason(std::move(reason_)) {}
     bool ok = false;
     int code = 0;
-    QString text; // the reply, or the error's information
+    QString text;   // the reply, or the error's information
+    QString reason; // an error's plain reason, when the code's own does not say enough
 };
+
+// Cleaning up after a failed upload never holds the program up for long.
+constexpr long cleanupSeconds = 5;
+// The upload's data socket keeps little in its send buffer, so the bytes counted as sent are
+// close to those the server has taken.
+constexpr int uploadSendBuffer = 64 * 1024;
+// Segments of a usual network's size: the server's receive window then opens in small steps as
+// it reads, which shows its progress even over a link with huge segments (the local one).
+constexpr int uploadSegment = 1400;
+
+using Clock = std::chrono::steady_clock;
 
 int errorCode(CURLcode result) {
     switch (result) {
@@ -113,12 +137,14 @@ private:
             }
             if (job.generation != live_) continue;
             if (job.generation != handleGeneration_) {
+                // A new log-on: the connection and its folder start afresh.
                 dropHandle();
+                folder_.clear();
                 handleGeneration_ = job.generation;
             }
             const Outcome outcome = perform(job);
             post([owner = owner_, generation = job.generation, outcome] {
-                owner->deliverResult(generation, outcome.ok, outcome.code, outcome.text);
+                owner->deliverResult(generation, outcome.ok, outcome.code, outcome.text, outcome.reason);
             });
         }
     }
@@ -128,9 +154,12 @@ private:
         QMetaObject::invokeMethod(owner_, std::move(call), Qt::QueuedConnection);
     }
     void state(const Job& job, int s) {
+        if (quiet_) return;
         post([owner = owner_, generation = job.generation, s] { owner->deliverState(generation, s); });
     }
 
+    // Ends the connection. The remote folder is kept: the next command reconnects to it, so no
+    // command ever lands in a folder the user did not choose.
     void dropHandle() {
         // Cleaning up an idle connection says QUIT to the server; a server slow to answer it
         // does not hold up the window closing.
@@ -140,8 +169,8 @@ private:
         }
         curl_ = nullptr;
         connected_ = false;
-        folder_.clear();
     }
+    bool cancelled() const { return job_ && job_->generation != live_; }
 
     Outcome perform(const Job& job) {
         const std::optional<sharing::FtpCommand> command = sharing::parseFtpCommand(job.command);
@@ -152,6 +181,7 @@ private:
         if (verb == QLatin1String("CLOSE")) {
             state(job, ftpstate::closing);
             dropHandle();
+            folder_.clear();
             state(job, ftpstate::closed);
             return {true, 0, QString()};
         }
@@ -196,6 +226,8 @@ private:
     static QString serverListing(const std::string& listing) {
         return QString::fromUtf8(listing.data(), qsizetype(listing.size()));
     }
+    // A listing has this long in all, whatever trickles in.
+    static int listingSeconds(const Job& job) { return 2 * job.logOn.timeout; }
 
     static QByteArray escaped(const QString& part) { return QUrl::toPercentEncoding(part); }
     // Absolute folder and file addresses ("%2F" makes the path absolute); the start folder,
@@ -241,8 +273,19 @@ private:
         curl_easy_setopt(curl_, CURLOPT_SOCKOPTDATA, this);
         curl_easy_setopt(curl_, CURLOPT_PREREQFUNCTION, &Worker::beforeRequest);
         curl_easy_setopt(curl_, CURLOPT_PREREQDATA, this);
+        curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETFUNCTION, &Worker::closeSocket);
+        curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETDATA, this);
         requestStarted_ = false;
         socketMade_ = false;
+        dataSocket_ = -1;
+        listing_ = false;
+        listingTooLarge_ = false;
+        listingTooSlow_ = false;
+        uploading_ = false;
+        uploadRead_ = false;
+        uploadStalled_ = false;
+        uploadedBytes_ = 0;
+        uploadLength_ = 0;
     }
 
     // One transfer; a handle without a connection starts by looking the host up.
@@ -257,6 +300,21 @@ private:
     }
 
     Outcome finish(const Job& job, CURLcode result, const QString& reply = QString()) {
+        if (result != CURLE_OK && (listingTooLarge_ || listingTooSlow_ || uploadStalled_)) {
+            // Ended by this client's own limits: the connection is in no known state.
+            dropHandle();
+            const QString seconds = QString::number(listingTooSlow_ ? listingSeconds(job) : job.logOn.timeout);
+            if (listingTooLarge_)
+                return {false, ftperror::serverReply,
+                        QStringLiteral("more than %1 bytes").arg(ftplisting::maxReplyBytes),
+                        QStringLiteral("The folder listing is too large")};
+            if (listingTooSlow_)
+                return {false, ftperror::timeout, QString(),
+                        QStringLiteral("The folder listing did not arrive within ") + seconds +
+                            QStringLiteral(" seconds")};
+            return {false, ftperror::timeout, QString(),
+                    QStringLiteral("The upload made no progress for ") + seconds + QStringLiteral(" seconds")};
+        }
         if (result == CURLE_OK) {
             if (folder_.isEmpty()) {
                 // The log-on's listing: the folder the server started the account in.
@@ -286,10 +344,22 @@ private:
         return QString();
     }
 
+    // A listing's bytes are taken as they came off the network: libcurl turns line ends of
+    // ASCII transfers (listings always are) into LF, a lone CR included, which would cut a name
+    // short. Its debug callback sees the data before that.
+    void prepareListing(const Job& job, const QByteArray& url) {
+        prepare(job, url);
+        listing_ = true;
+        listingDeadline_ = Clock::now() + std::chrono::seconds(listingSeconds(job));
+        curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, &Worker::debug);
+        curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, this);
+    }
+
     Outcome list(const Job& job) {
         const QString dir = folder_;
         if (!noMlsd_) {
-            prepare(job, folderUrl(dir));
+            prepareListing(job, folderUrl(dir));
             curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, "MLSD");
             const CURLcode result = transfer();
             if (result == CURLE_OK) return finish(job, result, serverListing(ftplisting::fromMlsd(view(body_))));
@@ -298,7 +368,7 @@ private:
                 return finish(job, result);
             noMlsd_ = true;
         }
-        prepare(job, folderUrl(dir));
+        prepareListing(job, folderUrl(dir));
         const CURLcode result = transfer();
         return finish(job, result, serverListing(ftplisting::fromList(view(body_))));
     }
@@ -327,9 +397,14 @@ private:
         Outcome outcome = raw(job, {QStringLiteral("TYPE I"), QStringLiteral("SIZE ") + path(name)});
         if (!outcome.ok) return outcome;
         for (auto it = replies_.crbegin(); it != replies_.crend(); ++it) {
-            if (it->startsWith(QLatin1String("213 "))) return {true, 0, it->mid(4).trimmed()};
+            if (!it->startsWith(QLatin1String("213"))) continue;
+            // Only "213 " and digits that fit in 63 bits are a size.
+            const std::optional<qint64> bytes =
+                it->startsWith(QLatin1String("213 ")) ? sharing::sizeReply(it->mid(4)) : std::nullopt;
+            if (bytes) return {true, 0, QString::number(*bytes)};
+            break;
         }
-        return {false, ftperror::serverReply, QStringLiteral("The server gave no size for ") + name};
+        return {false, ftperror::serverReply, QString(), QStringLiteral("The server gave no valid size for ") + name};
     }
 
     Outcome put(const Job& job, const QString& local, const QString& remote) {
@@ -340,43 +415,121 @@ private:
         std::fseek(file, 0, SEEK_END);
         const long length = std::ftell(file);
         std::fseek(file, 0, SEEK_SET);
-        prepare(job, fileUrl(remote));
+        // One substitution pass: a '%' in the kit's name stays as it is.
+        const QString temporary =
+            QStringLiteral(".%1.%2.part")
+                .arg(remote, QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        prepare(job, fileUrl(temporary));
         curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &Worker::upload);
         curl_easy_setopt(curl_, CURLOPT_READDATA, this);
-        upload_ = file;
-        uploading_ = false;
         curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, curl_off_t(length));
+        // The kit's own name only once every byte has arrived.
+        curl_slist* rename = nullptr;
+        rename = curl_slist_append(rename, (QStringLiteral("RNFR ") + path(temporary)).toUtf8().constData());
+        rename = curl_slist_append(rename, (QStringLiteral("RNTO ") + path(remote)).toUtf8().constData());
+        curl_easy_setopt(curl_, CURLOPT_POSTQUOTE, rename);
+        upload_ = file;
+        uploadLength_ = curl_off_t(length);
         const CURLcode result = transfer();
+        curl_slist_free_all(rename);
         const bool readError = std::ferror(file);
         std::fclose(file);
         upload_ = nullptr;
-        if (result == CURLE_OK && readError) return {false, ftperror::local, QStringLiteral("Cannot read ") + local};
-        return finish(job, result);
+        Outcome outcome = result == CURLE_OK && readError
+                              ? Outcome{false, ftperror::local, QStringLiteral("Cannot read ") + local}
+                              : finish(job, result);
+        if (!outcome.ok) {
+            if (outcome.code == ftperror::connectionLost && outcome.reason.isEmpty())
+                outcome.reason = QStringLiteral("The server closed the connection during the upload");
+            if (outcome.code == ftperror::timeout && outcome.reason.isEmpty() && uploading_)
+                outcome.reason = QStringLiteral("The upload made no progress for %1 seconds").arg(job.logOn.timeout);
+            removeTemporary(job, temporary);
+        }
+        return outcome;
+    }
+
+    // Deletes what a failed or cancelled upload left, on this connection or a new one, briefly
+    // and silently; runs even when the command was cancelled.
+    void removeTemporary(const Job& job, const QString& temporary) {
+        if (!curl_) curl_ = curl_easy_init();
+        if (!curl_) return;
+        quiet_ = true;
+        cleaning_ = true;
+        Job brief = job;
+        brief.logOn.timeout = int(std::min<long>(cleanupSeconds, job.logOn.timeout));
+        prepare(brief, folderUrl(folder()));
+        curl_easy_setopt(curl_, CURLOPT_TIMEOUT, cleanupSeconds);
+        curl_slist* list = curl_slist_append(nullptr, (QStringLiteral("DELE ") + path(temporary)).toUtf8().constData());
+        curl_easy_setopt(curl_, CURLOPT_QUOTE, list);
+        curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+        // A refused DELE (nothing was created) leaves a good connection; anything else does not.
+        const CURLcode result = transfer();
+        if (result != CURLE_OK && result != CURLE_QUOTE_ERROR) dropHandle();
+        curl_slist_free_all(list);
+        cleaning_ = false;
+        quiet_ = false;
     }
 
     static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* worker = static_cast<Worker*>(self);
-        return worker->job_->generation == worker->live_ ? 0 : 1;
+        if (worker->cleaning_) return 0;
+        if (worker->cancelled() || worker->uploadStalled_ || worker->listingTooLarge_) return 1;
+        if (worker->listing_ && Clock::now() > worker->listingDeadline_) {
+            worker->listingTooSlow_ = true;
+            return 1;
+        }
+        return 0;
+    }
+    // A listing's data as received, before libcurl's line-end conversion; bounded in size.
+    static int debug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+        auto* worker = static_cast<Worker*>(self);
+        if (type != CURLINFO_DATA_IN || !worker->listing_ || worker->listingTooLarge_) return 0;
+        if (std::size_t(worker->body_.size()) + size > ftplisting::maxReplyBytes) {
+            worker->listingTooLarge_ = true;
+            return 0;
+        }
+        worker->body_.append(data, qsizetype(size));
+        return 0;
     }
     static size_t header(char* data, size_t size, size_t count, void* self) {
         auto* worker = static_cast<Worker*>(self);
+        // Only the last replies are looked at; a server that talks without end holds no more.
+        if (worker->replies_.size() >= 64) worker->replies_.removeFirst();
         worker->replies_ << QString::fromUtf8(data, qsizetype(size * count)).trimmed();
         return size * count;
     }
-    static size_t body(char* data, size_t size, size_t count, void* self) {
-        static_cast<Worker*>(self)->body_.append(data, qsizetype(size * count));
-        return size * count;
+    // Listings are read in the debug callback; here a listing past its limit is stopped.
+    static size_t body(char*, size_t size, size_t count, void* self) {
+        auto* worker = static_cast<Worker*>(self);
+        return worker->listingTooLarge_ || worker->listingTooSlow_ ? 0 : size * count;
     }
     // A socket before this transfer's request is the control connection: the address is known
     // and the connection is being made. (The data connections come after the request.)
-    static int socketMade(void* self, curl_socket_t, curlsocktype purpose) {
+    static int socketMade(void* self, curl_socket_t socket, curlsocktype purpose) {
         auto* worker = static_cast<Worker*>(self);
         if (purpose == CURLSOCKTYPE_IPCXN && !worker->requestStarted_) {
             worker->socketMade_ = true;
             worker->reachConnectionState(ftpstate::connecting);
+        } else if (worker->upload_) {
+            worker->dataSocket_ = socket;
+            ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &uploadSendBuffer, sizeof uploadSendBuffer);
+            ::setsockopt(socket, IPPROTO_TCP, TCP_MAXSEG, &uploadSegment, sizeof uploadSegment);
         }
         return CURL_SOCKOPT_OK;
+    }
+    // The upload's data connection, once every byte is written, stays open until the server
+    // has taken them (upload_drain): libcurl would otherwise give the server's final reply only
+    // RequestTimeout, however much the network still held.
+    static int closeSocket(void* self, curl_socket_t socket) {
+        auto* worker = static_cast<Worker*>(self);
+        if (socket == worker->dataSocket_ && worker->uploadRead_ && !worker->cancelled()) {
+            const DrainEnd end = drainUpload(socket, worker->job_->logOn.timeout, worker->uploadLength_,
+                                             [worker] { return worker->cancelled(); });
+            if (end == DrainEnd::Stalled) worker->uploadStalled_ = true;
+        }
+        if (socket == worker->dataSocket_) worker->dataSocket_ = -1;
+        return ::close(socket);
     }
     // Called once the server has greeted and accepted the log-on, or on a kept connection.
     static int beforeRequest(void* self, char*, char*, int, int) {
@@ -400,7 +553,11 @@ private:
             worker->uploading_ = true;
             worker->state(*worker->job_, ftpstate::sending);
         }
-        return std::fread(data, size, count, worker->upload_);
+        const size_t read = std::fread(data, size, count, worker->upload_);
+        // libcurl asks for no more than the file's length once it has that many.
+        worker->uploadedBytes_ += curl_off_t(read * size);
+        if (std::feof(worker->upload_) || worker->uploadedBytes_ >= worker->uploadLength_) worker->uploadRead_ = true;
+        return read;
     }
 
     CurlFtpTransport* owner_;
@@ -423,7 +580,17 @@ private:
     bool requestStarted_ = false;
     bool socketMade_ = false;
     std::FILE* upload_ = nullptr;
-    bool uploading_ = false;
+    bool uploading_ = false;  // the file's bytes have started
+    bool uploadRead_ = false; // every byte has been handed to libcurl
+    bool uploadStalled_ = false;
+    curl_off_t uploadedBytes_ = 0, uploadLength_ = 0;
+    curl_socket_t dataSocket_ = -1;
+    bool listing_ = false;
+    bool listingTooLarge_ = false;
+    bool listingTooSlow_ = false;
+    Clock::time_point listingDeadline_;
+    bool quiet_ = false;    // no states reported
+    bool cleaning_ = false; // removing an upload's temporary: not stopped by a cancel
     QString folder_;
     QString base_;
     bool noMlsd_ = false;
@@ -452,12 +619,13 @@ void CurlFtpTransport::deliverState(quint64 generation, int state) {
     if (generation == generation_ && StillExecuting()) reportState(state);
 }
 
-void CurlFtpTransport::deliverResult(quint64 generation, bool ok, int code, const QString& text) {
+void CurlFtpTransport::deliverResult(quint64 generation, bool ok, int code, const QString& text,
+                                     const QString& reason) {
     if (generation != generation_ || !StillExecuting()) return;
     if (ok)
         complete(text);
     else
-        fail(code, text);
+        fail(code, text, reason);
 }
 
 } // namespace lw

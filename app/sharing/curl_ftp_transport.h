@@ -22,7 +22,7 @@ public:
 private:
     friend class Worker;
     void deliverState(quint64 generation, int state);
-    void deliverResult(quint64 generation, bool ok, int code, const QString& text);
+    void deliverResult(quint64 generation, bool ok, int code, const QString& text, const QString& reason);
 
     std::unique_ptr<Worker> worker_;
     quint64 generation_ = 1;

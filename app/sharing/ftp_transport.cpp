@@ -20,10 +20,25 @@ void FtpTransport::complete(const QString& reply) {
     finish();
 }
 
-void FtpTransport::fail(int code, const QString& info) {
+QString ftpErrorReason(int code) {
+    switch (code) {
+    case ftperror::timeout: return QStringLiteral("The server did not answer in time");
+    case ftperror::serverReply: return QStringLiteral("The server refused the command");
+    case ftperror::local: return QStringLiteral("The command could not be carried out");
+    case ftperror::hostNotFound: return QStringLiteral("The server's name could not be found");
+    case ftperror::loginRefused: return QStringLiteral("The server refused the user name or password");
+    case ftperror::cannotConnect: return QStringLiteral("The server could not be reached");
+    case ftperror::connectionLost: return QStringLiteral("The server closed the connection");
+    case ftperror::tls: return QStringLiteral("The secure connection to the server failed");
+    default: return QStringLiteral("The transfer failed");
+    }
+}
+
+void FtpTransport::fail(int code, const QString& info, const QString& reason) {
     responseCode_ = code;
     // A server may echo the password in its refusal; what the window shows never holds it.
     responseInfo_ = sharing::masked(info, Password);
+    responseReason_ = sharing::masked(reason.isEmpty() ? ftpErrorReason(code) : reason, Password);
     reply_.clear();
     replyRead_ = 0;
     emit StateChanged(ftpstate::error);

@@ -29,6 +29,10 @@ constexpr int tls = 12157;
 constexpr int quiet = 87; // reported without a message
 } // namespace ftperror
 
+// What an error code means, in plain words and without a full stop ("The server could not be
+// reached"); the reason a report gives when it names no other.
+QString ftpErrorReason(int code);
+
 class FtpTransport : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +42,8 @@ public:
     QString RemoteHost;
     QString UserName;
     QString Password;
-    int RequestTimeout = 40; // seconds without progress before a command fails
+    // Seconds without progress before a command fails: no reply to a command, no byte moved.
+    int RequestTimeout = 40;
     TlsMode Tls = TlsMode::Required;
     QString CaFile;
 
@@ -53,6 +58,9 @@ public:
 
     int ResponseCode() const { return responseCode_; }
     QString ResponseInfo() const { return responseInfo_; }
+    // The last error in plain words, without a full stop: shown first, the code and the
+    // information after it.
+    QString ResponseReason() const { return responseReason_; }
     // Up to `size` characters of the completed reply; empty once it has all been read.
     QString GetChunk(int size);
 
@@ -68,7 +76,7 @@ protected:
     void setEncrypted(bool encrypted) { encrypted_ = encrypted; }
     // The command ended: its reply (state 12) or its error (state 11), then idle.
     void complete(const QString& reply);
-    void fail(int code, const QString& info);
+    void fail(int code, const QString& info, const QString& reason = QString());
     void endQuietly();
 
 private:
@@ -78,6 +86,7 @@ private:
     bool encrypted_ = false;
     int responseCode_ = 0;
     QString responseInfo_;
+    QString responseReason_;
     QString reply_;
     qsizetype replyRead_ = 0;
 };

@@ -165,7 +165,7 @@ private:
     void showConnectionSecurity();
     // The upload run's checks before the log-on; false (after a message) when it must not run.
     bool uploadChecks();
-    bool uploadRun();
+    bool uploadRun(QStringList& failed);
     QDateTime now() const;
 
     std::unique_ptr<FtpTransport> transport_;
@@ -176,6 +176,7 @@ private:
     QString localFolder_;
     bool loggedOn_ = false;
     bool lastCommandFailed_ = false;
+    QString lastError_;                 // the last error's reason and code, "... (12030)"
     bool closing_ = false;              // closed while a procedure waits
     std::atomic<bool> mailStop_{false}; // asks the e-mail being sent to stop
 };

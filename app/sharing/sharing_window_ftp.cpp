@@ -45,6 +45,8 @@ void frmFTP::waitForTransport() {
     const WaitScope wait;
     QEventLoop loop;
     connect(ITC, &FtpTransport::idle, &loop, &QEventLoop::quit);
+    // "End Program" stops the transfer at once; an upload removes what it had sent.
+    connect(&quitNotice(), &QuitNotice::requested, &loop, [this] { ITC->Cancel(); });
     loop.exec();
 }
 
@@ -194,9 +196,13 @@ void frmFTP::ITC_StateChanged(int State) {
             setLoggedOn(false);
             ITC->Cancel();
         }
+        // The plain reason first, then the code, then what the server or the library said.
+        lastError_ = ITC->ResponseReason() + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
         if (code != ftperror::quiet) {
-            dialogs().MsgBox(this, QString::number(code) + QLatin1Char(' ') + ITC->ResponseInfo(), MsgButtons::Ok,
-                             MsgIcon::Critical, QStringLiteral("Error"));
+            const QString info = ITC->ResponseInfo();
+            dialogs().MsgBox(this,
+                             lastError_ + QLatin1Char('.') + (info.isEmpty() ? QString() : QLatin1Char('\n') + info),
+                             MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error"));
         }
         return;
     }

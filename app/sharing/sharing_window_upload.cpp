@@ -123,7 +123,9 @@ void frmFTP::imgSendFile_Click() {
     // One run at a time: the button comes back when the run has logged off.
     Command1->setEnabled(false);
     imgSendFile->setEnabled(false);
-    const bool sent = uploadRun();
+    lastError_.clear();
+    QStringList failed;
+    const bool sent = uploadRun(failed);
     if (sent) {
         settings().SaveSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"),
                                sharing::uploadTimeText(now()));
@@ -134,11 +136,15 @@ void frmFTP::imgSendFile_Click() {
         cmdLogOff_Click();
         refreshLocalFiles();
     }
+    // The status line says what became of the run, not the last transfer state.
+    if (!failed.isEmpty() && !closing_ && !quitPending())
+        lblStatus->setText(QStringLiteral("Upload failed: ") +
+                           (lastError_.isEmpty() ? failed.join(QStringLiteral(", ")) : lastError_));
     Command1->setEnabled(true);
 }
 
-// Gives whether any file was sent.
-bool frmFTP::uploadRun() {
+// Gives whether any file was sent; `failed` gets the files that were not.
+bool frmFTP::uploadRun(QStringList& failed) {
     cmdLogOn_Click();
     if (!loggedOn_ || closing_) return false;
     if (!FtpReady(true)) return false;
@@ -155,10 +161,9 @@ bool frmFTP::uploadRun() {
         }
     }
 
-    QStringList failed;
     int sent = 0;
     for (const QString& name : toSend) {
-        // A closed window or "End Program" lets the file being sent finish, and no other start.
+        // A closed window or "End Program" has cancelled the file being sent; no other starts.
         if (closing_ || quitPending()) break;
         const QString path = localPath(name);
         if (!loggedOn_ || !sharing::withinSizeLimit(QFileInfo(path).size()) || !QFileInfo(path).isFile()) {
@@ -168,7 +173,8 @@ bool frmFTP::uploadRun() {
         lastCommandFailed_ = false;
         ITC->Execute(sharing::ftpCommandText(QStringLiteral("PUT"), {path, name}));
         waitForTransport();
-        if (lastCommandFailed_)
+        // A cancelled upload was not sent: its temporary is removed from the server.
+        if (lastCommandFailed_ || closing_ || quitPending())
             failed << name;
         else
             ++sent;

@@ -4,6 +4,7 @@
 #include "localservers.h"
 #include "sharing/curl_ftp_transport.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
@@ -251,4 +252,213 @@ TEST_F(FtpTransportTest, CancelEndsACommandSilently) {
     QTest::qWait(300);
     EXPECT_FALSE(states.contains(ftpstate::error));
     EXPECT_FALSE(states.contains(ftpstate::completed));
+}
+
+namespace {
+
+QByteArray patterned(int size) {
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (int i = 0; i < size; ++i) bytes.append(char((i * 7) % 251));
+    return bytes;
+}
+
+// The files in a server folder, hidden ones included.
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString putCommand(const QString& local, const QString& remote) {
+    return QStringLiteral("PUT \"") + local + QStringLiteral("\" \"") + remote + QLatin1Char('"');
+}
+
+} // namespace
+
+// RequestTimeout counts seconds without progress: an upload slower than that goes on while
+// bytes move, and one the server stops taking ends; neither leaves anything under the name.
+TEST_F(FtpTransportTest, ASlowUploadCompletesAndAStalledOneEnds) {
+    QTemporaryDir local;
+    struct Case {
+        const char* what;
+        QStringList server;
+        int size;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"40000 bytes a second: five seconds for the file",
+         {QStringLiteral("--throttle"), QStringLiteral("40000")},
+         200000,
+         true},
+        {"the server stops reading part-way",
+         {QStringLiteral("--throttle"), QStringLiteral("40000"), QStringLiteral("--stall-after"),
+          QStringLiteral("60000")},
+         1500000,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = patterned(c.size);
+        const QString kit = local.filePath(QStringLiteral("kit.zip"));
+        ASSERT_TRUE(lwtest::writeAll(kit, bytes));
+        transport_.Cancel();
+        QDir(root_.path()).removeRecursively();
+        QDir().mkpath(root_.path());
+        start(c.server);
+        transport_.RequestTimeout = 2;
+        ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome put = execute(transport_, putCommand(kit, QStringLiteral("kit.zip")));
+        if (c.completes) {
+            EXPECT_TRUE(put.completed) << put.info.toStdString() << " " << put.code;
+            EXPECT_GT(clock.elapsed(), 3000);
+            EXPECT_EQ(lwtest::readAll(file(QStringLiteral("kit.zip"))), bytes);
+            EXPECT_EQ(filesIn(root_.path()), QStringList{QStringLiteral("kit.zip")});
+        } else {
+            EXPECT_TRUE(put.failed);
+            EXPECT_EQ(put.code, ftperror::timeout);
+            EXPECT_EQ(transport_.ResponseReason(), QStringLiteral("The upload made no progress for 2 seconds"));
+            EXPECT_LT(clock.elapsed(), 15000);
+            EXPECT_EQ(filesIn(root_.path()), QStringList());
+        }
+    }
+}
+
+// A connection dropped part-way through an upload leaves no part of the file under its name
+// (nor the temporary it went under), and the next attempt succeeds.
+TEST_F(FtpTransportTest, ADroppedUploadLeavesNothingAndARetryWorks) {
+    QTemporaryDir local;
+    const QByteArray bytes = patterned(600000);
+    const QString kit = local.filePath(QStringLiteral("kit.zip"));
+    ASSERT_TRUE(lwtest::writeAll(kit, bytes));
+    start({QStringLiteral("--throttle"), QStringLiteral("400000"), QStringLiteral("--drop-after"),
+           QStringLiteral("100000")});
+    ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
+    const Outcome dropped = execute(transport_, putCommand(kit, QStringLiteral("kit.zip")));
+    EXPECT_TRUE(dropped.failed);
+    EXPECT_EQ(dropped.code, ftperror::connectionLost) << dropped.info.toStdString();
+    EXPECT_EQ(transport_.ResponseReason(), QStringLiteral("The server closed the connection during the upload"));
+    EXPECT_EQ(filesIn(root_.path()), QStringList());
+
+    const Outcome again = execute(transport_, putCommand(kit, QStringLiteral("kit.zip")));
+    EXPECT_TRUE(again.completed) << again.info.toStdString();
+    EXPECT_EQ(filesIn(root_.path()), QStringList{QStringLiteral("kit.zip")});
+    EXPECT_EQ(lwtest::readAll(file(QStringLiteral("kit.zip"))), bytes);
+}
+
+// A command the server never answers times out; the commands after it still act in the folder
+// the user chose.
+TEST_F(FtpTransportTest, AfterATimeoutCommandsStayInTheChosenFolder) {
+    ASSERT_TRUE(lwtest::writeAll(file(QStringLiteral("sub/f.zip")), "old"));
+    ASSERT_TRUE(lwtest::writeAll(file(QStringLiteral("f.zip")), "root's own"));
+    QTemporaryDir local;
+    const QString kit = local.filePath(QStringLiteral("new.zip"));
+    ASSERT_TRUE(lwtest::writeAll(kit, "new kit"));
+    const QString log = local.filePath(QStringLiteral("commands.log"));
+    start({QStringLiteral("--silent-command"), QStringLiteral("SIZE"), QStringLiteral("--log"), log});
+    transport_.RequestTimeout = 3;
+    ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
+    ASSERT_TRUE(execute(transport_, QStringLiteral("CD \"sub\"")).completed);
+    const Outcome size = execute(transport_, QStringLiteral("SIZE \"f.zip\""));
+    EXPECT_TRUE(size.failed);
+    EXPECT_EQ(size.code, ftperror::timeout);
+
+    EXPECT_TRUE(execute(transport_, QStringLiteral("DELETE \"f.zip\"")).completed);
+    EXPECT_TRUE(execute(transport_, putCommand(kit, QStringLiteral("new.zip"))).completed);
+    EXPECT_EQ(filesIn(file(QStringLiteral("sub"))), QStringList{QStringLiteral("new.zip")});
+    EXPECT_EQ(lwtest::readAll(file(QStringLiteral("f.zip"))), QByteArray("root's own"));
+    const QStringList sent = QString::fromUtf8(lwtest::readAll(log)).split(QLatin1Char('\n'));
+    EXPECT_TRUE(sent.contains(QStringLiteral("DELE /sub/f.zip"))) << sent.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sent.contains(QStringLiteral("RNTO /sub/new.zip"))) << sent.join(QLatin1Char('|')).toStdString();
+}
+
+// A listing without end, or one that drips, fails with a message; the client goes on working.
+TEST_F(FtpTransportTest, AListingHasASizeAndATimeLimit) {
+    struct Case {
+        const char* what;
+        QString mode;
+        int code;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"endless", QStringLiteral("--endless-listing"), ftperror::serverReply,
+         QStringLiteral("The folder listing is too large")},
+        {"a byte every 0.4 s", QStringLiteral("--drip-listing"), ftperror::timeout,
+         QStringLiteral("The folder listing did not arrive within 4 seconds")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport_.Cancel();
+        start({c.mode});
+        transport_.RequestTimeout = 2;
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome listed = execute(transport_, QStringLiteral("DIR"));
+        EXPECT_TRUE(listed.failed);
+        EXPECT_EQ(listed.code, c.code) << listed.info.toStdString();
+        EXPECT_EQ(transport_.ResponseReason(), c.reason);
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_FALSE(transport_.StillExecuting());
+    }
+}
+
+// Names as the server holds them or not at all: a lone CR inside a name, or bytes that are not
+// UTF-8, leave the entry out, in MLSD and in LIST replies alike.
+TEST_F(FtpTransportTest, ListedNamesAreWhatTheServerHolds) {
+    QTemporaryDir local;
+    struct Case {
+        const char* what;
+        QStringList server;
+        QByteArray listing;
+    };
+    const Case cases[] = {
+        {"MLSD",
+         {},
+         "type=file;size=3; cr\rinside.zip\r\ntype=file;size=3; bad\xff.zip\r\ntype=file;size=3; good.zip\r\n"},
+        {"LIST",
+         {QStringLiteral("--no-mlsd")},
+         "-rw-r--r-- 1 u g 3 Jan 01 10:00 cr\rinside.zip\r\n-rw-r--r-- 1 u g 3 Jan 01 10:00 bad\xfe.zip\r\n"
+         "-rw-r--r-- 1 u g 3 Jan 01 10:00 good.zip\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport_.Cancel();
+        const QString listing = local.filePath(QStringLiteral("listing"));
+        ASSERT_TRUE(lwtest::writeAll(listing, c.listing));
+        start(QStringList{QStringLiteral("--listing"), listing} + c.server);
+        const Outcome listed = execute(transport_, QStringLiteral("DIR"));
+        ASSERT_TRUE(listed.completed) << listed.info.toStdString();
+        EXPECT_EQ(listed.reply, QStringLiteral("good.zip\r\n"));
+    }
+}
+
+// Only digits that fit in 63 bits are a size.
+TEST_F(FtpTransportTest, SizeRepliesAreChecked) {
+    ASSERT_TRUE(lwtest::writeAll(file(QStringLiteral("a.zip")), "zip"));
+    struct Case {
+        QString reply;
+        QString size; // empty: an error
+    };
+    const Case cases[] = {
+        {QStringLiteral("213 42"), QStringLiteral("42")},
+        {QStringLiteral("213 -1"), QString()},
+        {QStringLiteral("213 18446744073709551617"), QString()},
+        {QStringLiteral("213 5\\rDELE x"), QString()},
+        {QStringLiteral("213 "), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        transport_.Cancel();
+        start({QStringLiteral("--size-reply"), c.reply});
+        ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
+        const Outcome size = execute(transport_, QStringLiteral("SIZE \"a.zip\""));
+        if (!c.size.isEmpty()) {
+            EXPECT_TRUE(size.completed);
+            EXPECT_EQ(size.reply, c.size);
+        } else {
+            EXPECT_TRUE(size.failed);
+            EXPECT_EQ(size.code, ftperror::serverReply);
+            EXPECT_EQ(transport_.ResponseReason(), QStringLiteral("The server gave no valid size for a.zip"));
+        }
+    }
 }

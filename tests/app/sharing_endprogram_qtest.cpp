@@ -1,16 +1,17 @@
-// "End Program" during an upload: the file being sent finishes, no further file is started, the
-// run shows nothing more, and the program's main loop ends once the transfer's wait has
-// returned. A program of its own, because it ends its application.
+// "End Program" during a slow upload: the transfer is cancelled at once, what it had sent is
+// removed from the server, no further file is started, the run shows nothing more, and the
+// program's main loop ends. A program of its own, because it ends its application.
 #include "core/folders.h"
 #include "core/settingsstore.h"
 #include "core/sharingrules.h"
 #include "frame/dialogs.h"
 #include "frame/launcher.h"
-#include "scriptedftp.h"
+#include "localservers.h"
 #include "sharing/sharing_window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,55 +24,65 @@ using namespace lw;
 class SharingEndProgram : public QObject {
     Q_OBJECT
 private slots:
-    void endsAfterTheFileBeingSent() {
+    void cancelsTheUploadAtOnce() {
         QTemporaryDir root;
+        QTemporaryDir remote;
+        // 600000 bytes at 40000 a second: fifteen seconds, were the upload left to run.
+        lwtest::LocalServer server(
+            QStringLiteral("ftp_server.py"),
+            {QStringLiteral("--root"), remote.path(), QStringLiteral("--throttle"), QStringLiteral("40000")});
+        QVERIFY(server.port() > 0);
         const QString kits = root.filePath(QStringLiteral("kits"));
         QDir().mkpath(kits);
         for (const char* name : {"a.zip", "b.zip"}) {
             QFile file(kits + QLatin1Char('/') + QLatin1String(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("zip");
+            file.write(QByteArray(600000, 'z'));
         }
         setProgramFolder(root.path());
         SettingsStore store(root.filePath(QStringLiteral("config")));
         setSettingsStore(&store);
-        store.SaveSetting(QStringLiteral("Loomwright Sharing"), QStringLiteral("FTP"), QStringLiteral("Password"),
-                          QStringLiteral("secret"));
+        const QString sharing = QStringLiteral("Loomwright Sharing");
+        store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("Server"), server.host());
+        store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("UserName"), QStringLiteral("loomwright"));
+        store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("Password"), QStringLiteral("secret"));
+        store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("TLS"), QStringLiteral("off"));
+        store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("RequestTimeout"), QStringLiteral("10"));
         store.SaveSetting(QStringLiteral("Loomwright DEMO 2004"), QStringLiteral("FTP"), QStringLiteral("DIRPATH"),
                           kits);
         ScriptedDialogs dialogs;
         setDialogs(&dialogs);
 
-        auto transport = std::make_unique<lwtest::ScriptedFtp>();
-        lwtest::ScriptedFtp* ftp = transport.get();
         const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
-        frmFTP window(nullptr, std::move(transport), [now] { return now; });
+        auto* window = new frmFTP(nullptr, nullptr, [now] { return now; });
         for (const QString& name : {QStringLiteral("a.zip"), QStringLiteral("b.zip")}) {
-            QListWidgetItem* item = window.filLocalFile->findItems(name, Qt::MatchExactly)[0];
-            QTest::mouseClick(window.filLocalFile->viewport(), Qt::LeftButton, {},
-                              window.filLocalFile->visualItemRect(item).center());
+            QListWidgetItem* item = window->filLocalFile->findItems(name, Qt::MatchExactly)[0];
+            QTest::mouseClick(window->filLocalFile->viewport(), Qt::LeftButton, {},
+                              window->filLocalFile->visualItemRect(item).center());
         }
-        ftp->holdVerb = QStringLiteral("PUT");
-        bool released = false;
-        ftp->onHold = [&] {
-            quitWhenIdle(); // "End Program" while the first file is on its way
-            QTimer::singleShot(100, [&] {
-                released = true;
-                ftp->release();
-            });
-        };
-        QTimer::singleShot(0, [&] { QTest::mouseClick(window.Command1, Qt::LeftButton); });
+        QElapsedTimer clock;
+        QObject::connect(window->ITC, &FtpTransport::StateChanged, [&](int state) {
+            // "End Program" a moment after the first file's bytes have started.
+            if (state == ftpstate::sending && !clock.isValid()) {
+                QTimer::singleShot(500, [&] {
+                    clock.start();
+                    quitWhenIdle();
+                });
+            }
+        });
+        QTimer::singleShot(0, [&] { QTest::mouseClick(window->Command1, Qt::LeftButton); });
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        watchdog.start(10000);
+        watchdog.start(30000);
         QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(released); // the main loop waited for the transfer
-        QCOMPARE(ftp->commands, (QStringList{QStringLiteral("DIR"),
-                                             QStringLiteral("PUT \"") + kits + QStringLiteral("/a.zip\" \"a.zip\"")}));
+        QVERIFY(clock.isValid());
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        // The program's end takes the window and its transfer with it.
+        delete window;
+        QCOMPARE(QDir(remote.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(!dialogs.messages().contains(QStringLiteral("Files Uploaded")));
-        QCOMPARE(store.GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")),
-                 sharing::uploadTimeText(now));
+        QCOMPARE(store.GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")), QString());
         setDialogs(nullptr);
         setSettingsStore(nullptr);
     }

@@ -151,9 +151,44 @@ TEST(SharingServerListings, BecomeTheWindowsListingForm) {
               "kits/\r\nmy kit.zip\r\nUpper/\r\n");
     static const char withNul[] = "type=file; a\0b\r\ntype=file; ok";
     EXPECT_EQ(fromMlsd(std::string_view(withNul, sizeof withNul - 1)), "ok\r\n");
+    // A lone CR, and bytes that are not UTF-8, in either form: the name is left out.
+    EXPECT_EQ(fromMlsd("type=file; cr\rinside.zip\r\ntype=file; bad\xff.zip\r\ntype=file; over\xc0\xaflong.zip\r\n"
+                       "type=file; cut\xc3\r\ntype=file; surrogate\xed\xa0\x80.zip\r\ntype=file; caf\xc3\xa9.zip\r\n"),
+              "caf\xc3\xa9.zip\r\n");
+    EXPECT_EQ(fromList("-rw-r--r-- 1 u g 3 Jan 01 10:00 cr\rinside.zip\r\n"
+                       "-rw-r--r-- 1 u g 3 Jan 01 10:00 bad\xfe.zip\r\n"
+                       "-rw-r--r-- 1 u g 3 Jan 01 10:00 \xf0\x9f\x98\x80.zip\r\n"),
+              "\xf0\x9f\x98\x80.zip\r\n");
     EXPECT_EQ(fromList("total 8\r\ndrwxr-xr-x 2 u g 4096 Jan 01 10:00 kits\r\n"
                        "-rw-r--r-- 1 u g 3 Jan 01 10:00 my  kit.zip\r\n"
                        "lrwxrwxrwx 1 u g 3 Jan 01 10:00 link -> kits\r\n"
                        "-rw-r--r-- 1 u g 3 Jan 01\r\n"),
               "kits/\r\nmy  kit.zip\r\nlink\r\n");
+}
+
+TEST(SharingSizeReplies, OnlyDigitsThatFitIn63Bits) {
+    const struct {
+        const char* reply;
+        qint64 size; // -1: not a size
+    } cases[] = {
+        {"5", 5},
+        {"0", 0},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"9223372036854775808", -1},
+        {"18446744073709551617", -1},
+        {"-1", -1},
+        {"+5", -1},
+        {"", -1},
+        {"5 ", -1},
+        {"5\rDELE x", -1},
+        {"0x10", -1},
+        {"\xd9\xa5", -1}, // an Arabic-Indic digit
+    };
+    for (const auto& c : cases) {
+        const std::optional<qint64> size = lw::sharing::sizeReply(QString::fromUtf8(c.reply));
+        if (c.size < 0)
+            EXPECT_FALSE(size) << c.reply;
+        else
+            EXPECT_EQ(size, c.size) << c.reply;
+    }
 }

@@ -248,7 +248,9 @@ private slots:
         ftp_->failures[QStringLiteral("DIR")] = {ftperror::loginRefused, QStringLiteral("530 Authentication failed.")};
         QTest::mouseClick(window_->cmdLogOn, Qt::LeftButton);
         waitIdle();
-        QCOMPARE(lastMessage(), QStringLiteral("12014 530 Authentication failed."));
+        // The plain reason first, the code kept, the server's words after.
+        QCOMPARE(lastMessage(),
+                 QStringLiteral("The server refused the user name or password (12014).\n530 Authentication failed."));
         QCOMPARE(window_->lblStatus->text(), QStringLiteral("Not Connected"));
         QVERIFY(!window_->loggedOn());
         QVERIFY(window_->cmdLogOn->isEnabled());
@@ -359,7 +361,7 @@ private slots:
         QCOMPARE(window_->lblStatus->text(), QStringLiteral("Not Connected"));
         QVERIFY(window_->cmdLogOn->isEnabled());
         QVERIFY(!window_->cmdUpFolder->isEnabled());
-        QCOMPARE(lastMessage(), QStringLiteral("12030 Connection lost"));
+        QCOMPARE(lastMessage(), QStringLiteral("The server closed the connection (12030).\nConnection lost"));
         // Nothing more goes to the server: not even the listing after the command.
         QCOMPARE(ftp_->commands, (QStringList{QStringLiteral("DIR"), QStringLiteral("CDUP")}));
 
@@ -525,9 +527,79 @@ private slots:
         QTest::mouseClick(window_->Command1, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window_->loggedOn() && window_->Command1->isEnabled(), 20000);
         QCOMPARE(lastMessage(), QStringLiteral("These files were not uploaded: a.zip, b.zip"));
-        QVERIFY(dialogs_.messages().first().startsWith(QStringLiteral("12003 550")));
+        QVERIFY(dialogs_.messages().first().startsWith(QStringLiteral("The server refused the command (12003).\n550")));
+        QCOMPARE(window_->lblStatus->text(), QStringLiteral("Upload failed: The server refused the command (12003)"));
         QVERIFY(QDir(remote.path()).isEmpty());
         QCOMPARE(store_->GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")), QString());
+    }
+
+    // A connection dropped part-way through an upload: the user is told why, the status line
+    // says the upload failed, nothing is left under the kit's name, and the next run sends it.
+    void aDroppedUploadCanBeSentAgain() {
+        QTemporaryDir remote;
+        LocalServer server(QStringLiteral("ftp_server.py"),
+                           {QStringLiteral("--root"), remote.path(), QStringLiteral("--throttle"),
+                            QStringLiteral("400000"), QStringLiteral("--drop-after"), QStringLiteral("100000")});
+        QVERIFY(server.port() > 0);
+        setSharing("FTP", "Server", server.host());
+        const QByteArray bytes(600000, 'k');
+        writeFile(path(QStringLiteral("kits/kit.zip")), bytes);
+        open(false);
+        clickItem(window_->filLocalFile, QStringLiteral("kit.zip"));
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->loggedOn() && window_->Command1->isEnabled(), 20000);
+        QVERIFY2(dialogs_.messages().first().startsWith(
+                     QStringLiteral("The server closed the connection during the upload (12030).\n")),
+                 qPrintable(dialogs_.messages().first()));
+        QCOMPARE(lastMessage(), QStringLiteral("These files were not uploaded: kit.zip"));
+        QCOMPARE(window_->lblStatus->text(),
+                 QStringLiteral("Upload failed: The server closed the connection during the upload (12030)"));
+        QCOMPARE(QDir(remote.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+        dialogs_.clear();
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->loggedOn() && window_->Command1->isEnabled(), 20000);
+        QCOMPARE(lastMessage(), QStringLiteral("Files Uploaded"));
+        QCOMPARE(QDir(remote.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("kit.zip")});
+        QCOMPARE(readFile(remote.filePath(QStringLiteral("kit.zip"))), bytes);
+    }
+
+    // A command the server never answers fails after RequestTimeout; the next one still acts in
+    // the folder the user went to, not in the start folder.
+    void aTimeoutKeepsTheChosenFolder() {
+        QTemporaryDir remote;
+        writeFile(remote.filePath(QStringLiteral("public_html/f.zip")), "in the chosen folder");
+        writeFile(remote.filePath(QStringLiteral("f.zip")), "in the start folder");
+        LocalServer server(
+            QStringLiteral("ftp_server.py"),
+            {QStringLiteral("--root"), remote.path(), QStringLiteral("--silent-command"), QStringLiteral("SIZE")});
+        QVERIFY(server.port() > 0);
+        setSharing("FTP", "Server", server.host());
+        setSharing("FTP", "RequestTimeout", QStringLiteral("3"));
+        open(false);
+        logOn();
+        QListWidget* list = window_->lstRemoteFile;
+        QTRY_VERIFY(list->count() > 0);
+        clickItem(list, QStringLiteral("f.zip"));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        waitIdle();
+        QTRY_COMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("f.zip"));
+
+        clickItem(list, QStringLiteral("f.zip"));
+        QTest::mouseClick(window_->cmdSize, Qt::LeftButton);
+        waitIdle();
+        QVERIFY2(lastMessage().startsWith(QStringLiteral("The server did not answer in time (12002).")),
+                 qPrintable(lastMessage()));
+        QVERIFY(window_->loggedOn());
+
+        clickItem(list, QStringLiteral("f.zip"));
+        dialogs_.nextAnswer(MsgAnswer::Ok);
+        QTest::mouseClick(window_->cmdDelete, Qt::LeftButton);
+        waitIdle();
+        QVERIFY(!QFile::exists(remote.filePath(QStringLiteral("public_html/f.zip"))));
+        QCOMPARE(readFile(remote.filePath(QStringLiteral("f.zip"))), QByteArray("in the start folder"));
     }
 
     void emailThroughARealServer() {

@@ -4,6 +4,10 @@
 Modes: a normal account, a read-only account, a server that drops the control connection when
 asked to store a file, one that accepts connections and never greets, and one that requires
 TLS with a certificate made at start (written to the --tls path for the client to trust).
+Hostile and slow modes: uploads read at a throttled rate, a data connection that stops reading
+or a connection dropped part-way through the first upload, a command never answered, SIZE
+answered with given text, listings of given bytes, without end, or dripping a byte at a time.
+Every command line can be logged to a file (the password masked).
 """
 import argparse
 import socket
@@ -12,7 +16,7 @@ import tempfile
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -62,6 +66,21 @@ def silent_server():
         held.append(connection)
 
 
+class Endless:
+    """A listing producer that never runs out of lines."""
+
+    def more(self):
+        return b"type=file;size=1; endless-listing-line.zip\r\n" * 256
+
+
+class Drip:
+    """A listing producer that sends one byte every 0.4 seconds."""
+
+    def more(self):
+        time.sleep(0.4)
+        return b"x"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root")
@@ -71,6 +90,16 @@ def main():
     parser.add_argument("--drop-on-stor", action="store_true")
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--tls", metavar="CERT_PATH")
+    parser.add_argument("--log", metavar="PATH")
+    parser.add_argument("--throttle", type=int, default=0, metavar="BYTES_PER_SECOND")
+    parser.add_argument("--stall-after", type=int, default=0, metavar="BYTES")
+    parser.add_argument("--drop-after", type=int, default=0, metavar="BYTES")
+    parser.add_argument("--silent-command", metavar="VERB")
+    parser.add_argument("--size-reply", metavar="TEXT", help="Python escapes allowed")
+    parser.add_argument("--listing", metavar="PATH", help="bytes sent for MLSD and LIST")
+    parser.add_argument("--no-mlsd", action="store_true")
+    parser.add_argument("--endless-listing", action="store_true")
+    parser.add_argument("--drip-listing", action="store_true")
     args = parser.parse_args()
     if args.silent:
         silent_server()
@@ -80,15 +109,72 @@ def main():
     authorizer.add_user(args.user, args.password, args.root, perm="elr" if args.readonly else "elradfmwMT")
     base = TLS_FTPHandler if args.tls else FTPHandler
 
+    drops = [1 if args.drop_after else 0]
+
+    class Data(ThrottledDTPHandler):
+        read_limit = args.throttle
+        # Small reads keep a throttled transfer smooth.
+        ac_in_buffer_size = 4096 if args.throttle else 65536
+        received = 0
+        stalled = False
+
+        def recv(self, buffer_size):
+            chunk = super().recv(buffer_size)
+            self.received += len(chunk)
+            if args.stall_after and self.received >= args.stall_after:
+                self.stalled = True
+            if drops[0] and self.received >= args.drop_after:
+                drops[0] = 0
+                self.ioloop.call_later(0, self.cmd_channel.close)
+            return chunk
+
+        def readable(self):
+            return not self.stalled and super().readable()
+
+    def listing(handler, cmd, real, path):
+        if args.listing:
+            with open(args.listing, "rb") as f:
+                return handler.push_dtp_data(f.read(), cmd=cmd)
+        if args.endless_listing:
+            return handler.push_dtp_data(Endless(), isproducer=True, cmd=cmd)
+        if args.drip_listing:
+            return handler.push_dtp_data(Drip(), isproducer=True, cmd=cmd)
+        return real(path)
+
     class Handler(base):
+        def pre_process_command(self, line, cmd, arg):
+            if args.log:
+                with open(args.log, "a") as f:
+                    f.write(("PASS ****" if cmd == "PASS" else line) + "\n")
+            if cmd == args.silent_command:
+                return None
+            return super().pre_process_command(line, cmd, arg)
+
         def ftp_STOR(self, file, mode="w"):
             if args.drop_on_stor:
                 self.close()
-                return
+                return None
             return super().ftp_STOR(file, mode)
+
+        def ftp_SIZE(self, path):
+            if args.size_reply is not None:
+                self.respond(args.size_reply.encode().decode("unicode_escape"))
+                return None
+            return super().ftp_SIZE(path)
+
+        def ftp_MLSD(self, path):
+            if args.no_mlsd:
+                self.respond("500 Command not understood.")
+                return None
+            return listing(self, "MLSD", super().ftp_MLSD, path)
+
+        def ftp_LIST(self, path):
+            return listing(self, "LIST", super().ftp_LIST, path)
 
     Handler.authorizer = authorizer
     Handler.banner = "test server ready"
+    if not args.tls:
+        Handler.dtp_handler = Data
     if args.tls:
         Handler.certfile = make_certificate(args.tls)
         Handler.tls_control_required = True

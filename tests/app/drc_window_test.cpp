@@ -4,6 +4,7 @@
 #include "apptesthelpers.h"
 #include "gameformats/fshlayout.h"
 #include "gameformats/kitnames.h"
+#include "kittextureimages.h"
 #include "virtualdisplay.h"
 
 #include <gtest/gtest.h>
@@ -31,20 +32,6 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.width << "x" << c.height << " view " << c.view;
-}
-
-// The top level of a kit texture as the game would draw it.
-QImage decodeKit(const QByteArray& fsh) {
-    kittools::RgbaImage picture;
-    std::string why;
-    if (!kittools::decodekittexture(kittools::Bytes(fsh.begin(), fsh.end()), picture, why)) return {};
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* p = &picture.pixels[(std::size_t(y) * picture.width + x) * 4];
-            image.setPixel(x, y, qRgb(p[0], p[1], p[2]));
-        }
-    return image;
 }
 
 // The contents of the first viewable top-level window of the given size, once something is drawn
@@ -118,7 +105,7 @@ TEST_P(RendererWindow, ShowsTheWholeKitAtItsOwnProportionsBetweenBars) {
     const QString extracted = root.filePath(QStringLiteral("kit.fsh"));
     QProcess::execute(QStringLiteral(NARDEX1_EXE),
                       {QStringLiteral("/e"), program + QStringLiteral("/zdata_04.big"), texture, extracted});
-    const QImage kit = decodeKit(lwtest::readAll(extracted));
+    const QImage kit = lwtest::decodeKit(lwtest::readAll(extracted));
     ASSERT_EQ(kit.size(), QSize(512, 256));
 
     QProcess drc;

@@ -14,6 +14,7 @@
 #include "faultlayer.h"
 #include "gameformats/dds.h"
 #include "gameformats/fshlayout.h"
+#include "kittextureimages.h"
 #include "makekittesthelpers.h"
 
 #include <QCheckBox>
@@ -42,6 +43,7 @@ const QString missingKit = QStringLiteral("This Kit does not exist in FIFA 2004"
 constexpr int escapeKey = 0x1B;
 
 using lwtest::changed;
+using lwtest::decodeKit;
 using lwtest::kitPrefix;
 using lwtest::logLines;
 using lwtest::readAll;
@@ -54,20 +56,6 @@ QByteArray toBytes(const kittools::Bytes& bytes) {
 
 kittools::Bytes fromBytes(const QByteArray& bytes) {
     return kittools::Bytes(bytes.begin(), bytes.end());
-}
-
-// The top level of a kit texture as the game would draw it.
-QImage decodeKit(const QByteArray& fsh) {
-    kittools::RgbaImage picture;
-    std::string why;
-    if (!kittools::decodekittexture(fromBytes(fsh), picture, why)) return {};
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* p = &picture.pixels[(std::size_t(y) * picture.width + x) * 4];
-            image.setPixel(x, y, qRgb(p[0], p[1], p[2]));
-        }
-    return image;
 }
 
 // Colours that 5-6-5 holds exactly, in 4-pixel-aligned stripes: DXT1 keeps them as they are.

@@ -5,6 +5,7 @@
 
 #include "apptesthelpers.h"
 #include "gameformats/fshlayout.h"
+#include "kittextureimages.h"
 
 #include <QImage>
 #include <QProcess>
@@ -80,13 +81,7 @@ inline QImage collectionPicture(const QByteArray& fsh, const QByteArray& name) {
         const kittools::Bytes bytes(fsh.begin(), fsh.end());
         kittools::RgbaImage picture;
         if (!kittools::readbgrarecord(bytes, qFromLittleEndian<quint32>(entry + 4), picture)) return QImage();
-        QImage image(picture.width, picture.height, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x) {
-                const std::uint8_t* p = &picture.pixels[(std::size_t(y) * picture.width + x) * 4];
-                image.setPixel(x, y, qRgb(p[0], p[1], p[2]));
-            }
-        return image;
+        return opaqueImage(picture);
     }
     return QImage();
 }

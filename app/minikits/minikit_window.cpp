@@ -6,12 +6,11 @@
 #include "core/wholefile.h"
 #include "frame/archiveruns.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
+#include "frame/jobcontrols.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
 #include "frame/sortedcombo.h"
-#include "workshop/form_controls.h"
-#include "workshop/job_controls.h"
-#include "workshop/main_window.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -7,10 +7,10 @@
 #include "core/sharingrules.h"
 #include "core/weblinks.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/launcher.h"
 #include "sharing/curl_ftp_transport.h"
 #include "sharing/mail_transport.h"
-#include "workshop/form_controls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -2,9 +2,9 @@
 #include "workshop/main_window.h"
 
 #include "core/weblinks.h"
+#include "frame/formcontrols.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
-#include "workshop/form_controls.h"
 #include "workshop/help_window.h"
 #include "workshop/team_editor.h"
 #include "workshop/window_processes.h"

@@ -9,8 +9,8 @@
 #include "core/settingnumber.h"
 #include "core/settingsstore.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/sortedcombo.h"
-#include "workshop/form_controls.h"
 #include "workshop/window_processes.h"
 
 #include <QCheckBox>

@@ -6,13 +6,13 @@
 #include "core/settingsstore.h"
 #include "core/sharingrules.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/transform.h"
 #include "localservers.h"
 #include "scriptedftp.h"
 #include "sharing/page_engine.h"
 #include "sharing/sharing_settings.h"
 #include "sharing/sharing_window.h"
-#include "workshop/form_controls.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,20 +6,15 @@
 #include "core/wholefile.h"
 #include "frame/archiveruns.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
+#include "frame/jobcontrols.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
 #include "frame/sortedcombo.h"
-#include "workshop/form_controls.h"
-#include "workshop/job_controls.h"
-#include "workshop/main_window.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -39,12 +34,12 @@ QString setting(const char* section, const char* key, const QString& fallback) {
 } // namespace
 
 Form1::Form1(QWidget* parent, std::function<QList<QWidget*>()> jobControls)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ownerJobControls_(std::move(jobControls)) {
+    : ShapedWindow(parent), ownerJobControls_(std::move(jobControls)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(" Minikit Importer"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(formWidth, formHeight);
-    picture_ = programPicture(QStringLiteral("\\minikit_window.png"));
+    setPicture(programPicture(QStringLiteral("\\minikit_window.png")));
     buildControls();
     Form_Load();
 }
@@ -76,13 +71,7 @@ void Form1::buildControls() {
 
 // Every step that fails is passed over and the next one runs.
 void Form1::Form_Load() {
-    const QString shapeFile = programPath(QStringLiteral("\\FormShape2.shp"));
-    try {
-        const QImage image = picture_.toImage();
-        Shaper.ShapeMe(this, 0, QFileInfo::exists(shapeFile), shapeFile, picture_.isNull() ? nullptr : &image);
-    } catch (const TransFormError&) {
-        // the window stays rectangular
-    }
+    shapeWindow(QStringLiteral("\\FormShape2.shp"));
     LoadTeams();
     MinikitPath = setting("OPTION", "MINIKITPATH", QString());
     if (setListIndex(Combo2, setting("kit", "number", QStringLiteral("0")))) Combo2_Click();
@@ -150,25 +139,6 @@ void Form1::Command30_Click() {
 void Form1::showBitmap(const QString& path) {
     const QPixmap bitmap(path);
     if (!bitmap.isNull()) Picture1->setPixmap(bitmap);
-}
-
-// Any button drags the window until that button is released.
-void Form1::Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
-    MoveForm(this, {}, globalPos, button);
-}
-
-void Form1::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintWindowPicture(painter, rect(), picture_);
-}
-
-void Form1::mousePressEvent(QMouseEvent* event) {
-    Form_MouseDown(event->button(), event->globalPosition().toPoint());
-}
-
-void Form1::closeEvent(QCloseEvent* event) {
-    if (ProcedureGuard::deferClose(this, event)) return;
-    QWidget::closeEvent(event);
 }
 
 } // namespace lw

@@ -3,11 +3,10 @@
 // main window's drag makes it, hidden) and deletes itself when unloaded, never during an import.
 #pragma once
 
-#include "frame/transform.h"
+#include "frame/shapedwindow.h"
 #include "minikits/minikit_import.h"
 
 #include <QList>
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -20,7 +19,7 @@ class QPushButton;
 
 namespace lw {
 
-class Form1 : public QWidget {
+class Form1 : public ShapedWindow {
     Q_OBJECT
 public:
     // Builds the controls and runs the load; the window stays hidden until shown. The owner's
@@ -41,27 +40,17 @@ public:
 
     QString MinikitPath;
 
-    // Whether the last shaping read the picture (not the region file).
-    bool shapedFromPicture() const { return Shaper.scanned(); }
     void Form_Load();
     void LoadTeams();
     void Combo2_Click();
     void Command26_Click();
     void Command30_Click();
     void Command32_Click();
-    void Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
     void showBitmap(const QString& path);
 
-    QPixmap picture_;
-    clsTransForm Shaper;
     std::function<QList<QWidget*>()> ownerJobControls_;
 };
 

@@ -7,21 +7,18 @@
 #include "core/sharingrules.h"
 #include "core/weblinks.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/launcher.h"
 #include "sharing/curl_ftp_transport.h"
 #include "sharing/mail_transport.h"
-#include "workshop/form_controls.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -73,14 +70,14 @@ void saveDemoSetting(const char* section, const char* key, const QString& value)
 } // namespace
 
 frmFTP::frmFTP(QWidget* parent, std::unique_ptr<FtpTransport> transport, std::function<QDateTime()> clock)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      transport_(transport ? std::move(transport) : std::make_unique<CurlFtpTransport>()), clock_(std::move(clock)) {
+    : ShapedWindow(parent), transport_(transport ? std::move(transport) : std::make_unique<CurlFtpTransport>()),
+      clock_(std::move(clock)) {
     setObjectName(QStringLiteral("frmFTP"));
     setWindowTitle(QStringLiteral("Send Your Kits"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(formWidth, formHeight);
     ITC = transport_.get();
-    picture_ = programPicture(QStringLiteral("\\sharing_window.png"));
+    setPicture(programPicture(QStringLiteral("\\sharing_window.png")));
     buildControls();
     connect(ITC, &FtpTransport::StateChanged, this, [this](int state) { run([=, this] { ITC_StateChanged(state); }); });
     Form_Load();
@@ -236,13 +233,7 @@ QString frmFTP::localPath(const QString& name) const {
 
 void frmFTP::Form_Load() {
     // Its own region file: the main window's outline is another.
-    const QString shapeFile = programPath(QStringLiteral("\\FormShapeFTP.shp"));
-    try {
-        const QImage image = picture_.toImage();
-        Shaper.ShapeMe(this, 0, QFileInfo::exists(shapeFile), shapeFile, picture_.isNull() ? nullptr : &image);
-    } catch (const TransFormError&) {
-        // the window stays rectangular
-    }
+    shapeWindow(QStringLiteral("\\FormShapeFTP.shp"));
     SizeMode = false;
     const QString stored = demoSetting("FTP", "DIRPATH");
     dirLocalDir_Change(!stored.isEmpty() && QFileInfo(stored).isDir() ? stored : QDir::homePath());
@@ -261,16 +252,15 @@ void frmFTP::Form_Unload() {
     mailStop_ = true;
 }
 
-void frmFTP::closeEvent(QCloseEvent* event) {
+void frmFTP::closeRequested() {
     Form_Unload();
-    if (ProcedureGuard::deferClose(this, event)) {
-        // A procedure still waits (its transfer now cancelled): it takes no further step, and
-        // the window goes when it has returned.
-        closing_ = true;
-        hide();
-        return;
-    }
-    event->accept();
+}
+
+// A procedure still waits (its transfer now cancelled): it takes no further step, and the window
+// goes when it has returned.
+void frmFTP::closeDeferred() {
+    closing_ = true;
+    hide();
 }
 
 void frmFTP::changeEvent(QEvent* event) {
@@ -278,20 +268,6 @@ void frmFTP::changeEvent(QEvent* event) {
     // A zip saved into the folder meanwhile shows when the user comes back to the window.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !ProcedureGuard::busy(this))
         refreshLocalFiles();
-}
-
-void frmFTP::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintWindowPicture(painter, rect(), picture_);
-}
-
-void frmFTP::mousePressEvent(QMouseEvent* event) {
-    Form_MouseDown(event->button(), event->globalPosition().toPoint());
-}
-
-// Any button drags the window until that button is released.
-void frmFTP::Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos) {
-    MoveForm(this, {}, globalPos, button);
 }
 
 void frmFTP::Command26_Click() {

@@ -3,12 +3,11 @@
 // the rules live in core/sharingrules, the transfers in FtpTransport and MailTransport.
 #pragma once
 
-#include "frame/transform.h"
+#include "frame/shapedwindow.h"
 #include "sharing/ftp_transport.h"
 #include "sharing/sharing_settings.h"
 
 #include <QDateTime>
-#include <QPixmap>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -32,7 +31,7 @@ namespace sharingkeys {
 extern const char* const pauseApp; // "NOSE": YQUE/MITE, the last upload time
 } // namespace sharingkeys
 
-class frmFTP : public QWidget {
+class frmFTP : public ShapedWindow {
     Q_OBJECT
 public:
     // `transport`: the FTP client (a libcurl one when null); `clock`: the time for the upload
@@ -103,7 +102,6 @@ public:
     // Event procedures.
     void Form_Load();
     void Form_Unload();
-    void Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos);
     void Check1_Click();
     void Check2_Click();
     void Command1_Click();
@@ -139,9 +137,10 @@ signals:
     void mailDone(bool sent);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // A close stops the transfers (Form_Unload); while a procedure still waits the window hides
+    // and goes when it has returned.
+    void closeRequested() override;
+    void closeDeferred() override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -171,8 +170,6 @@ private:
     std::unique_ptr<FtpTransport> transport_;
     std::function<QDateTime()> clock_;
     SharingSettings settings_;
-    QPixmap picture_;
-    clsTransForm Shaper;
     QString localFolder_;
     bool loggedOn_ = false;
     bool lastCommandFailed_ = false;

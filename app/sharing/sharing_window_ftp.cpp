@@ -4,8 +4,8 @@
 
 #include "core/sharingrules.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/launcher.h"
-#include "workshop/form_controls.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -5,9 +5,9 @@
 #include "core/settingsstore.h"
 #include "core/sharingrules.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
-#include "workshop/form_controls.h"
 
 #include <QDir>
 #include <QFileInfo>

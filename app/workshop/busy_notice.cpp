@@ -1,7 +1,7 @@
 // The busy notice window.
 #include "workshop/busy_notice.h"
 
-#include "workshop/form_controls.h"
+#include "frame/formcontrols.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,8 +2,8 @@
 #include "workshop/help_window.h"
 
 #include "core/weblinks.h"
+#include "frame/formcontrols.h"
 #include "frame/openurl.h"
-#include "workshop/form_controls.h"
 
 namespace lw {
 

@@ -9,9 +9,9 @@
 #include "core/wholefile.h"
 #include "frame/archiveruns.h"
 #include "frame/dialogs.h"
+#include "frame/jobcontrols.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
-#include "workshop/job_controls.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "core/kitexport.h"
 #include "core/wholefile.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/loadtga.h"
 #include "frame/transform.h"
-#include "workshop/form_controls.h"
 
 #include <QBuffer>
 #include <QDir>

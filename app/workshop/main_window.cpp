@@ -2,20 +2,18 @@
 #include "workshop/main_window.h"
 
 #include "core/weblinks.h"
+#include "frame/formcontrols.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
-#include "workshop/form_controls.h"
 #include "workshop/help_window.h"
 #include "workshop/team_editor.h"
 #include "workshop/window_processes.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -42,7 +40,7 @@ ClickLabel* link(QWidget* parent, const char* name, const QString& text, const Q
 
 } // namespace
 
-Form5::Form5(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+Form5::Form5(QWidget* parent) : ShapedWindow(parent) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Loomwright 2004"));
     setFixedSize(formWidth, formHeight);
@@ -62,7 +60,7 @@ Form5::Form5(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
         QStringLiteral("\\button_end_program.png"),
     });
     buildControls(pictures);
-    picture_ = pictures.picture(QStringLiteral("\\main_window.png")); // the largest: taken last
+    setPicture(pictures.picture(QStringLiteral("\\main_window.png"))); // the largest: taken last
     Form_Load();
     keyState(); // the key watch hears keys from the start, not from its first tick
     Timer1->start();
@@ -193,10 +191,8 @@ void Form5::buildControls(PictureSet& pictures) {
     connectKitViews();
 }
 
-void Form5::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintWindowPicture(painter, rect(), picture_);
-    // Names of the lists, part of the window's artwork.
+// Names of the lists, part of the window's artwork.
+void Form5::paintOver(QPainter& painter) {
     QFont font = painter.font();
     font.setPixelSize(11);
     font.setBold(true);
@@ -205,15 +201,6 @@ void Form5::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(28, 108, 50, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Team"));
     painter.drawText(QRect(28, 144, 50, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kit"));
     painter.drawText(QRect(28, 176, 50, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Screen"));
-}
-
-void Form5::mousePressEvent(QMouseEvent* event) {
-    Form_MouseDown(event->button(), event->globalPosition().toPoint());
-}
-
-void Form5::closeEvent(QCloseEvent* event) {
-    if (ProcedureGuard::deferClose(this, event)) return;
-    QWidget::closeEvent(event);
 }
 
 } // namespace lw

@@ -5,7 +5,7 @@
 
 #include "core/kittarget.h"
 #include "core/processlist.h"
-#include "frame/transform.h"
+#include "frame/shapedwindow.h"
 #include "minikits/minikit_window.h"
 #include "sharing/sharing_window.h"
 #include "workshop/help_window.h"
@@ -32,7 +32,7 @@ namespace lw {
 class ClickLabel;
 class PictureSet;
 
-class Form5 : public QWidget {
+class Form5 : public ShapedWindow {
     Q_OBJECT
 public:
     // Builds the controls and runs the load; the timers run from then on.
@@ -95,8 +95,6 @@ public:
     Form1* form1() const { return form1_; }
     Form2* form2() const { return form2_; }
     frmFTP* sharingWindow() const { return sharing_; }
-    // Whether the last shaping read the picture's pixels (false when it used the region file).
-    bool shapedFromPicture() const { return Shaper.scanned(); }
 
     // Event procedures.
     void Form_Load();
@@ -123,7 +121,7 @@ public:
     void Label6_Click();
     void Timer1_Timer();
     void Timer2_Timer();
-    void Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos);
+    void Form_MouseDown(Qt::MouseButton button, const QPoint& globalPos) override;
 
     // Procedures no control calls, kept with the window.
     void OpenFanSite();
@@ -160,9 +158,7 @@ public:
     void LoadPictureStore();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void paintOver(QPainter& painter) override;
 
 private:
     void buildControls(PictureSet& pictures);
@@ -171,10 +167,8 @@ private:
     // A view button: previews the kit in its view.
     void ViewButton(int view);
 
-    QPixmap picture_;
     // The first process list, taken while the window is built.
     std::future<QList<ProcessEntry>> startList_;
-    clsTransForm Shaper;
     QPointer<Form4> form4_;
     QPointer<Form6> form6_;
     QPointer<Form1> form1_;

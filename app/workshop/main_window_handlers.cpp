@@ -9,12 +9,12 @@
 #include "core/tempwork.h"
 #include "core/weblinks.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
 #include "frame/openurl.h"
 #include "sharing/sharing_window.h"
 #include "workshop/banner_pictures.h"
-#include "workshop/form_controls.h"
 #include "workshop/help_window.h"
 #include "workshop/team_editor.h"
 

@@ -9,13 +9,12 @@
 #include "core/settingnumber.h"
 #include "core/settingsstore.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/sortedcombo.h"
-#include "workshop/form_controls.h"
 #include "workshop/window_processes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -48,13 +47,7 @@ void Form5::Form_Load() {
 
     // The process list and the window's outline.
     ListProcesses(startList_.valid() ? std::optional(startList_.get()) : std::nullopt);
-    const QString shapeFile = programPath(QStringLiteral("\\FormShape.shp"));
-    try {
-        const QImage image = picture_.toImage();
-        Shaper.ShapeMe(this, 0, QFileInfo::exists(shapeFile), shapeFile, picture_.isNull() ? nullptr : &image);
-    } catch (const TransFormError&) {
-        // the window stays rectangular
-    }
+    shapeWindow(QStringLiteral("\\FormShape.shp"));
 
     // The resolutions; the list keeps showing its initial text until one is selected.
     {

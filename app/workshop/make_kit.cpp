@@ -17,10 +17,10 @@
 #include "core/wholefile.h"
 #include "frame/archiveruns.h"
 #include "frame/dialogs.h"
+#include "frame/jobcontrols.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
 #include "workshop/busy_notice.h"
-#include "workshop/job_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,9 +10,9 @@
 #include "core/rendererscripts.h"
 #include "frame/archiveruns.h"
 #include "frame/dialogs.h"
+#include "frame/jobcontrols.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
-#include "workshop/job_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

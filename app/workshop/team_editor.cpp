@@ -2,9 +2,9 @@
 #include "workshop/team_editor.h"
 
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/sortedcombo.h"
 #include "workshop/banner_pictures.h"
-#include "workshop/form_controls.h"
 #include "workshop/window_processes.h"
 
 #include <QComboBox>

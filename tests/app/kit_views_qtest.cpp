@@ -16,6 +16,7 @@
 #include "gameformats/fshlayout.h"
 #include "kittextureimages.h"
 #include "makekittesthelpers.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,19 +91,10 @@ std::vector<std::string> cmdline(qint64 pid) {
 
 } // namespace
 
-class KitViews : public QObject {
+class KitViews : public QObject, public lwtest::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> root_;
-    std::unique_ptr<SettingsStore> store_;
-    ScriptedDialogs dialogs_;
-    FakeKeyState keys_;
-    QString program_;
-    QString game_;
-
-    QString file(const QString& relative) const { return program_ + QLatin1Char('/') + relative; }
-
     // Renderers under our temporary game folder (only those are ever ended).
     QList<ProcessEntry> ourRenderers() const {
         QList<ProcessEntry> ours;
@@ -112,9 +104,7 @@ private:
     }
 
     std::unique_ptr<Form5> start() {
-        auto form = std::make_unique<Form5>();
-        form->Timer1->stop();
-        form->Timer2->stop();
+        auto form = startMainWindow();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
         return form;
@@ -147,7 +137,7 @@ private:
     QByteArray archived(const QString& archive, const QString& entry) {
         QTemporaryDir work;
         QProcess tool;
-        tool.setWorkingDirectory(program_);
+        tool.setWorkingDirectory(program());
         tool.start(QStringLiteral(NARDEX1_EXE),
                    {QStringLiteral("/e"), archive, entry, work.filePath(QStringLiteral("entry.fsh"))});
         tool.waitForFinished(60000);
@@ -165,9 +155,9 @@ private:
         const QStringList work = {file(QStringLiteral("conversion.fsh")), file(QStringLiteral("conversiona.dds")),
                                   file(QStringLiteral("test.tga")), file(QStringLiteral("tools.log"))};
         QMap<QString, QByteArray> files;
-        for (QDirIterator it(game_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        for (QDirIterator it(game(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
             const QString path = it.next();
-            if (!work.contains(path)) files.insert(QDir(game_).relativeFilePath(path), readAll(path));
+            if (!work.contains(path)) files.insert(QDir(game()).relativeFilePath(path), readAll(path));
         }
         return files;
     }
@@ -199,13 +189,8 @@ private:
 
 private slots:
     void init() {
-        root_ = std::make_unique<QTemporaryDir>();
-        QProcess demo;
-        demo.start(QStringLiteral(DEMOGAME_EXE), {root_->path(), QStringLiteral("--archive-mib"), QStringLiteral("1")});
-        QVERIFY(demo.waitForFinished(120000));
-        QCOMPARE(demo.exitCode(), 0);
-        program_ = QString::fromLocal8Bit(demo.readAllStandardOutput()).trimmed();
-        game_ = QFileInfo(program_).absolutePath();
+        setUpWindows(1);
+        if (QTest::currentTestFailed()) return;
         for (const auto& [from, to] : {std::pair{NARDEX1_EXE, "real-nardex1"}, {PATCHER2_EXE, "real-patcher2"}})
             QVERIFY(QFile::copy(QString::fromUtf8(from), file(QString::fromUtf8(to))));
         QVERIFY(writeScript(file(QStringLiteral("nardex1")), lwtest::toolWrapper("nardex1", "nardex1", 1)));
@@ -215,29 +200,17 @@ private slots:
                         "#!/bin/sh\ndir=$(dirname \"$0\")\n\"$dir/real-patcher2\" \"$@\" || exit\n"
                         "if [ -e \"$dir/spoil-test.tga\" ]; then cp \"$dir/spoil-test.tga\" \"$dir/test.tga\"; fi\n"));
         // The renderer keeps its own name on its command line and tells the log what it shows.
-        QVERIFY(QFile::copy(QStringLiteral(DRC_EXE), game_ + QStringLiteral("/real-drc.exe")));
-        QVERIFY(writeScript(game_ + QStringLiteral("/drc.exe"),
+        QVERIFY(QFile::copy(QStringLiteral(DRC_EXE), game() + QStringLiteral("/real-drc.exe")));
+        QVERIFY(writeScript(game() + QStringLiteral("/drc.exe"),
                             "#!/bin/bash\nexec -a \"$0\" \"$(dirname \"$0\")/real-drc.exe\" \"$@\" >> '" +
                                 QFile::encodeName(rendererLogPath()) + "'\n"));
-        const QDir data(QStringLiteral(DATA_FILES_DIR));
-        for (const QString& name : data.entryList(QDir::Files)) {
-            if (!QFileInfo::exists(file(name))) QVERIFY(QFile::copy(data.filePath(name), file(name)));
-        }
-        setProgramFolder(program_);
-        store_ = std::make_unique<SettingsStore>(root_->filePath(QStringLiteral("settings")));
-        setSettingsStore(store_.get());
-        dialogs_.clear();
-        setDialogs(&dialogs_);
-        keys_ = FakeKeyState();
-        setKeyState(&keys_);
+        installShippedFiles();
         setWindowProcessSource([this] { return ourRenderers(); });
     }
 
     void cleanup() {
         for (const ProcessEntry& entry : ourRenderers()) ::kill(pid_t(entry.pid), SIGKILL);
-        setWindowProcessSource({});
-        store_.reset();
-        root_.reset();
+        tearDownWindows();
     }
 
     void previewOfAKitInNeitherPlaceShowsTheMessageAndStartsNothing() {
@@ -260,7 +233,7 @@ private slots:
         // A goalkeeper kit that lies only loose in the game folder.
         choose(*form, QStringLiteral("Castlemoor Athletic"), 4);
         const QString texture = kitPrefix + QStringLiteral("2_0_7.fsh");
-        QVERIFY(writeAll(game_ + QLatin1Char('/') + texture, kitFromBitmap(stripes565(512, 256))));
+        QVERIFY(writeAll(game() + QLatin1Char('/') + texture, kitFromBitmap(stripes565(512, 256))));
         lwtest::typeInto(form->Combo1, QStringLiteral("800x600"));
         lwtest::setTicked(form->Check1, true);
         const QByteArray script = readAll(file(QStringLiteral("cmn/be/drcscr.big")));
@@ -281,8 +254,8 @@ private slots:
         QVERIFY(ended);
         QCOMPARE(messagesDuring, QStringList());
         QVERIFY(form->Command5->isEnabled());
-        QCOMPARE(workingFolder, game_);
-        const std::vector<std::string> expected = {(game_ + QStringLiteral("/drc.exe")).toStdString(),
+        QCOMPARE(workingFolder, game());
+        const std::vector<std::string> expected = {(game() + QStringLiteral("/drc.exe")).toStdString(),
                                                    "-skip_fe=1",
                                                    "REF_HEAD_OVERRIDE=104",
                                                    "NOLOSSFOCUS=1",
@@ -300,11 +273,11 @@ private slots:
                                                    "Home_kit=2",
                                                    "REF_KIT_OVERRIDE=6008"};
         QCOMPARE(words, expected);
-        QCOMPARE(form->CmdLine, game_ + QStringLiteral("/drc.exe -skip_fe=1 REF_HEAD_OVERRIDE=104 NOLOSSFOCUS=1 "
-                                                       "windowed RESOLUTION=800x600x32 AUDIO=0 "
-                                                       "SGR_DISABLE_PERFORMANCE_STATS = 1 RENDER_QUALITY =2 "
-                                                       "home_team=7 away_team=7 STADIUM_MODEL=89 Home_kit=2 "
-                                                       "REF_KIT_OVERRIDE=6008"));
+        QCOMPARE(form->CmdLine, game() + QStringLiteral("/drc.exe -skip_fe=1 REF_HEAD_OVERRIDE=104 NOLOSSFOCUS=1 "
+                                                        "windowed RESOLUTION=800x600x32 AUDIO=0 "
+                                                        "SGR_DISABLE_PERFORMANCE_STATS = 1 RENDER_QUALITY =2 "
+                                                        "home_team=7 away_team=7 STADIUM_MODEL=89 Home_kit=2 "
+                                                        "REF_KIT_OVERRIDE=6008"));
         // Scripts: the last view written, goalkeeper class 2 in all four places, lengths kept.
         const QByteArray view = readAll(file(QStringLiteral("cmn/be/drcscr.bin")));
         QCOMPARE(int(quint8(view[5056])), 159);
@@ -335,7 +308,7 @@ private slots:
         const QByteArray inArchive = archived(QStringLiteral("zdata_04.big"), texture);
         QVERIFY(!inArchive.isEmpty());
         const QByteArray other = kitFromBitmap(stripes565(512, 256));
-        if (loose) QVERIFY(writeAll(game_ + QLatin1Char('/') + texture, other));
+        if (loose) QVERIFY(writeAll(game() + QLatin1Char('/') + texture, other));
         if (left) QVERIFY(writeAll(file(texture), other));
         lwtest::typeInto(form->Combo1, QStringLiteral("800x600"));
 
@@ -348,7 +321,7 @@ private slots:
                  extracted ? QStringList{QStringLiteral("nardex1 /e zdata_04.big %1 %1").arg(texture)} : QStringList());
         // The archive's copy in the program folder, or the earlier one kept as it was.
         QCOMPARE(readAll(file(texture)), extracted ? inArchive : other);
-        const QString source = shownLoose ? game_ + QLatin1Char('/') + texture : file(QStringLiteral("zdata_04.big"));
+        const QString source = shownLoose ? game() + QLatin1Char('/') + texture : file(QStringLiteral("zdata_04.big"));
         QCOMPARE(rendererLog(), QStringList{QStringLiteral("drc.exe: showing %1 from %2").arg(texture, source)});
     }
 
@@ -397,7 +370,7 @@ private slots:
         const QByteArray inArchive = archived(QStringLiteral("zdata_04.big"), texture);
         QVERIFY(!inArchive.isEmpty());
         // A loose copy too: the archive's wins. A stale picture must not survive.
-        QVERIFY(writeAll(game_ + QLatin1Char('/') + texture, kitFromBitmap(stripes565(512, 256))));
+        QVERIFY(writeAll(game() + QLatin1Char('/') + texture, kitFromBitmap(stripes565(512, 256))));
         QVERIFY(writeAll(file(QStringLiteral("test.tga")), QByteArray(100, 'x')));
 
         QTest::mouseClick(form->Command31, Qt::LeftButton);
@@ -464,7 +437,7 @@ private slots:
         auto form = start();
         choose(*form, QStringLiteral("Castlemoor Athletic"), 0);
         const QImage bitmap = stripes565(512, 256);
-        QVERIFY(writeAll(game_ + QLatin1Char('/') + kitPrefix + QStringLiteral("0_0_7.fsh"), kitFromBitmap(bitmap)));
+        QVERIFY(writeAll(game() + QLatin1Char('/') + kitPrefix + QStringLiteral("0_0_7.fsh"), kitFromBitmap(bitmap)));
         QTest::mouseClick(form->Command31, Qt::LeftButton);
         QCOMPARE(dialogs_.messages(), QStringList());
         QVERIFY(form->form2());
@@ -521,7 +494,7 @@ private slots:
         QCOMPARE(dialogs_.messages(),
                  QStringList{QStringLiteral("The kit could not be taken out of zdata_04.big: no file can be made in "
                                             "%1: Permission denied")
-                                 .arg(program_)});
+                                 .arg(program())});
         QVERIFY(!form->form2());
         QCOMPARE(changed(before, gameFiles()), QStringList());
         QVERIFY(form->Command31->isEnabled());
@@ -573,7 +546,7 @@ private slots:
         if (looseLength >= 0) {
             QByteArray kit = kitFromBitmap(stripes565(512, 256));
             kit.resize(looseLength, '\0');
-            QVERIFY(writeAll(game_ + QLatin1Char('/') + kitPrefix + QStringLiteral("0_0_7.fsh"), kit));
+            QVERIFY(writeAll(game() + QLatin1Char('/') + kitPrefix + QStringLiteral("0_0_7.fsh"), kit));
         }
         if (!removed.isEmpty()) QVERIFY(QFile::remove(file(removed)));
         const QString pictureFile = file(QStringLiteral("test.tga"));

@@ -1,12 +1,12 @@
 // MAKE A KIT driven as the user drives it: on a generated demo game with the real patcher and
 // nardex1 (behind small wrappers that log their command lines and fail on request), the main
 // window's button clicked, dialogs answered by the test, the game's files checked afterwards.
+#include "frame/formcontrols.h"
 #include "frame/joblock.h"
 #include "frame/transform.h"
 #include "faultlayer.h"
 #include "makekittesthelpers.h"
 #include "workshop/busy_notice.h"
-#include "workshop/form_controls.h"
 
 #include <QCheckBox>
 #include <QLabel>

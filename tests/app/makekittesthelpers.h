@@ -4,13 +4,8 @@
 // back.
 #pragma once
 
-#include "apptesthelpers.h"
-#include "core/folders.h"
-#include "core/processsource.h"
-#include "core/settingsstore.h"
-#include "frame/dialogs.h"
 #include "host/durablesave.h"
-#include "workshop/main_window.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,22 +87,15 @@ inline QImage kitBitmap(int w, int h) {
     return image;
 }
 
-class MakeKitGame {
+// The window fixture on the generated demo game, its program folder holding the shipped data
+// files and the real patcher and nardex1 behind the tool wrappers.
+class MakeKitGame : public WindowFixture {
 protected:
-    std::unique_ptr<QTemporaryDir> root_;
-    std::unique_ptr<lw::SettingsStore> store_;
-    lw::ScriptedDialogs dialogs_;
-
-    // Generates the demo game and installs it as ProgramFolder, with the test's settings and
-    // dialogs. A failure fails the running test.
+    // A failure fails the running test.
     void setUpGame() {
-        root_ = std::make_unique<QTemporaryDir>();
-        QCOMPARE(QProcess::execute(QStringLiteral(DEMOGAME_EXE),
-                                   {root_->path(), QStringLiteral("--archive-mib"), QStringLiteral("0")}),
-                 0);
-        lw::setProgramFolder(program());
-        const QDir data(QStringLiteral(DATA_FILES_DIR));
-        for (const QString& name : data.entryList(QDir::Files)) QFile::copy(data.filePath(name), file(name));
+        setUpWindows(0);
+        if (QTest::currentTestFailed()) return;
+        installShippedFiles();
         QVERIFY(QFile::copy(QStringLiteral(NARDEX1_EXE), file(QStringLiteral("real-nardex1"))));
         QVERIFY(QFile::copy(QStringLiteral(PATCHER_EXE), file(QStringLiteral("real-patcher"))));
         const struct {
@@ -120,24 +108,9 @@ protected:
             {"patcher", toolWrapper("patcher", "patcher", 3)},
         };
         for (const auto& w : wrappers) QVERIFY(writeScript(file(QLatin1String(w.name)), w.text));
-        store_ = std::make_unique<lw::SettingsStore>(root_->filePath(QStringLiteral("settings")));
-        lw::setSettingsStore(store_.get());
-        dialogs_.clear();
-        lw::setDialogs(&dialogs_);
-        // These windows see no renderer, so End Program never ends one that another test runs.
-        lw::setWindowProcessSource([] { return QList<lw::ProcessEntry>(); });
     }
-    void tearDownGame() {
-        lw::setWindowProcessSource({});
-        lw::setDialogs(nullptr);
-        lw::setSettingsStore(nullptr);
-        store_.reset();
-        root_.reset();
-    }
+    void tearDownGame() { tearDownWindows(); }
 
-    QString program() const { return root_->filePath(QStringLiteral("Demo Game/data")); }
-    QString game() const { return root_->filePath(QStringLiteral("Demo Game")); }
-    QString file(const QString& name) const { return program() + QLatin1Char('/') + name; }
     // Leaves a file whose presence tells a tool wrapper to fail or to wait.
     bool mark(const QString& name) const { return writeAll(file(name), QByteArray()); }
     QStringList toolLog() const { return logLines(file(QStringLiteral("tools.log"))); }
@@ -179,9 +152,7 @@ protected:
     }
 
     std::unique_ptr<lw::Form5> start() {
-        auto form = std::make_unique<lw::Form5>();
-        form->Timer1->stop();
-        form->Timer2->stop();
+        auto form = startMainWindow();
         form->show();
         return form;
     }

@@ -2,6 +2,7 @@
 // bitmap pick, the "Mini Kits" button and the main window's drag that dock it, and an import
 // through the real nardex and nardex1 on the demo game's kits.big.
 #include "minikittesthelpers.h"
+#include "windowfixture.h"
 
 #include "core/settingsstore.h"
 #include "frame/dialogs.h"
@@ -27,17 +28,10 @@ namespace {
 const QString demoApp = QStringLiteral("Loomwright DEMO 2004");
 } // namespace
 
-class MinikitWindow : public QObject {
+class MinikitWindow : public QObject, public lwtest::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<lwtest::ProgramFolderFixture> folder_;
-    std::unique_ptr<SettingsStore> store_;
-    std::unique_ptr<QTemporaryDir> settingsFolder_;
-    ScriptedDialogs dialogs_;
-    FakeKeyState keys_;
-
-    QString file(const QString& relative) const { return folder_->file(relative); }
     QString camiseta() const { return file(QStringLiteral("gui/kits/camiseta.bmp")); }
     QStringList items(const QComboBox* combo) const {
         QStringList list;
@@ -48,30 +42,15 @@ private:
 
 private slots:
     void init() {
-        folder_ = std::make_unique<lwtest::ProgramFolderFixture>();
-        settingsFolder_ = std::make_unique<QTemporaryDir>();
-        store_ = std::make_unique<SettingsStore>(settingsFolder_->path());
-        setSettingsStore(store_.get());
-        dialogs_.clear();
-        setDialogs(&dialogs_);
-        setKeyState(&keys_);
-        // No renderer of anyone else's is ever ended by the main window's banner.
-        setWindowProcessSource([] { return QList<ProcessEntry>(); });
-        const QDir data(QStringLiteral(DATA_FILES_DIR));
-        for (const QString& name : data.entryList({QStringLiteral("*.png")}, QDir::Files))
-            QFile::copy(data.filePath(name), file(name));
-        lwtest::installMinikitFiles(folder_->program());
+        setUpWindows();
+        installShippedFiles({QStringLiteral("*.png")});
+        lwtest::installMinikitFiles(program());
         lwtest::writeAll(file(QStringLiteral("teams.ini")),
                          "\"Zeta FC\",40\r\n\"alpha United\",12\r\n\"Referee Kit\",999\r\n\"referee kit\",998\r\n"
                          "\"Beta Town\",31\r\n\"Brookvale United\",5\r\n");
     }
 
-    void cleanup() {
-        setWindowProcessSource({});
-        store_.reset();
-        settingsFolder_.reset();
-        folder_.reset();
-    }
+    void cleanup() { tearDownWindows(); }
 
     void teamListLeavesOutOnlyTheRefereeRecord() {
         Form1 form;
@@ -140,7 +119,7 @@ private slots:
     void bitmapPickCopiesTheBitmapAndRemembersIt() {
         Form1 form;
         form.show();
-        const QString mine = lwtest::writePlainBitmap(folder_->game() + QStringLiteral("/my kits/kit.bmp"), Qt::red);
+        const QString mine = lwtest::writePlainBitmap(game() + QStringLiteral("/my kits/kit.bmp"), Qt::red);
         const QString unset = QStringLiteral("<unset>");
         const auto remembered = [&] {
             return store_->GetSetting(demoApp, QStringLiteral("OPTION"), QStringLiteral("MINIKITPATH"), unset);
@@ -274,7 +253,7 @@ private slots:
         QCOMPARE(dialogs_.messages(), QStringList{"First load a kit bitmap"});
         QCOMPARE(dialogs_.shown().last().icon, MsgIcon::Critical);
 
-        const QString mine = lwtest::writePlainBitmap(folder_->game() + QStringLiteral("/kit.bmp"), Qt::red);
+        const QString mine = lwtest::writePlainBitmap(game() + QStringLiteral("/kit.bmp"), Qt::red);
         dialogs_.nextFile(mine);
         QTest::mouseClick(form->Command32, Qt::LeftButton);
         QTest::keyClick(form->Combo3, Qt::Key_Down);
@@ -323,8 +302,7 @@ private slots:
         Form1 form;
         form.show();
         QCOMPARE(form.Label21->text(), QStringLiteral("Kit Number 5"));
-        const QString mine =
-            lwtest::writePlainBitmap(folder_->game() + QStringLiteral("/my kits/big.bmp"), Qt::red, size);
+        const QString mine = lwtest::writePlainBitmap(game() + QStringLiteral("/my kits/big.bmp"), Qt::red, size);
         dialogs_.nextFile(mine);
         QTest::mouseClick(form.Command32, Qt::LeftButton);
         const QStringList files = QDir(minikits).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);

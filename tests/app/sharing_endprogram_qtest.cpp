@@ -8,6 +8,7 @@
 #include "frame/launcher.h"
 #include "localservers.h"
 #include "sharing/sharing_window.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,27 +22,27 @@
 
 using namespace lw;
 
-class SharingEndProgram : public QObject {
+class SharingEndProgram : public QObject, public lwtest::WindowFixture {
     Q_OBJECT
 private slots:
+    void init() { setUpWindows(); }
+    void cleanup() { tearDownWindows(); }
+
     void cancelsTheUploadAtOnce() {
-        QTemporaryDir root;
         QTemporaryDir remote;
         // 600000 bytes at 40000 a second: fifteen seconds, were the upload left to run.
         lwtest::LocalServer server(
             QStringLiteral("ftp_server.py"),
             {QStringLiteral("--root"), remote.path(), QStringLiteral("--throttle"), QStringLiteral("40000")});
         QVERIFY(server.port() > 0);
-        const QString kits = root.filePath(QStringLiteral("kits"));
+        const QString kits = root(QStringLiteral("kits"));
         QDir().mkpath(kits);
         for (const char* name : {"a.zip", "b.zip"}) {
             QFile file(kits + QLatin1Char('/') + QLatin1String(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(600000, 'z'));
         }
-        setProgramFolder(root.path());
-        SettingsStore store(root.filePath(QStringLiteral("config")));
-        setSettingsStore(&store);
+        SettingsStore& store = *store_;
         const QString sharing = QStringLiteral("Loomwright Sharing");
         store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("Server"), server.host());
         store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("UserName"), QStringLiteral("loomwright"));
@@ -50,8 +51,7 @@ private slots:
         store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("RequestTimeout"), QStringLiteral("10"));
         store.SaveSetting(QStringLiteral("Loomwright DEMO 2004"), QStringLiteral("FTP"), QStringLiteral("DIRPATH"),
                           kits);
-        ScriptedDialogs dialogs;
-        setDialogs(&dialogs);
+        const ScriptedDialogs& dialogs = dialogs_;
 
         const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
         auto* window = new frmFTP(nullptr, nullptr, [now] { return now; });
@@ -83,8 +83,6 @@ private slots:
         QCOMPARE(QDir(remote.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(!dialogs.messages().contains(QStringLiteral("Files Uploaded")));
         QCOMPARE(store.GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")), QString());
-        setDialogs(nullptr);
-        setSettingsStore(nullptr);
     }
 };
 

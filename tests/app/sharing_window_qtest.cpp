@@ -6,13 +6,14 @@
 #include "core/settingsstore.h"
 #include "core/sharingrules.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/transform.h"
 #include "localservers.h"
 #include "scriptedftp.h"
 #include "sharing/page_engine.h"
 #include "sharing/sharing_settings.h"
 #include "sharing/sharing_window.h"
-#include "workshop/form_controls.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,17 +79,13 @@ const QDateTime testNow(QDate(2026, 5, 1), QTime(12, 0, 0), Qt::UTC);
 
 } // namespace
 
-class SharingWindow : public QObject {
+class SharingWindow : public QObject, public lwtest::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> root_;
-    std::unique_ptr<SettingsStore> store_;
-    ScriptedDialogs dialogs_;
     QPointer<frmFTP> window_;
     ScriptedFtp* ftp_ = nullptr;
 
-    QString path(const QString& relative) const { return root_->filePath(relative); }
     void setSharing(const char* section, const char* key, const QString& value) {
         store_->SaveSetting(sharingApp, QLatin1String(section), QLatin1String(key), value);
     }
@@ -114,26 +111,18 @@ private:
 
 private slots:
     void init() {
-        root_ = std::make_unique<QTemporaryDir>();
-        QDir(root_->path()).mkpath(QStringLiteral("game/data"));
+        setUpWindows();
         QDir(root_->path()).mkpath(QStringLiteral("kits"));
-        setProgramFolder(path(QStringLiteral("game/data")));
-        store_ = std::make_unique<SettingsStore>(path(QStringLiteral("config")));
-        setSettingsStore(store_.get());
-        dialogs_.clear();
-        setDialogs(&dialogs_);
         setSharing("FTP", "Server", QStringLiteral("127.0.0.1:1"));
         setSharing("FTP", "Password", QStringLiteral("secret"));
         setSharing("FTP", "TLS", QStringLiteral("off"));
         setSharing("FTP", "RequestTimeout", QStringLiteral("10"));
-        store_->SaveSetting(demoApp, QStringLiteral("FTP"), QStringLiteral("DIRPATH"), path(QStringLiteral("kits")));
+        store_->SaveSetting(demoApp, QStringLiteral("FTP"), QStringLiteral("DIRPATH"), root(QStringLiteral("kits")));
     }
     void cleanup() {
         delete window_;
         ftp_ = nullptr;
-        setDialogs(nullptr);
-        setSettingsStore(nullptr);
-        root_.reset();
+        tearDownWindows();
     }
 
     void opensLoggedOffWithItsSettings() {
@@ -159,7 +148,7 @@ private slots:
     }
 
     void outlineIsKeptInItsOwnRegionFile() {
-        const QString data = path(QStringLiteral("game/data"));
+        const QString data = program();
         const QString own = data + QStringLiteral("/FormShapeFTP.shp");
         const QString mainWindows = data + QStringLiteral("/FormShape.shp");
         QVERIFY(QFile::copy(QStringLiteral(DATA_FILES_DIR "/sharing_window.png"),
@@ -375,7 +364,7 @@ private slots:
     }
 
     void selectionRules() {
-        const QString kits = path(QStringLiteral("kits"));
+        const QString kits = root(QStringLiteral("kits"));
         for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip", "e.zip"})
             writeFile(kits + QLatin1Char('/') + QLatin1String(name), "zip");
         sparseFile(kits + QStringLiteral("/LIMIT.ZIP"), sharing::maxKitBytes);
@@ -404,21 +393,21 @@ private slots:
 
         // Another folder clears the ticks and is remembered.
         QDir(root_->path()).mkpath(QStringLiteral("other"));
-        dialogs_.nextFolder(path(QStringLiteral("other")));
+        dialogs_.nextFolder(root(QStringLiteral("other")));
         QTest::mouseClick(window_->drvLocalDrive, Qt::LeftButton);
         QCOMPARE(window_->SelectedCount, qint16(0));
         QCOMPARE(window_->filLocalFile->count(), 0);
         QCOMPARE(store_->GetSetting(demoApp, QStringLiteral("FTP"), QStringLiteral("DIRPATH")),
-                 path(QStringLiteral("other")));
-        dialogs_.nextFolder(path(QStringLiteral("missing")));
+                 root(QStringLiteral("other")));
+        dialogs_.nextFolder(root(QStringLiteral("missing")));
         QTest::mouseClick(window_->drvLocalDrive, Qt::LeftButton);
         QCOMPARE(lastMessage(), QStringLiteral("Error accessing selected drive."));
-        QCOMPARE(window_->localFolder(), path(QStringLiteral("other")));
+        QCOMPARE(window_->localFolder(), root(QStringLiteral("other")));
     }
 
     void uploadRefusals() {
-        writeFile(path(QStringLiteral("kits/a.zip")), "zip");
-        writeFile(path(QStringLiteral("kits/b.zip")), "zip");
+        writeFile(root(QStringLiteral("kits/a.zip")), "zip");
+        writeFile(root(QStringLiteral("kits/b.zip")), "zip");
         // Within ten minutes of the last run: refused before anything is sent.
         store_->SaveSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE"),
                             sharing::uploadTimeText(testNow.addSecs(-599)));
@@ -457,9 +446,9 @@ private slots:
         QByteArray first, second;
         for (int i = 0; i < 200000; ++i) first.append(char(i % 251));
         for (int i = 0; i < 1000; ++i) second.append("\r\n\x1a\0", 4);
-        writeFile(path(QStringLiteral("kits/first.zip")), first);
-        writeFile(path(QStringLiteral("kits/second.zip")), second);
-        writeFile(path(QStringLiteral("kits/third.zip")), "not ticked");
+        writeFile(root(QStringLiteral("kits/first.zip")), first);
+        writeFile(root(QStringLiteral("kits/second.zip")), second);
+        writeFile(root(QStringLiteral("kits/third.zip")), "not ticked");
         open(false);
         clickItem(window_->filLocalFile, QStringLiteral("first.zip"));
         clickItem(window_->filLocalFile, QStringLiteral("second.zip"));
@@ -480,7 +469,7 @@ private slots:
         LocalServer server(QStringLiteral("ftp_server.py"), {QStringLiteral("--root"), remote.path()});
         QVERIFY(server.port() > 0);
         setSharing("FTP", "Server", server.host());
-        writeFile(path(QStringLiteral("kits/kit.zip")), "zip bytes");
+        writeFile(root(QStringLiteral("kits/kit.zip")), "zip bytes");
         open(false);
         QStringList shown;
         // Connected after the window's own handler: the label already shows the state's text.
@@ -519,8 +508,8 @@ private slots:
                            {QStringLiteral("--root"), remote.path(), QStringLiteral("--readonly")});
         QVERIFY(server.port() > 0);
         setSharing("FTP", "Server", server.host());
-        writeFile(path(QStringLiteral("kits/a.zip")), "a");
-        writeFile(path(QStringLiteral("kits/b.zip")), "b");
+        writeFile(root(QStringLiteral("kits/a.zip")), "a");
+        writeFile(root(QStringLiteral("kits/b.zip")), "b");
         open(false);
         clickItem(window_->filLocalFile, QStringLiteral("a.zip"));
         clickItem(window_->filLocalFile, QStringLiteral("b.zip"));
@@ -543,7 +532,7 @@ private slots:
         QVERIFY(server.port() > 0);
         setSharing("FTP", "Server", server.host());
         const QByteArray bytes(600000, 'k');
-        writeFile(path(QStringLiteral("kits/kit.zip")), bytes);
+        writeFile(root(QStringLiteral("kits/kit.zip")), bytes);
         open(false);
         clickItem(window_->filLocalFile, QStringLiteral("kit.zip"));
         QTest::mouseClick(window_->Command1, Qt::LeftButton);
@@ -613,7 +602,7 @@ private slots:
         setSharing("MAIL", "FanAddress", QStringLiteral("fans@zeb.example"));
         setSharing("MAIL", "FanSecondAddress", QStringLiteral("editor@zeb.example"));
         setSharing("SITE", "Domain", QStringLiteral("site.example"));
-        const QString zip = path(QStringLiteral("kits/My Kit.zip"));
+        const QString zip = root(QStringLiteral("kits/My Kit.zip"));
         writeFile(zip, "zipbytes");
         open();
         window_->SSTab1->setCurrentIndex(1);
@@ -673,9 +662,9 @@ private slots:
         setSharing("SMTP", "Host", QStringLiteral("127.0.0.1"));
         setSharing("SMTP", "Port", QString::number(sink.port()));
         setSharing("SMTP", "TLS", QStringLiteral("off"));
-        writeFile(path(QStringLiteral("kits/k.zip")), "zip");
+        writeFile(root(QStringLiteral("kits/k.zip")), "zip");
         open();
-        window_->Text2->setText(path(QStringLiteral("kits/k.zip")));
+        window_->Text2->setText(root(QStringLiteral("kits/k.zip")));
         QTest::mouseClick(window_->Command2, Qt::LeftButton);
         QVERIFY(lastMessage().startsWith(QStringLiteral("The email could not be sent: ")));
         QVERIFY(lastMessage().contains(QStringLiteral("550")));
@@ -770,7 +759,7 @@ private slots:
     // The status frame says whether the logged-on connection is encrypted.
     void theStatusShowsWhetherTheConnectionIsEncrypted() {
         QTemporaryDir remote;
-        const QString cert = path(QStringLiteral("server.pem"));
+        const QString cert = root(QStringLiteral("server.pem"));
         struct Case {
             bool tlsServer;
             const char* tls;
@@ -803,14 +792,14 @@ private slots:
     // A zip saved into the folder shows when the user comes back to the window, and after an
     // upload; ticks on the files still there stay.
     void theZipListFollowsTheFolder() {
-        writeFile(path(QStringLiteral("kits/a.zip")), "a");
+        writeFile(root(QStringLiteral("kits/a.zip")), "a");
         open();
         clickItem(window_->filLocalFile, QStringLiteral("a.zip"));
         QWidget elsewhere;
         elsewhere.show();
         elsewhere.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
-        writeFile(path(QStringLiteral("kits/b.zip")), "b");
+        writeFile(root(QStringLiteral("kits/b.zip")), "b");
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_));
         QTRY_COMPARE(window_->filLocalFile->count(), 2);
@@ -821,7 +810,7 @@ private slots:
         // A file saved while the upload runs is there once it has ended.
         ftp_->holdVerb = QStringLiteral("PUT");
         ftp_->onHold = [this] {
-            writeFile(path(QStringLiteral("kits/c.zip")), "c");
+            writeFile(root(QStringLiteral("kits/c.zip")), "c");
             ftp_->release();
         };
         QTest::mouseClick(window_->Command1, Qt::LeftButton);
@@ -841,9 +830,9 @@ private slots:
         setSharing("SMTP", "Port", QString::number(silent.port()));
         setSharing("SMTP", "TLS", QStringLiteral("off"));
         setSharing("FTP", "RequestTimeout", QStringLiteral("60"));
-        writeFile(path(QStringLiteral("kits/k.zip")), "zip");
+        writeFile(root(QStringLiteral("kits/k.zip")), "zip");
         open();
-        window_->Text2->setText(path(QStringLiteral("kits/k.zip")));
+        window_->Text2->setText(root(QStringLiteral("kits/k.zip")));
         QElapsedTimer clock;
         clock.start();
         QTimer::singleShot(300, this, [this] { QTest::mouseClick(window_->Command26, Qt::LeftButton); });

@@ -4,12 +4,12 @@
 #include "core/folders.h"
 #include "core/settingsstore.h"
 #include "frame/dialogs.h"
+#include "frame/formcontrols.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
 #include "minikits/minikit_window.h"
 #include "workshop/banner_pictures.h"
 #include "workshop/busy_notice.h"
-#include "workshop/form_controls.h"
 #include "workshop/help_window.h"
 #include "workshop/main_window.h"
 #include "workshop/team_editor.h"
@@ -18,6 +18,7 @@
 
 #include "faultlayer.h"
 #include "makekittesthelpers.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,30 +135,19 @@ const QString unset = QStringLiteral("<unset>");
 
 } // namespace
 
-class WorkshopWindows : public QObject {
+class WorkshopWindows : public QObject, public lwtest::WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> root_;
-    std::unique_ptr<SettingsStore> store_;
-    ScriptedDialogs dialogs_;
-    FakeKeyState keys_;
     std::unique_ptr<Renderers> renderers_;
 
-    QString program() const { return root_->filePath(QStringLiteral("Demo Game/data")); }
-    QString file(const QString& relative) const { return program() + QLatin1Char('/') + relative; }
     QString stored(const QString& application, const QString& section, const QString& key) const {
         return store_->GetSetting(application, section, key, unset);
     }
     void preset(const QString& application, const QString& section, const QString& key, const QString& value) {
         store_->SaveSetting(application, section, key, value);
     }
-    std::unique_ptr<Form5> start() {
-        auto form = std::make_unique<Form5>();
-        form->Timer1->stop(); // the tests tick the timers themselves
-        form->Timer2->stop();
-        return form;
-    }
+    std::unique_ptr<Form5> start() { return startMainWindow(); }
     // Keeps a picture of the window among the test artifacts.
     void saveScreenshot(QWidget* window, const QString& name) {
         QDir().mkpath(QStringLiteral(ARTIFACTS_DIR));
@@ -167,15 +157,8 @@ private:
 
 private slots:
     void init() {
-        root_ = std::make_unique<QTemporaryDir>();
-        QDir(root_->path()).mkpath(QStringLiteral("Demo Game/data/cmn"));
-        setProgramFolder(program());
-        store_ = std::make_unique<SettingsStore>(root_->filePath(QStringLiteral("settings")));
-        setSettingsStore(store_.get());
-        dialogs_.clear();
-        setDialogs(&dialogs_);
-        keys_ = FakeKeyState();
-        setKeyState(&keys_);
+        setUpWindows();
+        QDir(program()).mkpath(QStringLiteral("cmn"));
         renderers_ = std::make_unique<Renderers>(root_->path());
         // Only renderers this test started are ever ended.
         setWindowProcessSource([this] {
@@ -212,10 +195,8 @@ private slots:
     }
 
     void cleanup() {
-        setWindowProcessSource({});
+        tearDownWindows();
         renderers_.reset();
-        store_.reset();
-        root_.reset();
     }
 
     void fileTableIsPatchedOnceAndBackedUpAsTheOriginal() {

@@ -1,5 +1,5 @@
 // Picture buttons, clickable labels and setting-driven list selection.
-#include "workshop/form_controls.h"
+#include "frame/formcontrols.h"
 
 #include "core/folders.h"
 #include "core/settingnumber.h"

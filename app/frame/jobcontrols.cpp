@@ -1,5 +1,5 @@
 // Disabling a job's controls and restoring them.
-#include "workshop/job_controls.h"
+#include "frame/jobcontrols.h"
 
 namespace lw {
 

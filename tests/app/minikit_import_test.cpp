@@ -1,6 +1,7 @@
 // The minikit import without a window: the tool runs it makes, recorded over the real nardex and
 // nardex1 on the demo game's kits.big, what it does to kits.big, and how every failure leaves it.
 #include "minikittesthelpers.h"
+#include "recordingrunner.h"
 
 #include "frame/archiveruns.h"
 #include "frame/launcher.h"
@@ -15,40 +16,9 @@ using lwtest::readAll;
 
 namespace {
 
-struct ToolRun {
-    QString program;
-    QStringList args;
-    QString folder;
-    bool operator==(const ToolRun&) const = default;
-};
-
-void PrintTo(const ToolRun& run, std::ostream* out) {
-    *out << run.program.toStdString() << " [" << run.args.join(QLatin1Char('|')).toStdString() << "] in "
-         << run.folder.toStdString();
-}
-
-// Records every run and starts the real tool unless `instead` gives a result for it.
-struct Recorder {
-    QList<ToolRun> runs;
-    std::function<std::optional<RunResult>(const ToolRun&)> instead;
-
-    ToolRunner runner() {
-        return [this](const ToolCommand& command) {
-            runs.append({command.program, command.arguments, command.workingFolder});
-            if (instead) {
-                if (std::optional<RunResult> result = instead(runs.last())) return *result;
-            }
-            return runTool(command);
-        };
-    }
-};
-
-RunResult exited(int code) {
-    RunResult result;
-    result.status = RunResult::Status::Exited;
-    result.exitCode = code;
-    return result;
-}
+using lwtest::exited;
+using lwtest::Recorder;
+using lwtest::ToolRun;
 
 class MinikitImport : public ::testing::Test {
 protected:

@@ -9,7 +9,7 @@
 #include "minikits/minikit_window.h"
 #include "sharing/sharing_window.h"
 #include "workshop/help_window.h"
-#include "workshop/kit_exporter.h"
+#include "workshop/kit_exporter_window.h"
 #include "workshop/team_editor.h"
 
 #include <QPixmap>
@@ -167,7 +167,6 @@ protected:
 private:
     void buildControls(PictureSet& pictures);
     void unloadForm6();
-    void connectKitViews();
     // A view button: previews the kit in its view.
     void ViewButton(int view);
 

@@ -31,14 +31,6 @@ const QString previewJob = QStringLiteral("The kit preview");
 
 } // namespace
 
-void Form5::connectKitViews() {
-    connect(Command2, &QPushButton::clicked, this, &Form5::Command2_Click);
-    connect(Command5, &QPushButton::clicked, this, &Form5::Command5_Click);
-    connect(Command6, &QPushButton::clicked, this, &Form5::Command6_Click);
-    connect(Command7, &QPushButton::clicked, this, &Form5::Command7_Click);
-    connect(Command31, &QPushButton::clicked, this, &Form5::Command31_Click);
-}
-
 void Form5::Command2_Click() {
     ViewButton(rendererscript::frontView);
 }

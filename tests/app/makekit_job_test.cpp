@@ -1,10 +1,10 @@
 // MAKE A KIT without a window, on a generated demo game with the real patcher and nardex1 behind a
 // recording runner: the runs and steps of each road, and how every failure, a tool's or a write's,
 // leaves the game's files as the job promises.
+#include "jobtesthelpers.h"
 #include "makekittesthelpers.h"
 #include "recordingrunner.h"
 
-#include "core/folders.h"
 #include "jobs/makekit.h"
 
 #include <gtest/gtest.h>
@@ -21,50 +21,13 @@ namespace {
 
 const QString& prefix = lwtest::kitPrefix;
 
-class MakeKitJob : public ::testing::Test {
+class MakeKitJob : public lwtest::DemoGameJobTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(QProcess::execute(QStringLiteral(DEMOGAME_EXE),
-                                    {root_.path(), QStringLiteral("--archive-mib"), QStringLiteral("0")}),
-                  0);
-        saved_ = programFolder();
-        setProgramFolder(program());
-        const QDir data(QStringLiteral(DATA_FILES_DIR));
-        for (const QString& name : data.entryList(QDir::Files)) QFile::copy(data.filePath(name), file(name));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(NARDEX1_EXE), file(QStringLiteral("nardex1"))));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PATCHER_EXE), file(QStringLiteral("patcher"))));
-    }
-    void TearDown() override { setProgramFolder(saved_); }
-
-    QString game() const { return root_.filePath(QStringLiteral("Demo Game")); }
-    QString program() const { return game() + QStringLiteral("/data"); }
-    QString file(const QString& name) const { return program() + QLatin1Char('/') + name; }
-
     // The working copy camiseta.bmp as the bitmap in use, so no copy is made of it.
     QString workingBitmap(int w, int h) const {
         const QString path = file(QStringLiteral("camiseta.bmp"));
         lwtest::kitBitmap(w, h).save(path, "BMP");
         return path;
-    }
-
-    // The game's files MAKE A KIT may change, by name relative to the game folder.
-    QMap<QString, QByteArray> gameFiles() const {
-        QMap<QString, QByteArray> files;
-        const auto add = [&](const QString& path) { files.insert(QDir(game()).relativeFilePath(path), readAll(path)); };
-        for (QDirIterator it(game(), QDir::Files | QDir::Hidden); it.hasNext();) add(it.next());
-        for (QDirIterator it(file(QStringLiteral("cmn")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-             it.hasNext();)
-            add(it.next());
-        for (const char* name : {"zdata_04.big", "zdata_05.big", "probando.dat"})
-            if (QFile::exists(file(QLatin1String(name)))) add(file(QLatin1String(name)));
-        return files;
-    }
-    QStringList leftTemporaries() const {
-        QStringList left;
-        for (const QString& folder : {program(), game(), file(QStringLiteral("cmn"))})
-            left += QDir(folder).entryList({QLatin1String(durable::tempPrefix) + QLatin1Char('*')},
-                                           QDir::Files | QDir::Hidden);
-        return left;
     }
 
     MakeKitOutcome make(int team, int kitType, QSize size, bool force, Recorder& recorder, QStringList* steps = nullptr,
@@ -82,9 +45,6 @@ protected:
             if (steps) steps->append(step);
         });
     }
-
-    QTemporaryDir root_;
-    QString saved_;
 };
 
 TEST_F(MakeKitJob, RunsTheToolsOfEachRoadAndNamesItsSteps) {
@@ -151,6 +111,56 @@ TEST_F(MakeKitJob, RunsTheToolsOfEachRoadAndNamesItsSteps) {
         changed.sort();
         EXPECT_EQ(changed, QStringList(c.changed).replaceInStrings(QStringLiteral("TEXTURE"), texture));
         EXPECT_EQ(leftTemporaries(), QStringList());
+    }
+}
+
+// Before the question nothing is written; an answer No ends the job without a word.
+TEST_F(MakeKitJob, RefusalsAndNoComeBeforeAnyChange) {
+    struct Case {
+        const char* what;
+        std::optional<int> team;
+        QSize size; // empty: no bitmap
+        bool answer;
+        int runs;
+        const char* message;
+        int questions;
+    };
+    const std::vector<Case> cases = {
+        {"no team", std::nullopt, {512, 256}, true, 0, "Select a team first", 0},
+        {"no bitmap", 12, {}, true, 1, "First load a kit bitmap", 0},
+        {"a bitmap of another size",
+         12,
+         {300, 200},
+         true,
+         1,
+         "A kit bitmap must be 512x256 or 1024x512 pixels; camiseta.bmp is 300x200.",
+         0},
+        {"the answer is No", 12, {512, 256}, false, 1, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file(QStringLiteral("camiseta.bmp")));
+        MakeKitRequest request;
+        request.choice.teamId = c.team;
+        request.choice.kitType = KitType::Home;
+        request.bitmapPath =
+            c.size.isEmpty() ? file(QStringLiteral("camiseta.bmp")) : workingBitmap(c.size.width(), c.size.height());
+        int questions = 0;
+        request.confirm = [&](const QString&) {
+            ++questions;
+            return c.answer;
+        };
+        QStringList steps;
+        const QMap<QString, QByteArray> before = gameFiles();
+        Recorder recorder;
+        const MakeKitOutcome outcome =
+            makeKit(request, recorder.runner(), [&](const QString& step) { steps.append(step); });
+        EXPECT_FALSE(outcome.made);
+        EXPECT_EQ(outcome.message, QLatin1String(c.message));
+        EXPECT_EQ(recorder.runs.size(), c.runs);
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(steps, QStringList());
+        EXPECT_EQ(lwtest::changed(before, gameFiles()), QStringList());
     }
 }
 

@@ -1,5 +1,6 @@
-// The main window's kit choice and MAKE A KIT (Command30): the window reads its controls into the
-// job's request, runs the job under the job lock with the busy notice up, and shows its outcome.
+// The main window's kit choice and its kit jobs, MAKE A KIT (Command30) and the export (Command31):
+// each handler reads the controls into the job's request, runs the job under the job lock with the
+// job controls off, and shows its outcome.
 #include "workshop/main_window.h"
 
 #include "core/kitbitmap.h"
@@ -7,6 +8,7 @@
 #include "frame/dialogs.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
+#include "jobs/exportkit.h"
 #include "jobs/kitjobs.h"
 #include "jobs/makekit.h"
 #include "workshop/busy_notice.h"
@@ -18,12 +20,14 @@
 #include <QPushButton>
 
 #include <memory>
+#include <optional>
 
 namespace lw {
 
 namespace {
 
 const QString jobName = QStringLiteral("MAKE A KIT");
+const QString exportJob = QStringLiteral("The kit export");
 
 } // namespace
 
@@ -72,6 +76,35 @@ void Form5::Command30_Click() {
     };
     const MakeKitOutcome outcome = makeKit(request, runTool, progress);
     if (!outcome.message.isEmpty()) dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
+}
+
+void Form5::Command31_Click() {
+    ProcedureGuard guard(this);
+    JobLock lock(exportJob);
+    if (refuseJob(lock, this)) return;
+    // The controls go off once the target is chosen; a refusal is said with them on.
+    std::optional<DisabledControls> disabled;
+    const ExportKitOutcome outcome = exportKit({kitChoice(), Combo2->count() == 0}, runTool, [&](const QString&) {
+        if (!disabled) disabled.emplace(jobControls());
+    });
+    if (!outcome.bigFile.isEmpty()) {
+        BigFile = outcome.bigFile;
+        TextureFile = outcome.textureFile;
+    }
+    if (!outcome.commandLine.isEmpty()) CmdLine = outcome.commandLine;
+    if (!outcome.message.isEmpty()) dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
+    if (!outcome.exported) return;
+
+    if (form2_) form2_->close();
+    form2_ = new Form2(this);
+    QString why;
+    if (!form2_->Form_Load(&why)) {
+        delete form2_;
+        dialogs().MsgBox(this, QStringLiteral("The exported picture cannot be shown: %1").arg(why), MsgButtons::Ok,
+                         MsgIcon::Exclamation);
+        return;
+    }
+    form2_->show();
 }
 
 } // namespace lw

@@ -151,9 +151,6 @@ public:
     // Unloads the minikit importer and shows it again, so its load reads the team list anew (it
     // keeps its list while an import runs).
     void ReloadMinikitImporter();
-    // Shows the kit of the current choice in the renderer in `view`; returns when the renderer has
-    // ended. An archive that cannot be read stops it before the view is written.
-    void PreviewKit(int view);
 
     // Loads the hidden picture store Form4 when it is not loaded (its load may end a renderer
     // and unload it again).
@@ -167,7 +164,8 @@ protected:
 private:
     void buildControls(PictureSet& pictures);
     void unloadForm6();
-    // A view button: previews the kit in its view.
+    // A view button: previews the kit of the current choice in its view; returns when the
+    // renderer has ended.
     void ViewButton(int view);
 
     QPixmap picture_;

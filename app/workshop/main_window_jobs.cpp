@@ -1,15 +1,17 @@
-// The main window's kit choice and its kit jobs, MAKE A KIT (Command30) and the export (Command31):
-// each handler reads the controls into the job's request, runs the job under the job lock with the
-// job controls off, and shows its outcome.
+// The main window's kit choice and its kit jobs, MAKE A KIT (Command30), the export (Command31) and
+// the preview (the view buttons Command2, 5, 6 and 7): each handler reads the controls into the
+// job's request, runs the job under the job lock with the job controls off, and shows its outcome.
 #include "workshop/main_window.h"
 
 #include "core/kitbitmap.h"
+#include "core/rendererscripts.h"
 #include "frame/archiveruns.h"
 #include "frame/dialogs.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
 #include "jobs/exportkit.h"
 #include "jobs/kitjobs.h"
+#include "jobs/previewkit.h"
 #include "jobs/makekit.h"
 #include "workshop/busy_notice.h"
 #include "workshop/job_controls.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -28,6 +31,7 @@ namespace {
 
 const QString jobName = QStringLiteral("MAKE A KIT");
 const QString exportJob = QStringLiteral("The kit export");
+const QString previewJob = QStringLiteral("The kit preview");
 
 } // namespace
 
@@ -105,6 +109,52 @@ void Form5::Command31_Click() {
         return;
     }
     form2_->show();
+}
+
+void Form5::Command2_Click() {
+    ViewButton(rendererscript::frontView);
+}
+void Form5::Command5_Click() {
+    ViewButton(rendererscript::view144);
+}
+void Form5::Command6_Click() {
+    ViewButton(rendererscript::view159);
+}
+void Form5::Command7_Click() {
+    ViewButton(rendererscript::view145);
+}
+
+void Form5::ViewButton(int view) {
+    ProcedureGuard guard(this);
+    // One renderer at a time: a preview holds the job lock until its renderer has ended.
+    JobLock lock(previewJob);
+    if (!lock.held() && !quitPending() && JobLock::runningJob() == previewJob) {
+        dialogs().MsgBox(this, QStringLiteral("The renderer is already showing a kit. End it first."), MsgButtons::Ok,
+                         MsgIcon::Exclamation);
+        return;
+    }
+    if (refuseJob(lock, this)) return;
+    PreviewKitRequest request;
+    request.choice = kitChoice();
+    request.teamListEmpty = Combo2->count() == 0;
+    request.view = view;
+    request.resolution = Combo1->currentText();
+    request.windowed = Check1->isChecked();
+    request.startRenderer = [](const ToolCommand& command) {
+        return lanzar(command.program, command.arguments, command.workingFolder);
+    };
+    // The renderer shows this choice until it ends, with the key watch on; no other job starts meanwhile.
+    std::optional<DisabledControls> disabled;
+    const PreviewKitOutcome outcome = previewKit(request, runTool, [&](const QString&) {
+        Timer1->start();
+        disabled.emplace(jobControls());
+    });
+    if (!outcome.bigFile.isEmpty()) {
+        BigFile = outcome.bigFile;
+        TextureFile = outcome.textureFile;
+    }
+    if (!outcome.commandLine.isEmpty()) CmdLine = outcome.commandLine;
+    if (!outcome.message.isEmpty()) dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
 }
 
 } // namespace lw

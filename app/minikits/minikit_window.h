@@ -4,7 +4,7 @@
 #pragma once
 
 #include "frame/transform.h"
-#include "minikits/minikit_import.h"
+#include "jobs/importminikit.h"
 
 #include <QList>
 #include <QPixmap>

@@ -5,7 +5,7 @@
 
 #include "frame/archiveruns.h"
 #include "frame/launcher.h"
-#include "minikits/minikit_import.h"
+#include "jobs/importminikit.h"
 
 #include <gtest/gtest.h>
 
@@ -333,3 +333,45 @@ TEST_F(MinikitImport, EndProgramDuringARunStopsTheImportThere) {
 }
 
 } // namespace
+
+// A write the import makes itself (the bitmap's copy, the one-time backup) that fails stops it
+// before kits.big is touched, and says why.
+TEST_F(MinikitImport, AFailedWriteStopsItBeforeKitsBig) {
+    struct Case {
+        const char* what;
+        std::function<void(lwtest::SaveFaults&)> faults;
+        const char* message; // its start
+        int runs;
+    };
+    const std::vector<Case> cases = {
+        {"the bitmap's copy: disk full",
+         [this](lwtest::SaveFaults& f) { f.writeFolder = minikits(QString()).chopped(1).toStdString(); },
+         "The minikit was not imported: ", 0},
+        {"the backup's rename refused",
+         [](lwtest::SaveFaults& f) {
+             f.renames = {lwtest::SaveFaults::RenameFault{"/kits.big.bak", {}, 0}};
+         },
+         "The minikit was not imported: kits.big could not be backed up: ", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(minikitBackupFile());
+        QFile::remove(minikits("camiseta.bmp"));
+        lwtest::SaveFaults faults;
+        c.faults(faults);
+        Recorder recorder;
+        MinikitOutcome outcome;
+        {
+            const durable::ScopedFileLayer layer(faults);
+            outcome = import(5, 1, recorder, red);
+        }
+        EXPECT_FALSE(outcome.imported);
+        EXPECT_TRUE(outcome.message.startsWith(QLatin1String(c.message))) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.endsWith(QLatin1String(".\nkits.big was not changed.")));
+        EXPECT_EQ(outcome.icon, MsgIcon::Critical);
+        EXPECT_EQ(recorder.runs.size(), c.runs);
+        EXPECT_TRUE(readAll(kitsBig()) == original);
+        EXPECT_FALSE(QFile::exists(minikitBackupFile()));
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}

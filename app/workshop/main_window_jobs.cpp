@@ -11,8 +11,8 @@
 #include "frame/launcher.h"
 #include "jobs/exportkit.h"
 #include "jobs/kitjobs.h"
-#include "jobs/previewkit.h"
 #include "jobs/makekit.h"
+#include "jobs/previewkit.h"
 #include "workshop/busy_notice.h"
 #include "workshop/job_controls.h"
 
@@ -29,7 +29,7 @@ namespace lw {
 
 namespace {
 
-const QString jobName = QStringLiteral("MAKE A KIT");
+const QString makeKitJob = QStringLiteral("MAKE A KIT");
 const QString exportJob = QStringLiteral("The kit export");
 const QString previewJob = QStringLiteral("The kit preview");
 
@@ -55,7 +55,7 @@ QList<QWidget*> Form5::jobControls() const {
 }
 
 void Form5::Command30_Click() {
-    JobLock lock(jobName);
+    JobLock lock(makeKitJob);
     if (refuseJob(lock, this)) return;
     ProcedureGuard guard(this);
     const DisabledControls disabled(jobControls());

@@ -139,9 +139,6 @@ public:
     void LoadTeams();
     // The team, kit type and referee kit the lists show now.
     KitChoice kitChoice() const;
-    // The kit target of that choice for `caller`. Where the team list is empty because the program
-    // folder holds no teams.ini, the refusal for want of a team says so.
-    KitTargetResult kitTarget(KitCaller caller, const ArchiveHolds& holds) const;
     // The selection controls and the job buttons, switched off while a job runs.
     QList<QWidget*> jobControls() const;
     // The banner: a random one of the five pictures in Form6, below the window.

@@ -10,7 +10,6 @@
 #include "frame/joblock.h"
 #include "frame/launcher.h"
 #include "jobs/exportkit.h"
-#include "jobs/kitjobs.h"
 #include "jobs/makekit.h"
 #include "jobs/previewkit.h"
 #include "workshop/busy_notice.h"
@@ -43,10 +42,6 @@ KitChoice Form5::kitChoice() const {
     choice.referee = Check2->isChecked();
     if (Combo4->currentIndex() >= 0) choice.refereeKitId = Combo4->currentData().toInt();
     return choice;
-}
-
-KitTargetResult Form5::kitTarget(KitCaller caller, const ArchiveHolds& holds) const {
-    return kitJobTarget(kitChoice(), Combo2->count() == 0, caller, holds);
 }
 
 QList<QWidget*> Form5::jobControls() const {

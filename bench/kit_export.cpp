@@ -4,10 +4,10 @@
 #include "spawn.h"
 
 #include "core/folders.h"
-#include "core/kitexport.h"
+#include "core/kitexportgraft.h"
 #include "core/settingsstore.h"
 #include "frame/dialogs.h"
-#include "workshop/kit_exporter.h"
+#include "workshop/kit_exporter_window.h"
 #include "workshop/main_window.h"
 
 #include <QApplication>

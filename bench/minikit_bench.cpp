@@ -6,7 +6,7 @@
 
 #include "core/folders.h"
 #include "frame/archiveruns.h"
-#include "minikits/minikit_import.h"
+#include "jobs/importminikit.h"
 
 #include <QApplication>
 #include <QImage>

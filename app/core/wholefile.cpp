@@ -57,7 +57,8 @@ bool removeIfPresent(const QString& path) {
 }
 
 QString renameOver(const QString& from, const QString& to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    // Through the save's file layer, so that a refused rename can be made to happen.
+    if (durable::fileLayer().rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()) != 0)
         return QStringLiteral("couldn't rename '%1' to '%2': %3")
             .arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
     const int folder =

@@ -35,7 +35,7 @@ QString archiveInFolder(const QString& folder, const QString& archive) {
 }
 
 ExtractResult extractFromArchive(const QString& folder, const QString& archive, const QString& entry,
-                                 const QString& file) {
+                                 const QString& file, const ToolRunner& run) {
     ExtractResult result;
     const QString archiveName = archiveInFolder(folder, archive);
     if (!QFileInfo(QDir(folder).filePath(archiveName)).isFile()) {
@@ -54,7 +54,7 @@ ExtractResult extractFromArchive(const QString& folder, const QString& archive, 
         return result;
     }
     result.file = QDir(folder).filePath(file);
-    result.run = runTool(ArchiveExtractCommand(folder, archiveName, entry, file));
+    result.run = run(ArchiveExtractCommand(folder, archiveName, entry, file));
     if (result.run.status != RunResult::Status::Exited) {
         result.error = toolFailure(result.run);
         return result;

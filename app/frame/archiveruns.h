@@ -5,10 +5,16 @@
 #include "core/archivetool.h"
 #include "frame/launcher.h"
 
+#include <functional>
+
 namespace lw {
 
 // Runs a tool command through ejecutar.
 RunResult runTool(const ToolCommand& command);
+
+// Starts a tool and waits for its end; the program's runner is runTool. Jobs take one, so their
+// tests can record the runs and stand in for a tool.
+using ToolRunner = std::function<RunResult(const ToolCommand& command)>;
 
 // Why a tool run did not do its job ("nardex1 ended with status 1"); empty when it exited with 0.
 QString toolFailure(const RunResult& run);
@@ -31,6 +37,6 @@ struct ExtractResult {
 // Extracts `entry` of `archive` (both found in `folder` without regard to case) into `file` in
 // `folder`. A stale copy of `file` is deleted first, so no old copy stands in for the entry.
 ExtractResult extractFromArchive(const QString& folder, const QString& archive, const QString& entry,
-                                 const QString& file);
+                                 const QString& file, const ToolRunner& run = runTool);
 
 } // namespace lw

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "frame/shapedwindow.h"
-#include "minikits/minikit_import.h"
+#include "frame/transform.h"
+#include "jobs/importminikit.h"
 
 #include <QList>
 #include <QString>

@@ -176,19 +176,23 @@ void Form5::buildControls(PictureSet& pictures) {
     connect(Check2, &QCheckBox::toggled, this, &Form5::Check2_Click);
     connect(Check3, &QCheckBox::toggled, this, &Form5::Check3_Click);
     connect(Command1, &QPushButton::clicked, this, &Form5::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form5::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form5::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &Form5::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &Form5::Command5_Click);
+    connect(Command6, &QPushButton::clicked, this, &Form5::Command6_Click);
+    connect(Command7, &QPushButton::clicked, this, &Form5::Command7_Click);
     connect(Command8, &QPushButton::clicked, this, &Form5::Command8_Click);
     connect(Command25, &QPushButton::clicked, this, &Form5::Command25_Click);
     connect(Command26, &QPushButton::clicked, this, &Form5::Command26_Click);
     connect(Command30, &QPushButton::clicked, this, &Form5::Command30_Click);
+    connect(Command31, &QPushButton::clicked, this, &Form5::Command31_Click);
     connect(Command32, &QPushButton::clicked, this, &Form5::Command32_Click);
     connect(Image4, &ClickLabel::clicked, this, &Form5::Image4_Click);
     connect(Image5, &ClickLabel::clicked, this, &Form5::Image5_Click);
     connect(Label6, &ClickLabel::clicked, this, &Form5::Label6_Click);
     connect(Timer1, &QTimer::timeout, this, &Form5::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &Form5::Timer2_Timer);
-    connectKitViews();
 }
 
 // Names of the lists, part of the window's artwork.

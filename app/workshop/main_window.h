@@ -9,7 +9,7 @@
 #include "minikits/minikit_window.h"
 #include "sharing/sharing_window.h"
 #include "workshop/help_window.h"
-#include "workshop/kit_exporter.h"
+#include "workshop/kit_exporter_window.h"
 #include "workshop/team_editor.h"
 
 #include <QPixmap>
@@ -137,9 +137,6 @@ public:
     void LoadTeams();
     // The team, kit type and referee kit the lists show now.
     KitChoice kitChoice() const;
-    // The kit target of that choice for `caller`. Where the team list is empty because the program
-    // folder holds no teams.ini, the refusal for want of a team says so.
-    KitTargetResult kitTarget(KitCaller caller, const ArchiveHolds& holds) const;
     // The selection controls and the job buttons, switched off while a job runs.
     QList<QWidget*> jobControls() const;
     // The banner: a random one of the five pictures in Form6, below the window.
@@ -149,9 +146,6 @@ public:
     // Unloads the minikit importer and shows it again, so its load reads the team list anew (it
     // keeps its list while an import runs).
     void ReloadMinikitImporter();
-    // Shows the kit of the current choice in the renderer in `view`; returns when the renderer has
-    // ended. An archive that cannot be read stops it before the view is written.
-    void PreviewKit(int view);
 
     // Loads the hidden picture store Form4 when it is not loaded (its load may end a renderer
     // and unload it again).
@@ -163,8 +157,8 @@ protected:
 private:
     void buildControls(PictureSet& pictures);
     void unloadForm6();
-    void connectKitViews();
-    // A view button: previews the kit in its view.
+    // A view button: previews the kit of the current choice in its view; returns when the
+    // renderer has ended.
     void ViewButton(int view);
 
     // The first process list, taken while the window is built.

@@ -6,7 +6,7 @@
 #include "frame/dialogs.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
-#include "workshop/kit_exporter.h"
+#include "workshop/kit_exporter_window.h"
 #include "workshop/main_window.h"
 #include "workshop/window_processes.h"
 

@@ -1,7 +1,7 @@
 // The minikit import's steps. Tools run with the minikit folder (nardex1, nardex -p) or the work
 // folder below it (nardex on the templates' copies) as their working folder; only the last run,
 // nardex1 /i, changes kits.big, and it replaces the archive whole or not at all.
-#include "minikits/minikit_import.h"
+#include "jobs/importminikit.h"
 
 #include "core/folders.h"
 #include "core/minikitcommands.h"

@@ -1,10 +1,11 @@
 // The minikit import without a window: the tool runs it makes, recorded over the real nardex and
 // nardex1 on the demo game's kits.big, what it does to kits.big, and how every failure leaves it.
 #include "minikittesthelpers.h"
+#include "recordingrunner.h"
 
 #include "frame/archiveruns.h"
 #include "frame/launcher.h"
-#include "minikits/minikit_import.h"
+#include "jobs/importminikit.h"
 
 #include <gtest/gtest.h>
 
@@ -15,40 +16,9 @@ using lwtest::readAll;
 
 namespace {
 
-struct ToolRun {
-    QString program;
-    QStringList args;
-    QString folder;
-    bool operator==(const ToolRun&) const = default;
-};
-
-void PrintTo(const ToolRun& run, std::ostream* out) {
-    *out << run.program.toStdString() << " [" << run.args.join(QLatin1Char('|')).toStdString() << "] in "
-         << run.folder.toStdString();
-}
-
-// Records every run and starts the real tool unless `instead` gives a result for it.
-struct Recorder {
-    QList<ToolRun> runs;
-    std::function<std::optional<RunResult>(const ToolRun&)> instead;
-
-    ToolRunner runner() {
-        return [this](const ToolCommand& command) {
-            runs.append({command.program, command.arguments, command.workingFolder});
-            if (instead) {
-                if (std::optional<RunResult> result = instead(runs.last())) return *result;
-            }
-            return runTool(command);
-        };
-    }
-};
-
-RunResult exited(int code) {
-    RunResult result;
-    result.status = RunResult::Status::Exited;
-    result.exitCode = code;
-    return result;
-}
+using lwtest::exited;
+using lwtest::Recorder;
+using lwtest::ToolRun;
 
 class MinikitImport : public ::testing::Test {
 protected:
@@ -363,3 +333,45 @@ TEST_F(MinikitImport, EndProgramDuringARunStopsTheImportThere) {
 }
 
 } // namespace
+
+// A write the import makes itself (the bitmap's copy, the one-time backup) that fails stops it
+// before kits.big is touched, and says why.
+TEST_F(MinikitImport, AFailedWriteStopsItBeforeKitsBig) {
+    struct Case {
+        const char* what;
+        std::function<void(lwtest::SaveFaults&)> faults;
+        const char* message; // its start
+        int runs;
+    };
+    const std::vector<Case> cases = {
+        {"the bitmap's copy: disk full",
+         [this](lwtest::SaveFaults& f) { f.writeFolder = minikits(QString()).chopped(1).toStdString(); },
+         "The minikit was not imported: ", 0},
+        {"the backup's rename refused",
+         [](lwtest::SaveFaults& f) {
+             f.renames = {lwtest::SaveFaults::RenameFault{"/kits.big.bak", {}, 0}};
+         },
+         "The minikit was not imported: kits.big could not be backed up: ", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(minikitBackupFile());
+        QFile::remove(minikits("camiseta.bmp"));
+        lwtest::SaveFaults faults;
+        c.faults(faults);
+        Recorder recorder;
+        MinikitOutcome outcome;
+        {
+            const durable::ScopedFileLayer layer(faults);
+            outcome = import(5, 1, recorder, red);
+        }
+        EXPECT_FALSE(outcome.imported);
+        EXPECT_TRUE(outcome.message.startsWith(QLatin1String(c.message))) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.endsWith(QLatin1String(".\nkits.big was not changed.")));
+        EXPECT_EQ(outcome.icon, MsgIcon::Critical);
+        EXPECT_EQ(recorder.runs.size(), c.runs);
+        EXPECT_TRUE(readAll(kitsBig()) == original);
+        EXPECT_FALSE(QFile::exists(minikitBackupFile()));
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}

@@ -1,6 +1,6 @@
 // The export's graft of FSH pixels into the DDS templates, for both size classes and the cases
 // that build nothing.
-#include "core/kitexport.h"
+#include "core/kitexportgraft.h"
 
 #include "apptesthelpers.h"
 

@@ -1,9 +1,9 @@
 // The kit exporter window: the picture painted by the TGA reader, saving it as BMP through the
 // durable save (asking before an existing file is replaced).
-#include "workshop/kit_exporter.h"
+#include "workshop/kit_exporter_window.h"
 
 #include "core/folders.h"
-#include "core/kitexport.h"
+#include "core/kitexportgraft.h"
 #include "core/wholefile.h"
 #include "frame/dialogs.h"
 #include "frame/formcontrols.h"

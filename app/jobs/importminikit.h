@@ -6,9 +6,8 @@
 // kits.big as it was. No window: tools are started through a runner.
 #pragma once
 
-#include "core/archivetool.h"
+#include "frame/archiveruns.h"
 #include "frame/dialogs.h"
-#include "frame/launcher.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,9 +16,6 @@
 #include <optional>
 
 namespace lw {
-
-// Starts a tool and waits for its end; the program's runner is runTool (through ejecutar).
-using ToolRunner = std::function<RunResult(const ToolCommand& command)>;
 
 // ProgramFolder\gui\kits: kits.big, the templates and the user's bitmap camiseta.bmp.
 QString minikitFolder();

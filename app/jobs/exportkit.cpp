@@ -1,30 +1,22 @@
-// The kit export: the texture of the current choice taken out of the game (from its archive, or
-// the loose copy in the game folder), its DXT1 pixels grafted behind a DDS template's header,
-// converted by patcher2 to "test.tga" and shown in the kit exporter window. Each step that fails
-// is named; stale products are deleted before their producers run, so no old picture shows.
-#include "workshop/main_window.h"
+// The kit export's steps, in the program folder: the archive's copy wins over a loose one, and
+// the graft is removed again whatever the converter did.
+#include "jobs/exportkit.h"
 
 #include "core/folders.h"
-#include "core/kitexport.h"
+#include "core/kitexportgraft.h"
 #include "core/wholefile.h"
-#include "frame/archiveruns.h"
-#include "frame/dialogs.h"
-#include "frame/jobcontrols.h"
-#include "frame/joblock.h"
 #include "frame/launcher.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QScopeGuard>
+
+#include <optional>
 
 namespace lw {
 
 namespace {
-
-const QString exportJob = QStringLiteral("The kit export");
 
 QString removeStale(const QString& path) {
     if (removeIfPresent(path)) return {};
@@ -42,50 +34,51 @@ QString describe(const RunResult& run) {
 
 } // namespace
 
-void Form5::Command31_Click() {
-    ProcedureGuard guard(this);
-    JobLock lock(exportJob);
-    if (refuseJob(lock, this)) return;
-    const auto fail = [this](const QString& text) {
-        dialogs().MsgBox(this, text, MsgButtons::Ok, MsgIcon::Exclamation);
+ExportKitOutcome exportKit(const ExportKitRequest& request, const ToolRunner& run, const JobProgress& progress) {
+    ExportKitOutcome outcome;
+    const auto fail = [&outcome](const QString& text) {
+        outcome.message = text;
+        outcome.icon = MsgIcon::Exclamation;
+        return outcome;
+    };
+    const auto tell = [&outcome](const QString& text) {
+        outcome.message = text;
+        outcome.icon = MsgIcon::Information;
+        return outcome;
     };
 
     const QString folder = programFolder();
     // Asked only for team 30: the extraction itself tells whether the archive holds the kit.
     QString damaged;
     const auto holds = [&](const QString& bigFile, const QString& textureFile) {
-        const ExtractResult found = extractFromArchive(folder, bigFile, textureFile, textureFile);
+        const ExtractResult found = extractFromArchive(folder, bigFile, textureFile, textureFile, run);
         if (found.unreadable && damaged.isEmpty()) damaged = found.error;
         return found.present;
     };
-    const KitTargetResult target = kitTarget(KitCaller::Export, holds);
+    const KitTargetResult target = kitJobTarget(request.choice, request.teamListEmpty, KitCaller::Export, holds);
     if (!damaged.isEmpty()) return fail(damaged + QLatin1Char('.'));
-    if (!target.target) {
-        dialogs().MsgBox(this, target.refusal, MsgButtons::Ok, MsgIcon::Information);
-        return;
-    }
-    BigFile = target.target->bigFile;
-    TextureFile = target.target->textureFile;
-    const DisabledControls disabled(jobControls());
+    if (!target.target) return tell(target.refusal);
+    const QString bigFile = outcome.bigFile = target.target->bigFile;
+    const QString textureFile = outcome.textureFile = target.target->textureFile;
+    progress(QString());
 
     // The archive's copy wins over a loose one; the extraction deletes an older copy first.
-    CmdLine = QStringLiteral("nardex1 /e %1 %2 %2").arg(BigFile, TextureFile);
-    const ExtractResult extracted = extractFromArchive(folder, BigFile, TextureFile, TextureFile);
-    if (extracted.run.quitting) return;
-    if (extracted.unreadable) return fail(extracted.error + QLatin1Char('.'));
-    if (!extracted.error.isEmpty() && QFileInfo::exists(resolvePath(folder, BigFile))) {
-        fail(QStringLiteral("The kit could not be taken out of %1: %2").arg(BigFile, extracted.error));
-        return;
+    outcome.commandLine = QStringLiteral("nardex1 /e %1 %2 %2").arg(bigFile, textureFile);
+    const ExtractResult extracted = extractFromArchive(folder, bigFile, textureFile, textureFile, run);
+    if (extracted.run.quitting) {
+        outcome.quitting = true;
+        return outcome;
     }
+    if (extracted.unreadable) return fail(extracted.error + QLatin1Char('.'));
+    if (!extracted.error.isEmpty() && QFileInfo::exists(resolvePath(folder, bigFile)))
+        return fail(QStringLiteral("The kit could not be taken out of %1: %2").arg(bigFile, extracted.error));
     QString source;
     if (extracted.present) {
         source = extracted.file;
-    } else if (QFileInfo::exists(gamePath(TextureFile))) {
-        source = gamePath(TextureFile);
+    } else if (QFileInfo::exists(gamePath(textureFile))) {
+        source = gamePath(textureFile);
     } else {
-        dialogs().MsgBox(this, QStringLiteral("This Kit does not exist in FIFA 2004"), MsgButtons::Ok,
-                         MsgIcon::Information);
-        return;
+        return tell(QStringLiteral("This Kit does not exist in FIFA 2004"));
     }
 
     const std::optional<QByteArray> fsh = readWhole(source);
@@ -112,21 +105,18 @@ void Form5::Command31_Click() {
     if (QString failed = saveWhole(dds, graft.dds); !failed.isEmpty())
         return fail(QStringLiteral("The DDS file could not be written: %1").arg(failed));
     if (QString failed = removeStale(picture); !failed.isEmpty()) return fail(failed);
-    CmdLine = programFile(QStringLiteral("patcher2")) + QStringLiteral(" ") + QLatin1String(kitexport::ddsBuilt);
-    const RunResult run = ejecutar(QStringLiteral("patcher2"), {QLatin1String(kitexport::ddsBuilt)}, folder);
-    if (run.quitting) return;
-    if (!run.succeeded() || !QFileInfo::exists(picture))
-        return fail(QStringLiteral("patcher2 did not convert the kit to %1: %2")
-                        .arg(QLatin1String(kitexport::pictureFile), describe(run)));
-
-    if (form2_) form2_->close();
-    form2_ = new Form2(this);
-    QString why;
-    if (!form2_->Form_Load(&why)) {
-        delete form2_;
-        return fail(QStringLiteral("The exported picture cannot be shown: %1").arg(why));
+    outcome.commandLine =
+        programFile(QStringLiteral("patcher2")) + QStringLiteral(" ") + QLatin1String(kitexport::ddsBuilt);
+    const RunResult converted = run({QStringLiteral("patcher2"), {QLatin1String(kitexport::ddsBuilt)}, folder});
+    if (converted.quitting) {
+        outcome.quitting = true;
+        return outcome;
     }
-    form2_->show();
+    if (!converted.succeeded() || !QFileInfo::exists(picture))
+        return fail(QStringLiteral("patcher2 did not convert the kit to %1: %2")
+                        .arg(QLatin1String(kitexport::pictureFile), describe(converted)));
+    outcome.exported = true;
+    return outcome;
 }
 
 } // namespace lw

@@ -1,5 +1,5 @@
 // The export's graft of FSH pixels into a DDS template.
-#include "core/kitexport.h"
+#include "core/kitexportgraft.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,92 @@
+// The kit preview's steps. A copy of the texture left in the program folder by an earlier
+// preview, export or MAKE A KIT serves as it is; the renderer shows this choice until it ends.
+#include "jobs/previewkit.h"
+
+#include "core/drccommandline.h"
+#include "core/folders.h"
+#include "core/rendererscripts.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+namespace lw {
+
+PreviewKitOutcome previewKit(const PreviewKitRequest& request, const ToolRunner& run, const JobProgress& progress) {
+    PreviewKitOutcome outcome;
+    const auto say = [&outcome](const QString& text, MsgIcon icon) {
+        outcome.message = text;
+        outcome.icon = icon;
+        return outcome;
+    };
+    const auto fail = [&say](const QString& text) { return say(text, MsgIcon::Exclamation); };
+
+    if (!validResolution(request.resolution))
+        return fail(QStringLiteral("\"%1\" is not a screen resolution. Give it as width x height in pixels, "
+                                   "for example 800x600.")
+                        .arg(request.resolution));
+    QString failed =
+        rendererscript::checkScript(programPath(QLatin1String(rendererscript::viewFile)), rendererscript::viewOffsets);
+    if (failed.isEmpty())
+        failed = rendererscript::checkScript(programPath(QLatin1String(rendererscript::kitClassFile)),
+                                             rendererscript::kitClassOffsets);
+    if (!failed.isEmpty()) return fail(failed);
+
+    const KitChoice& choice = request.choice;
+    const QString folder = programFolder();
+    // Asked only for team 30: the extraction itself tells whether the archive holds the kit.
+    std::optional<ExtractResult> damaged;
+    const auto holds = [&](const QString& bigFile, const QString& textureFile) {
+        const ExtractResult found = extractFromArchive(folder, bigFile, textureFile, textureFile, run);
+        if (found.unreadable && !damaged) damaged = found;
+        return found.present;
+    };
+    const KitTargetResult target = kitJobTarget(choice, request.teamListEmpty, KitCaller::Preview, holds);
+    if (damaged) return fail(damaged->error + QLatin1Char('.'));
+    if (!target.target) return say(target.refusal, MsgIcon::Information);
+    const QString bigFile = outcome.bigFile = target.target->bigFile;
+    const QString textureFile = outcome.textureFile = target.target->textureFile;
+
+    if (!QFileInfo::exists(programPath(textureFile))) {
+        outcome.commandLine = QStringLiteral("nardex1 /e %1 %2 %2").arg(bigFile, textureFile);
+        const ExtractResult extracted = extractFromArchive(folder, bigFile, textureFile, textureFile, run);
+        if (extracted.run.quitting) {
+            outcome.quitting = true;
+            return outcome;
+        }
+        if (extracted.unreadable) return fail(extracted.error + QLatin1Char('.'));
+    }
+    if (const QString failed =
+            rendererscript::writeScriptBytes(programPath(QLatin1String(rendererscript::viewFile)),
+                                             rendererscript::viewOffsets, static_cast<quint8>(request.view));
+        !failed.isEmpty())
+        return fail(failed);
+    if (!QFileInfo::exists(programPath(textureFile)) && !QFileInfo::exists(gamePath(textureFile)))
+        return say(QStringLiteral("This Kit does not exist in FIFA 2004"), MsgIcon::Information);
+
+    DrcChoice drc;
+    drc.resolution = request.resolution;
+    drc.windowed = request.windowed;
+    drc.teamId = choice.teamId.value_or(0);
+    drc.kitType = choice.kitType;
+    drc.referee = choice.referee;
+    drc.refereeKitId = choice.refereeKitId.value_or(0);
+    if (const QString failed =
+            rendererscript::writeScriptBytes(programPath(QLatin1String(rendererscript::kitClassFile)),
+                                             rendererscript::kitClassOffsets, static_cast<quint8>(KitClassValue(drc)));
+        !failed.isEmpty())
+        return fail(failed);
+
+    progress(QString());
+    const QString game = gameFolder();
+    outcome.commandLine = DrcCommandLine(game + QLatin1Char('/'), drc);
+    const RunResult shown =
+        request.startRenderer({resolvePath(game, QStringLiteral("drc.exe")), DrcArguments(drc), game});
+    outcome.quitting = shown.quitting;
+    outcome.shown = shown.started();
+    if (!shown.started() && !shown.quitting)
+        return fail(QStringLiteral("The renderer could not be started: %1").arg(shown.error));
+    return outcome;
+}
+
+} // namespace lw

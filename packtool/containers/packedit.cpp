@@ -19,25 +19,11 @@ constexpr std::size_t copychunk = 1 << 20;
 packkind detectpack(listentry& root, const std::string& path) {
     std::uint8_t head[ScanBytes::headsize] = {};
     const std::size_t got = readlistat(root, 0, head, sizeof head);
-    static constexpr PackFormat writable[] = {PackFormat::c0fb, PackFormat::bigf, PackFormat::fst};
-    switch (recognisepack({head, got}, root.state->size, root.name, writable)) {
-    case PackFormat::c0fb: return packkind::c0fb;
-    case PackFormat::bigf: return packkind::bigf;
-    case PackFormat::fst: return packkind::fst;
-    default: break;
-    }
+    const packkind kind = recognisepack({head, got}, root.state->size, root.name, true);
+    if (kind != packkind::none) return kind;
     if (got >= 4 && strncasecmp(reinterpret_cast<const char*>(head), "SHPI", 4) == 0)
         fatalerror("'%s' is SHPI file, use -r/-rp to replace images", path.c_str());
     fatalerror("'%s' is not supported packfile", path.c_str());
-}
-
-PackFormat formatof(packkind kind) {
-    switch (kind) {
-    case packkind::c0fb: return PackFormat::c0fb;
-    case packkind::bigf: return PackFormat::bigf;
-    case packkind::fst: return PackFormat::fst;
-    }
-    return PackFormat::none;
 }
 
 bool samepathname(std::string_view a, std::string_view b) {
@@ -148,11 +134,11 @@ std::optional<PackEdit> PackEdit::open(const std::string& path) {
         return std::nullopt;
     }
     pack.kind_ = detectpack(*pack.root_, path);
-    if (dir->format != formatof(pack.kind_)) {
+    if (dir->format != pack.kind_) {
         // Another scanner recognised the pack first; read it the way its writer sees it.
         std::unique_ptr<ListDir> own;
         try {
-            own = pack.kind_ == packkind::fst ? scanfst(*pack.root_) : nullptr;
+            own = packformat(pack.kind_).scan(*pack.root_);
         } catch (const CorruptDirectory&) {}
         if (!own) {
             printlog("couldn't scan packfile '%s'\n", path.c_str());

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "containers/listentry.h"
+#include "containers/packformats.h"
 #include "containers/packwriters.h"
 
 #include <functional>

@@ -321,7 +321,7 @@ std::optional<BuiltShpi> makeshpi(const std::vector<std::string>& args, const st
     std::optional<OpenedPack> pack = openpack(path, keeporder);
     if (!pack) return std::nullopt;
     ListDir& source = *pack->dir;
-    if (source.format != PackFormat::shpi) fatalerror("'%s' is not an SHPI file", path.c_str());
+    if (source.format != packkind::shpi) fatalerror("'%s' is not an SHPI file", path.c_str());
     const Buffer container = loadentry(*source.container);
     const std::string directoryid =
         container.size() >= ShpiFileHeader::size ? ShpiFileHeader::read({container.data(), container.size()}).id : "";

@@ -465,6 +465,14 @@ TEST(Dispatch, CommandsWithTheirMinimumWords) {
          "deletes files from packfile 'p.big'\ntotal 1, deleted 0\ncreating header\nwriting data\n"
          "packfile 'p.big' updated successfully\n"},
         {{"-p1", "p.big"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-makepatch", "info.txt", "out.big"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-Compress", "p.big"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-face", "game"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-rp", "kit.fsh", "a.bmp"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-C1p", "kit.fsh", "new.fsh", "a.bmp"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-c", "-pal", "missing.pal"}, 1, "couldn't open palette file 'missing.pal'\n"},
+        {{"-extract", "-pal"}, 1, "***********\nFatal Error\n***********\n-- couldn't open pack file '-pal'\n\n"},
+        {{"-x", "p.big"}, 2, "\nunknown command or not enough parameters\n"},
         {{"-extractgif"}, 2, ""},
     };
     for (const Case& c : cases) {

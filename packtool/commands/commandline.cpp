@@ -121,10 +121,10 @@ bool runcreate(const CommandCall& c) {
     return createshpi(c.args, flags, c.options);
 }
 bool runupdate(const CommandCall& c) {
-    return updatepack(c.args[0], tail(c.args, 1), c.code != 0);
+    return updatepack("", c.args[0], tail(c.args, 1), c.code != 0);
 }
 bool rundelete(const CommandCall& c) {
-    return deletefiles(c.args[0], tail(c.args, 1));
+    return deletefiles("", c.args[0], tail(c.args, 1));
 }
 bool runfaces(const CommandCall& c) {
     return addfaces(c.args[0], tail(c.args, 1), c.options);

@@ -12,6 +12,7 @@ namespace nardex {
 
 struct listentry;
 struct ImageContext;
+struct BuiltShpi;
 class ReplacementFile;
 
 using Words = std::vector<std::string>;
@@ -59,6 +60,9 @@ bool updatepack(const std::string& prefix, const std::string& pack, const Words&
 bool updatemembers(const std::string& path, const Words& files,
                    const std::function<Buffer(const std::string&)>& content, bool compress);
 bool deletefiles(const std::string& prefix, const std::string& pack, const Words& names);
+// Writes a new SHPI file through a temporary file beside `path` and prints "%s successfully
+// created" with its output name.
+void writeshpi(const BuiltShpi& shpi, const std::string& path);
 bool replaceimages(const Words& args, bool newpalette, const CommandOptions& options);
 bool createshpi(const Words& args, int flags, const CommandOptions& options);
 bool makepatch(const Words& args);

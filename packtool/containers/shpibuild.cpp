@@ -337,11 +337,4 @@ std::optional<BuiltShpi> makeshpi(const std::vector<std::string>& args, const st
     return result;
 }
 
-void writeshpi(const BuiltShpi& shpi, const std::string& path) {
-    ReplacementFile out(path);
-    out.write(shpi.bytes);
-    out.commit();
-    printlog("%s successfully created\n", shpi.outname.c_str());
-}
-
 } // namespace nardex

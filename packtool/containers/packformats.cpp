@@ -48,10 +48,6 @@ constexpr PackFormat table[] = {
 
 } // namespace
 
-std::span<const PackFormat> packformats() {
-    return table;
-}
-
 const PackFormat& packformat(packkind kind) {
     return *std::find_if(std::begin(table), std::end(table), [kind](const PackFormat& f) { return f.kind == kind; });
 }

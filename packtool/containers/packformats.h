@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -45,14 +44,12 @@ struct PackFormat {
     PackWriter write;  // none: the format cannot be edited
 };
 
-// Every format in the order its recogniser is tried: BIG, SHPI, ORIP, C0FB, sound data (no
-// directory: the search ends there), APUK, MAS, FST, QPP.
-std::span<const PackFormat> packformats();
 // The row of a kind (packkind::none: the sound data's).
 const PackFormat& packformat(packkind kind);
 
-// The first format whose recogniser passes; with `editable`, formats without a writer are passed
-// over. packkind::none when none passes or sound data end the search.
+// The first format whose recogniser passes, tried in the table's order: BIG, SHPI, ORIP, C0FB,
+// sound data (no directory: the search ends there), APUK, MAS, FST, QPP. With `editable`, formats
+// without a writer are passed over. packkind::none when none passes or sound data end the search.
 packkind recognisepack(ByteReader head, std::uint64_t size, std::string_view name, bool editable = false);
 
 // The scanners and writers of the formats.

@@ -6,6 +6,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include <exception>
 #include <new>
 
@@ -52,7 +54,7 @@ struct ExtractOption {
     const char* longform;
     const char* shortform;
 };
-const ExtractOption extractopts[8] = {
+constexpr ExtractOption extractopts[8] = {
     {"-unpack", "-u"},  {"-extract", "-e"},       {"-extractbmp", "-ebmp"}, {"-extractgif", "-egif"},
     {nullptr, nullptr}, {"-extractjpg", "-ejpg"}, {"-extractpcx", "-epcx"}, {"-extractpng", "-epng"},
 };
@@ -84,62 +86,116 @@ PalResult takepalette(const Words& words, CommandOptions& options) {
     return {2, false};
 }
 
+// One command as called: the word that named it, the words after it (after "-pal <file>" for the
+// commands that take it), the run's options and the number its table row passes on.
+struct CommandCall {
+    const std::string& word;
+    Words args;
+    CommandOptions& options;
+    int code;
+};
+
+bool runmakepatch(const CommandCall& c) {
+    return makepatch(c.args);
+}
+bool runpatch(const CommandCall&) {
+    printmsg("not implemented yet\n");
+    return false;
+}
+bool runcompress(const CommandCall& c) {
+    return compressfile(c.args[0], c.args[1]);
+}
+bool rundecompress(const CommandCall& c) {
+    return decompressfile(c.args[0], c.args[1]);
+}
+bool runreplace(const CommandCall& c) {
+    return replaceimages(c.args, c.code != 0, c.options);
+}
+bool runcreate(const CommandCall& c) {
+    // Every letter of the word counts: 1 compresses the new file, p gives it a new palette.
+    int flags = 0;
+    for (char ch : c.word) {
+        if (ch == '1') flags |= 1;
+        if (ch == 'p' || ch == 'P') flags |= 2;
+    }
+    return createshpi(c.args, flags, c.options);
+}
+bool runupdate(const CommandCall& c) {
+    return updatepack("", c.args[0], tail(c.args, 1), c.code != 0);
+}
+bool rundelete(const CommandCall& c) {
+    return deletefiles("", c.args[0], tail(c.args, 1));
+}
+bool runfaces(const CommandCall& c) {
+    return addfaces(c.args[0], tail(c.args, 1), c.options);
+}
+bool runlist(const CommandCall& c) {
+    return listpack(c.args[0]);
+}
+bool runextract(const CommandCall& c) {
+    const int index = c.code == 1 ? 7 : c.code;
+    return extractentries(c.args[0], tail(c.args, 1), index != 0, static_cast<imageformat>(index - 2));
+}
+
+// One row per command word, in the order the words are tried; the first row whose word matches
+// decides. Words compare without regard to case; a prefix row takes every word that begins with
+// its form.
+struct Command {
+    const char* forms[2];
+    bool prefix;         // "-c", "-c1", "-cp", ...: any word beginning with the form
+    bool palette;        // takes "-pal <file>" before its arguments
+    std::size_t minimum; // arguments it needs
+    bool (*run)(const CommandCall&);
+    int code = 0; // "-rp": new palette; "-p1": compress; extraction: the extractopts index
+};
+
+constexpr Command commands[] = {
+    {{"-makepatch"}, false, false, 3, runmakepatch},
+    {{"-patch"}, false, false, 1, runpatch},
+    {{"-compress"}, false, false, 2, runcompress},
+    {{"-decompress"}, false, false, 2, rundecompress},
+    {{"-r"}, false, true, 3, runreplace, 0},
+    {{"-rp"}, false, true, 3, runreplace, 1},
+    {{"-c"}, true, true, 4, runcreate},
+    {{"-p"}, false, false, 2, runupdate, 0},
+    {{"-p1"}, false, false, 2, runupdate, 1},
+    {{"-d"}, false, false, 1, rundelete},
+    {{"-face"}, false, false, 2, runfaces},
+    {{"-list", "-l"}, false, false, 1, runlist},
+    {{extractopts[0].longform, extractopts[0].shortform}, false, false, 1, runextract, 0},
+    {{extractopts[1].longform, extractopts[1].shortform}, false, false, 1, runextract, 1},
+    {{extractopts[2].longform, extractopts[2].shortform}, false, false, 1, runextract, 2},
+    {{extractopts[3].longform, extractopts[3].shortform}, false, false, 1, runextract, 3},
+    {{extractopts[5].longform, extractopts[5].shortform}, false, false, 1, runextract, 5},
+    {{extractopts[6].longform, extractopts[6].shortform}, false, false, 1, runextract, 6},
+    {{extractopts[7].longform, extractopts[7].shortform}, false, false, 1, runextract, 7},
+};
+
+bool matches(const Command& command, const std::string& word) {
+    for (const char* form : command.forms) {
+        if (!form) continue;
+        if (command.prefix ? strncasecmp(word.c_str(), form, std::strlen(form)) == 0 : same(word, form)) return true;
+    }
+    return false;
+}
+
 // What became of a command line: run (and whether it did what it was asked), or not a command
 // with its minimum words.
 enum class Outcome { done, failed, unknown };
 
-Outcome ran(bool ok) {
-    return ok ? Outcome::done : Outcome::failed;
-}
-
 Outcome dispatch(const Words& words, CommandOptions& options) {
-    const std::size_t count = words.size();
-    const std::string& cmd = words[1];
-    if (same(cmd, "-makepatch")) {
-        // The patch maker needs its three words: info file, patch file and folder.
-        if (count < 5) return Outcome::unknown;
-        return ran(makepatch(tail(words, 2)));
-    }
-    if (same(cmd, "-patch")) {
-        printmsg("not implemented yet\n");
-        return Outcome::failed;
-    }
-    if (same(cmd, "-compress") || same(cmd, "-decompress")) {
-        if (count < 4) return Outcome::unknown;
-        return ran(same(cmd, "-compress") ? compressfile(words[2], words[3]) : decompressfile(words[2], words[3]));
-    }
-    if (same(cmd, "-r") || same(cmd, "-rp")) {
-        PalResult pal = takepalette(words, options);
-        if (pal.quit) return Outcome::failed;
-        if (pal.start > count || count - pal.start < 3) return Outcome::unknown;
-        return ran(replaceimages(tail(words, pal.start), same(cmd, "-rp"), options));
-    }
-    if (cmd.size() >= 2 && cmd[0] == '-' && (cmd[1] == 'c' || cmd[1] == 'C')) {
-        PalResult pal = takepalette(words, options);
-        if (pal.quit) return Outcome::failed;
-        if (pal.start > count || count - pal.start < 4) return Outcome::unknown;
-        int flags = 0;
-        for (char c : cmd) {
-            if (c == '1') flags |= 1;
-            if (c == 'p' || c == 'P') flags |= 2;
+    const std::string& word = words[1];
+    for (const Command& command : commands) {
+        if (!matches(command, word)) continue;
+        std::size_t start = 2;
+        if (command.palette) {
+            // The palette file is read even when the command then lacks its words.
+            const PalResult pal = takepalette(words, options);
+            if (pal.quit) return Outcome::failed;
+            start = pal.start;
         }
-        return ran(createshpi(tail(words, pal.start), flags, options));
-    }
-    if (same(cmd, "-p") || same(cmd, "-p1")) {
-        if (count < 4) return Outcome::unknown;
-        return ran(updatepack(words[2], tail(words, 3), same(cmd, "-p1")));
-    }
-    if (same(cmd, "-d")) return ran(deletefiles(words[2], tail(words, 3)));
-    if (same(cmd, "-face")) {
-        if (count < 4) return Outcome::unknown;
-        return ran(addfaces(words[2], tail(words, 3), options));
-    }
-    if (same(cmd, "-list") || same(cmd, "-l")) return ran(listpack(words[2]));
-    for (int i = 0; i < 8; ++i) {
-        const ExtractOption& opt = extractopts[i];
-        if (!opt.longform || !(same(cmd, opt.longform) || same(cmd, opt.shortform))) continue;
-        int index = i == 1 ? 7 : i;
-        return ran(extractentries(words[2], tail(words, 3), index != 0, static_cast<imageformat>(index - 2)));
+        if (start > words.size() || words.size() - start < command.minimum) return Outcome::unknown;
+        return command.run({word, tail(words, start), options, command.code}) ? Outcome::done : Outcome::failed;
     }
     return Outcome::unknown;
 }

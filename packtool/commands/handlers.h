@@ -12,6 +12,7 @@ namespace nardex {
 
 struct listentry;
 struct ImageContext;
+struct BuiltShpi;
 class ReplacementFile;
 
 using Words = std::vector<std::string>;
@@ -48,8 +49,20 @@ std::string extractionpath(const std::string& name);
 bool replacewhole(const std::string& path, const Buffer& data);
 // The same with the bytes `fill` writes into the file.
 bool replacewith(const std::string& path, const std::function<void(ReplacementFile&)>& fill);
-bool updatepack(const std::string& pack, const Words& files, bool compress);
-bool deletefiles(const std::string& pack, const Words& names);
+// "-p"/"-p1" and "-d" on the pack named by folder prefix and pack name ("%s%s", with a "/"
+// between when the prefix does not end with "\", "/" or ":"; the command line gives an empty
+// prefix). Each holds the pack's change lock from before its first read until the new pack is in
+// place. The update replaces the member named like each file's whole name, else like its base
+// name, and adds the others; "-p1" compresses what it puts in.
+bool updatepack(const std::string& prefix, const std::string& pack, const Words& files, bool compress);
+// The update after its checks, with the bytes `content` gives for each file; also used by "-r"
+// for an SHPI file inside a pack. The caller holds the pack's change lock.
+bool updatemembers(const std::string& path, const Words& files,
+                   const std::function<Buffer(const std::string&)>& content, bool compress);
+bool deletefiles(const std::string& prefix, const std::string& pack, const Words& names);
+// Writes a new SHPI file through a temporary file beside `path` and prints "%s successfully
+// created" with its output name.
+void writeshpi(const BuiltShpi& shpi, const std::string& path);
 bool replaceimages(const Words& args, bool newpalette, const CommandOptions& options);
 bool createshpi(const Words& args, int flags, const CommandOptions& options);
 bool makepatch(const Words& args);

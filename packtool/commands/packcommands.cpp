@@ -1,8 +1,7 @@
-// The pack commands of the command line: listing ("-l"), extraction ("-u", "-e" and its sisters),
-// member updates ("-p", "-p1") and deletion ("-d").
+// The pack commands of the command line: listing ("-l") and extraction ("-u", "-e" and its
+// sisters).
 #include "commands/handlers.h"
 
-#include "containers/packedit.h"
 #include "containers/scanners.h"
 #include "host/host.h"
 #include "shpi/shpiimage.h"
@@ -102,14 +101,6 @@ bool extractentries(const std::string& path, const Words& names, bool images, im
         closelist(e, false);
     }
     return written > 0;
-}
-
-bool updatepack(const std::string& pack, const Words& files, bool compress) {
-    return updatepack("", pack, files, compress);
-}
-
-bool deletefiles(const std::string& pack, const Words& names) {
-    return deletefiles("", pack, names);
 }
 
 } // namespace nardex

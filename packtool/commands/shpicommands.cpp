@@ -23,6 +23,13 @@ std::string cutlast(const std::string& path) {
 
 } // namespace
 
+void writeshpi(const BuiltShpi& shpi, const std::string& path) {
+    ReplacementFile out(path);
+    out.write(shpi.bytes);
+    out.commit();
+    printlog("%s successfully created\n", shpi.outname.c_str());
+}
+
 bool createshpi(const Words& args, int flags, const CommandOptions& options) {
     // The new file may be the one read: no other change of it may come in between.
     const durable::ChangeLock lock = lockforchange(args[1]);

@@ -8,6 +8,7 @@
 // Entries never move once a directory has been sorted, so parent pointers stay valid.
 #pragma once
 
+#include "containers/packformats.h"
 #include "host/caseless.h" // entry names sort and match by its fold
 #include "host/files.h"
 
@@ -76,13 +77,10 @@ struct listentry {
     bool isroot() const { return parent == nullptr; }
 };
 
-// Which scanner built a directory (pack editing must know which writer fits).
-enum class PackFormat { none, bigf, c0fb, fst, mas, apuk, qpp, orip, shpi };
-
 // The directory of one container, in listing order.
 struct ListDir {
     listentry* container = nullptr;
-    PackFormat format = PackFormat::none;
+    packkind format = packkind::none; // the format whose scanner built it
     std::vector<listentry> entries;
 };
 

@@ -19,25 +19,11 @@ constexpr std::size_t copychunk = 1 << 20;
 packkind detectpack(listentry& root, const std::string& path) {
     std::uint8_t head[ScanBytes::headsize] = {};
     const std::size_t got = readlistat(root, 0, head, sizeof head);
-    static constexpr PackFormat writable[] = {PackFormat::c0fb, PackFormat::bigf, PackFormat::fst};
-    switch (recognisepack({head, got}, root.state->size, root.name, writable)) {
-    case PackFormat::c0fb: return packkind::c0fb;
-    case PackFormat::bigf: return packkind::bigf;
-    case PackFormat::fst: return packkind::fst;
-    default: break;
-    }
+    const packkind kind = recognisepack({head, got}, root.state->size, root.name, true);
+    if (kind != packkind::none) return kind;
     if (got >= 4 && strncasecmp(reinterpret_cast<const char*>(head), "SHPI", 4) == 0)
         fatalerror("'%s' is SHPI file, use -r/-rp to replace images", path.c_str());
     fatalerror("'%s' is not supported packfile", path.c_str());
-}
-
-PackFormat formatof(packkind kind) {
-    switch (kind) {
-    case packkind::c0fb: return PackFormat::c0fb;
-    case packkind::bigf: return PackFormat::bigf;
-    case packkind::fst: return PackFormat::fst;
-    }
-    return PackFormat::none;
 }
 
 bool samepathname(std::string_view a, std::string_view b) {
@@ -148,11 +134,11 @@ std::optional<PackEdit> PackEdit::open(const std::string& path) {
         return std::nullopt;
     }
     pack.kind_ = detectpack(*pack.root_, path);
-    if (dir->format != formatof(pack.kind_)) {
+    if (dir->format != pack.kind_) {
         // Another scanner recognised the pack first; read it the way its writer sees it.
         std::unique_ptr<ListDir> own;
         try {
-            own = pack.kind_ == packkind::fst ? scanfst(*pack.root_) : nullptr;
+            own = packformat(pack.kind_).scan(*pack.root_);
         } catch (const CorruptDirectory&) {}
         if (!own) {
             printlog("couldn't scan packfile '%s'\n", path.c_str());
@@ -192,6 +178,29 @@ packentry& PackEdit::add(std::string name, Buffer data, bool compress) {
     m.compress = compress;
     setdata(m, std::move(data));
     return m;
+}
+
+PackEdit::Put PackEdit::put(const std::string& word, Buffer data, bool compress) {
+    // A member named like the whole word first (a word with a folder names one member, not every
+    // member of its base name), then one named like its base name, else a new member.
+    packentry* member = find(word, NameMatch::slashesalike);
+    if (!member) member = find(basenameof(word));
+    if (!member) return {add(word, std::move(data), compress).name, true};
+    member->compress = compress;
+    setdata(*member, std::move(data));
+    return {member->name, false};
+}
+
+bool PackEdit::remove(std::string_view name) {
+    packentry* member = find(name);
+    if (!member) return false;
+    member->deleted = true;
+    return true;
+}
+
+std::string basenameof(const std::string& word) {
+    const std::size_t cut = word.find_last_of("/\\:");
+    return cut == std::string::npos ? word : word.substr(cut + 1);
 }
 
 Buffer loadpackfile(const std::string& file) {
@@ -256,88 +265,6 @@ void PackEdit::rewrite() {
     out.write(packed.data(), packed.size());
     out.flush();
     target.commit();
-}
-
-std::string packpath(const std::string& prefix, const std::string& pack) {
-    if (prefix.empty()) return pack;
-    char last = prefix.back();
-    return last == '\\' || last == '/' || last == ':' ? prefix + pack : prefix + "/" + pack;
-}
-
-namespace {
-
-std::string basename(const std::string& word) {
-    std::size_t cut = word.find_last_of("/\\:");
-    return cut == std::string::npos ? word : word.substr(cut + 1);
-}
-
-// The pack must exist before anything else is looked at.
-void requirepack(const std::string& path) {
-    if (!openfile(path, false)) fatalerror("couldn't open packfile '%s'\n", path.c_str());
-}
-
-} // namespace
-
-bool updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files,
-                bool compress) {
-    const std::string path = packpath(prefix, pack);
-    const durable::ChangeLock lock = lockforchange(path);
-    requirepack(path);
-    printlog("updating packfile '%s'\n", path.c_str());
-    for (const std::string& file : files) {
-        if (basename(file).size() > 32) fatalerror("filename '%s' is too long\n", file.c_str());
-        if (!openfile(file, false)) fatalerror("couldn't open '%s' for reading\n", file.c_str());
-    }
-    return updatemembers(
-        path, files, [](const std::string& file) { return loadpackfile(file); }, compress);
-}
-
-bool updatemembers(const std::string& path, const std::vector<std::string>& files,
-                   const std::function<Buffer(const std::string&)>& content, bool compress) {
-    auto edit = PackEdit::open(path);
-    if (!edit) return false;
-    const std::size_t total = edit->entries().size();
-    int replaced = 0, added = 0;
-    for (const std::string& file : files) {
-        // A member named like the whole word first (a word with a folder names one member, not
-        // every member of its base name), then one named like its base name, else a new member.
-        packentry* member = edit->find(file, NameMatch::slashesalike);
-        if (!member) member = edit->find(basename(file));
-        if (member) {
-            member->compress = compress;
-            edit->setdata(*member, content(file));
-            printlog("replaced '%s'\n", member->name.c_str());
-            ++replaced;
-        } else {
-            packentry& m = edit->add(file, content(file), compress);
-            printlog("added '%s'\n", m.name.c_str());
-            ++added;
-        }
-    }
-    printlog("total %d, replaced %d, added %d\n", static_cast<int>(total), replaced, added);
-    edit->rewrite();
-    printlog("packfile '%s' updated successfully\n", path.c_str());
-    return true;
-}
-
-bool deletefiles(const std::string& prefix, const std::string& pack, const std::vector<std::string>& names) {
-    const std::string path = packpath(prefix, pack);
-    const durable::ChangeLock lock = lockforchange(path);
-    requirepack(path);
-    printlog("deletes files from packfile '%s'\n", path.c_str());
-    auto edit = PackEdit::open(path);
-    if (!edit) return false;
-    int deleted = 0;
-    for (const std::string& name : names) {
-        packentry* member = edit->find(name);
-        if (!member) fatalerror("can't find '%s'", name.c_str());
-        member->deleted = true;
-        ++deleted;
-    }
-    printlog("total %d, deleted %d\n", static_cast<int>(edit->entries().size()), deleted);
-    edit->rewrite();
-    printlog("packfile '%s' updated successfully\n", path.c_str());
-    return true;
 }
 
 } // namespace nardex

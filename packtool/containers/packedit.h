@@ -6,14 +6,14 @@
 // Typical use (also by the stand-in archive tool):
 //     auto pack = PackEdit::open(path);          // none after its printed reason
 //     packentry* m = pack->find("sub\\kit.fsh", NameMatch::slashesalike);
-//     pack->setdata(*m, newbytes);               // or pack->add(name, bytes)
+//     pack->setdata(*m, newbytes);               // or pack->add(name, bytes), pack->put(word, bytes)
 //     pack->rewrite();                           // fatal errors leave the pack as it was
 #pragma once
 
 #include "containers/listentry.h"
+#include "containers/packformats.h"
 #include "containers/packwriters.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +44,18 @@ public:
     void setdata(packentry& member, Buffer data);
     // A new last member.
     packentry& add(std::string name, Buffer data, bool compress = false);
+    // A file's bytes put in for the file word: they replace the member named like the whole word
+    // (without regard to case, "/" and "\" alike), else the member named like its base name;
+    // else they are added under the word as given. Gives the member's name and whether it was
+    // added.
+    struct Put {
+        std::string name;
+        bool added;
+    };
+    Put put(const std::string& word, Buffer data, bool compress);
+    // Marks the first member of that name deleted (one already marked counts again); false when
+    // there is none.
+    bool remove(std::string_view name);
 
     // The member's content as stored in the pack (or its new content); streamed in chunks to the
     // sink. False when the old pack could not deliver all of its bytes.
@@ -69,23 +81,7 @@ private:
 // A file's whole bytes, the new content of a member (fatal when it cannot be read).
 Buffer loadpackfile(const std::string& file);
 
-// "%s%s" of folder prefix and pack name, with a "/" between when the prefix does not end with
-// "\", "/" or ":".
-std::string packpath(const std::string& prefix, const std::string& pack);
-
-// The commands: "-p"/"-p1" (replace members by files of the same name, else of the same base name,
-// add the others) and "-d" (delete members). Each holds the pack's change lock from before its
-// first read until the new pack is in place. The folder prefix is empty for the command line.
-// False when the pack could not be scanned (its line is printed); every other failure is fatal.
-bool updatepack(const std::string& prefix, const std::string& pack, const std::vector<std::string>& files,
-                bool compress);
-// The update after its checks: each file replaces the member named like the file's whole name
-// (without regard to case, "/" and "\" alike), else the member named like its base name, else it
-// is added under its name as given, with the bytes `content` gives for it; the pack is rewritten
-// with the update's lines. Also used by "-r" for an SHPI file inside a pack. The caller holds the
-// pack's change lock.
-bool updatemembers(const std::string& path, const std::vector<std::string>& files,
-                   const std::function<Buffer(const std::string&)>& content, bool compress);
-bool deletefiles(const std::string& prefix, const std::string& pack, const std::vector<std::string>& names);
+// The part of a file word after its last "/", "\" or ":" (the whole word when there is none).
+std::string basenameof(const std::string& word);
 
 } // namespace nardex

@@ -1,4 +1,4 @@
-// BIGF, C0FB and FST writers. Offsets and sizes are laid out first, so the header and directory
+// BIGF, C0FB and FST fit checks and writers. Offsets and sizes are laid out first, so the header and directory
 // go out in one write and the members follow one at a time.
 #include "containers/packwriters.h"
 
@@ -62,38 +62,33 @@ void writeerror() {
     fatalerror("write error while writing to packfile (disk full?)\n");
 }
 
-void checkpackfits(packkind kind, const std::vector<packentry>& entries) {
+void fitsbigf(const std::vector<packentry>& entries) {
     auto members = kept(entries);
-    switch (kind) {
-    case packkind::bigf: {
-        if (members.size() > 0xFFFF)
-            fatalerror("too many files for a BIG packfile (%zu, at most 65535)", members.size());
-        if (padded(members, BigHeader::size, BigEntry::nameat).total > 0xFFFFFFFFULL)
-            fatalerror("BIG packfile would be larger than 4 GB");
-        break;
+    if (members.size() > 0xFFFF) fatalerror("too many files for a BIG packfile (%zu, at most 65535)", members.size());
+    if (padded(members, BigHeader::size, BigEntry::nameat).total > 0xFFFFFFFFULL)
+        fatalerror("BIG packfile would be larger than 4 GB");
+}
+
+void fitsc0fb(const std::vector<packentry>& entries) {
+    auto members = kept(entries);
+    if (members.size() > 0xFFFF) fatalerror("too many files for a C0FB packfile (%zu, at most 65535)", members.size());
+    Layout l = padded(members, C0fbHeader::size, C0fbEntry::nameat);
+    if (l.header - 4 > 0xFFFF) fatalerror("C0FB packfile directory too large");
+    for (std::size_t i = 0; i < members.size(); ++i)
+        if (l.offsets[i] > 0xFFFFFF || members[i]->size > 0xFFFFFF)
+            fatalerror("'%s' does not fit into a C0FB packfile (offsets and sizes below 16 MB)",
+                       members[i]->name.c_str());
+}
+
+void fitsfst(const std::vector<packentry>& entries) {
+    auto members = kept(entries);
+    std::uint64_t total = FstRecord::at(members.size() + 1);
+    for (const packentry* e : members) {
+        if (e->name.size() >= FstRecord::namesize)
+            fatalerror("filename '%s' is too long for an FST packfile", e->name.c_str());
+        total += e->size;
     }
-    case packkind::c0fb: {
-        if (members.size() > 0xFFFF)
-            fatalerror("too many files for a C0FB packfile (%zu, at most 65535)", members.size());
-        Layout l = padded(members, C0fbHeader::size, C0fbEntry::nameat);
-        if (l.header - 4 > 0xFFFF) fatalerror("C0FB packfile directory too large");
-        for (std::size_t i = 0; i < members.size(); ++i)
-            if (l.offsets[i] > 0xFFFFFF || members[i]->size > 0xFFFFFF)
-                fatalerror("'%s' does not fit into a C0FB packfile (offsets and sizes below 16 MB)",
-                           members[i]->name.c_str());
-        break;
-    }
-    case packkind::fst: {
-        std::uint64_t total = FstRecord::at(members.size() + 1);
-        for (const packentry* e : members) {
-            if (e->name.size() >= FstRecord::namesize)
-                fatalerror("filename '%s' is too long for an FST packfile", e->name.c_str());
-            total += e->size;
-        }
-        if (total > 0xFFFFFFFFULL) fatalerror("FST packfile would be larger than 4 GB");
-        break;
-    }
-    }
+    if (total > 0xFFFFFFFFULL) fatalerror("FST packfile would be larger than 4 GB");
 }
 
 namespace {
@@ -149,14 +144,6 @@ void writefst(PackSink& out, const std::vector<packentry>& entries, const Member
     printlog("writing data");
     writemembers(out, members, bytes, false, "\nread error while reading from packfile\n", ".");
     printlog("\n");
-}
-
-void writepack(packkind kind, PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes) {
-    switch (kind) {
-    case packkind::c0fb: writec0fb(out, entries, bytes); break;
-    case packkind::bigf: writebigf(out, entries, bytes); break;
-    case packkind::fst: writefst(out, entries, bytes); break;
-    }
 }
 
 } // namespace nardex

@@ -1,11 +1,12 @@
-// The write side of the editable pack formats: BIGF, C0FB and FST directories and data, written
-// in one pass to a sink, with every member's bytes streamed from wherever they are held.
+// The write side of the editable pack formats: the members of a pack being edited and the sink
+// its new bytes go to, each member's bytes streamed from wherever they are held. The writers and
+// fit checks of the formats are declared with the formats' table.
 #pragma once
 
+#include "containers/packformats.h"
 #include "host/files.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +23,6 @@ struct packentry {
     bool deleted = false;       // left out by the writers
 };
 
-// Which writer a pack needs; the values are the tool's pack kind numbers.
-enum class packkind { c0fb = 0, bigf = 1, fst = 2 };
-
 // Receives the bytes of a pack being written.
 class PackSink {
 public:
@@ -40,21 +38,7 @@ public:
     }
 };
 
-// Hands a member's stored bytes to the sink (in chunks); false when the old pack could not
-// deliver all of them.
-using MemberBytes = std::function<bool(const packentry&, PackSink&)>;
-
 // Fatal "write error while writing to packfile (disk full?)\n".
 [[noreturn]] void writeerror();
-
-// Refuses, before anything is written, members the format cannot hold: BIG counts over 65535 or
-// sizes past 4 GiB, C0FB offsets or sizes past 24 bits (or a header past 16 bits), FST names of
-// 64 characters or more.
-void checkpackfits(packkind kind, const std::vector<packentry>& entries);
-
-void writebigf(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes);
-void writec0fb(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes);
-void writefst(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes);
-void writepack(packkind kind, PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes);
 
 } // namespace nardex

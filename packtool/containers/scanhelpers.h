@@ -8,7 +8,7 @@
 
 namespace nardex {
 
-inline std::unique_ptr<ListDir> newdir(listentry& container, PackFormat format) {
+inline std::unique_ptr<ListDir> newdir(listentry& container, packkind format) {
     auto dir = std::make_unique<ListDir>();
     dir->container = &container;
     dir->format = format;

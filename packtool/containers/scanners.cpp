@@ -1,10 +1,8 @@
 // Choosing the scanner for a container, sorting directories and opening nested pack paths.
 #include "containers/scanners.h"
 
-#include "containers/packrecords.h"
 #include "containers/scanbytes.h"
 #include "host/host.h"
-#include "shpi/shpifile.h"
 
 #include <algorithm>
 #include <numeric>
@@ -13,58 +11,13 @@ namespace nardex {
 
 namespace {
 
-bool hasqppname(std::string_view name) {
-    if (name.size() <= 4) return false;
-    std::string_view tail = name.substr(name.size() - 4);
-    return samename(tail, ".qpp") || samename(tail, ".ppv");
-}
-
-using Scanner = std::unique_ptr<ListDir> (*)(listentry&);
-
-Scanner scannerof(PackFormat format) {
-    switch (format) {
-    case PackFormat::bigf: return scanbigf;
-    case PackFormat::c0fb: return scanc0fb;
-    case PackFormat::fst: return scanfst;
-    case PackFormat::mas: return scanmas;
-    case PackFormat::apuk: return scanapuk;
-    case PackFormat::qpp: return scanqpp;
-    case PackFormat::orip: return scanorip;
-    case PackFormat::shpi: return scanshpi;
-    case PackFormat::none: break;
-    }
-    return nullptr;
-}
-
 std::unique_ptr<ListDir> recognise(listentry& container) {
     ScanBytes in(container);
-    const Scanner scan = scannerof(recognisepack(in.head(), in.size(), container.name));
+    const PackScanner scan = packformat(recognisepack(in.head(), in.size(), container.name)).scan;
     return scan ? scan(container) : nullptr;
 }
 
 } // namespace
-
-PackFormat recognisepack(ByteReader head, std::uint64_t size, std::string_view name,
-                         std::span<const PackFormat> among) {
-    // Sound data hold no directory: their test gives none and ends the search.
-    const struct {
-        PackFormat format;
-        bool passes;
-    } tests[] = {
-        {PackFormat::bigf, BigHeader::recognised(head)},
-        {PackFormat::shpi, ShpiFileHeader::recognised(head)},
-        {PackFormat::orip, OripHeader::recognised(head)},
-        {PackFormat::c0fb, C0fbHeader::recognised(head)},
-        {PackFormat::none, head.matches(0, "SCH") || head.matches(0, "BNK")},
-        {PackFormat::apuk, ApukEntry::recognised(head, size)},
-        {PackFormat::mas, MasEntry::recognised(head, size)},
-        {PackFormat::fst, FstRecord::recognised(head, size)},
-        {PackFormat::qpp, hasqppname(name)},
-    };
-    for (const auto& test : tests)
-        if (test.passes && std::find(among.begin(), among.end(), test.format) != among.end()) return test.format;
-    return PackFormat::none;
-}
 
 ListDir* scancontainer(listentry& container, unsigned /*flags*/) {
     if (!openlist(container)) return nullptr;

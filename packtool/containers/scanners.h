@@ -4,9 +4,6 @@
 #pragma once
 
 #include "containers/listentry.h"
-#include "host/bytes.h"
-
-#include <span>
 
 #include <memory>
 #include <optional>
@@ -23,26 +20,6 @@ constexpr unsigned keeporder = 2;
 // directory is corrupt (counts that do not fit, names or members running past its end). The
 // container stays open.
 ListDir* scancontainer(listentry& container, unsigned flags);
-
-// Pack recognition: the format a container's first bytes (at least 32 where it has them) and, for
-// QPP, its name call for. The header tests run in the order BIG, SHPI, ORIP, C0FB, sound data (no
-// directory: none), APUK, MAS, FST, QPP; a format not `among` those asked for is passed over.
-inline constexpr PackFormat anyformat[] = {PackFormat::bigf, PackFormat::shpi, PackFormat::orip,
-                                           PackFormat::c0fb, PackFormat::none, PackFormat::apuk,
-                                           PackFormat::mas,  PackFormat::fst,  PackFormat::qpp};
-PackFormat recognisepack(ByteReader head, std::uint64_t size, std::string_view name,
-                         std::span<const PackFormat> among = anyformat);
-
-// The scanners by format, for a container that is open; each gives none when its header test
-// fails and throws CorruptDirectory when its directory does not fit the container.
-std::unique_ptr<ListDir> scanbigf(listentry& container);
-std::unique_ptr<ListDir> scanc0fb(listentry& container);
-std::unique_ptr<ListDir> scanfst(listentry& container);
-std::unique_ptr<ListDir> scanmas(listentry& container);
-std::unique_ptr<ListDir> scanapuk(listentry& container);
-std::unique_ptr<ListDir> scanqpp(listentry& container);
-std::unique_ptr<ListDir> scanorip(listentry& container);
-std::unique_ptr<ListDir> scanshpi(listentry& container);
 
 // A directory whose counts, names or extents do not fit its container. The scanners catch it; one
 // that escapes reaches the command edge as any other error.

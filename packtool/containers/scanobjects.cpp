@@ -57,7 +57,7 @@ std::unique_ptr<ListDir> scanshpi(listentry& container) {
     if (count > (in.size() - ShpiFileHeader::size) / ShpiDirEntry::size) throw CorruptDirectory{};
     const bool images = imagedirectory(id);
     const std::uint64_t directoryend = ShpiDirEntry::at(count);
-    auto dir = newdir(container, PackFormat::shpi);
+    auto dir = newdir(container, packkind::shpi);
     dir->entries.reserve(static_cast<std::size_t>(count) + 1);
     for (std::uint64_t i = 0; i < count; ++i) {
         const ShpiDirEntry entry = ShpiDirEntry::read(in.view(ShpiDirEntry::at(i), ShpiDirEntry::size));
@@ -83,7 +83,7 @@ std::unique_ptr<ListDir> scanshpi(listentry& container) {
 std::unique_ptr<ListDir> scanorip(listentry& container) {
     ScanBytes in(container);
     if (!OripHeader::recognised(in.head())) return nullptr;
-    auto dir = newdir(container, PackFormat::orip);
+    auto dir = newdir(container, packkind::orip);
     std::uint64_t end = 0;
     listentry& object = addentry(*dir, in.cstring(in.le32(OripHeader::nameoffsetat), end), 0, in.size());
     object.type = "ORIP";

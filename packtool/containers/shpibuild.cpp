@@ -321,7 +321,7 @@ std::optional<BuiltShpi> makeshpi(const std::vector<std::string>& args, const st
     std::optional<OpenedPack> pack = openpack(path, keeporder);
     if (!pack) return std::nullopt;
     ListDir& source = *pack->dir;
-    if (source.format != PackFormat::shpi) fatalerror("'%s' is not an SHPI file", path.c_str());
+    if (source.format != packkind::shpi) fatalerror("'%s' is not an SHPI file", path.c_str());
     const Buffer container = loadentry(*source.container);
     const std::string directoryid =
         container.size() >= ShpiFileHeader::size ? ShpiFileHeader::read({container.data(), container.size()}).id : "";
@@ -335,13 +335,6 @@ std::optional<BuiltShpi> makeshpi(const std::vector<std::string>& args, const st
     closedirfiles(source);
     result.bytes = shpibytes(items, directoryid, flags);
     return result;
-}
-
-void writeshpi(const BuiltShpi& shpi, const std::string& path) {
-    ReplacementFile out(path);
-    out.write(shpi.bytes);
-    out.commit();
-    printlog("%s successfully created\n", shpi.outname.c_str());
 }
 
 } // namespace nardex

@@ -1,7 +1,7 @@
 // SHPI building, the SHPI files' own road of pack editing: a new SHPI file from an existing one
 // and a list of image and data files, each replacing an entry or added in front of the entry it is
-// modelled on, and writing it out. The records are made by shpi/; the commands "-c", "-r" and
-// "-rp" on top of it are in commands/shpicommands.cpp.
+// modelled on. The records are made by shpi/; the commands "-c", "-r" and "-rp" on top of it,
+// which write the new file, are in commands/shpicommands.cpp.
 #pragma once
 
 #include "containers/listentry.h"
@@ -56,8 +56,5 @@ struct BuiltShpi {
 // source could not be opened (openpack has said why).
 std::optional<BuiltShpi> makeshpi(const std::vector<std::string>& args, const std::string& directory, int flags,
                                   const std::string& outname, const Buffer& extpalette, int transparency);
-
-// Writes the new file through a temporary file beside it and prints "%s successfully created".
-void writeshpi(const BuiltShpi& shpi, const std::string& path);
 
 } // namespace nardex

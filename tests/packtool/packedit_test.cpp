@@ -366,6 +366,36 @@ TEST(PackEditing, StreamsMembersOfAnApiEdit) {
     EXPECT_EQ(readbytes(path), bigpack({{"data\\Big.bin", big}, {"small", "new"}, {"added", "a"}}));
 }
 
+// The library says what an edit did and prints nothing; the commands print the lines.
+TEST(PackEditing, PutAndRemoveSayWhatTheyDid) {
+    ScratchDir dir;
+    CapturingConsole console;
+    ScopedHost host(nullptr, &console);
+    const std::string path = dir.file("t.big");
+    writebytes(path, bigpack({{"SUB\\New.O", "1"}, {"kit.fsh", "2"}, {"other", "3"}}));
+    auto edit = PackEdit::open(path);
+    ASSERT_TRUE(edit);
+    console.clear();
+    struct Case {
+        std::string word;
+        std::string name;
+        bool added;
+    };
+    for (const Case& c : std::vector<Case>{{"sub/new.o", "SUB\\New.O", false},
+                                           {"folder\\KIT.FSH", "kit.fsh", false},
+                                           {"folder/fresh.o", "folder/fresh.o", true}}) {
+        const PackEdit::Put put = edit->put(c.word, Buffer{'x'}, false);
+        EXPECT_EQ(put.name, c.name) << c.word;
+        EXPECT_EQ(put.added, c.added) << c.word;
+    }
+    EXPECT_TRUE(edit->remove("OTHER"));
+    EXPECT_TRUE(edit->remove("other")) << "a member already marked counts again";
+    EXPECT_FALSE(edit->remove("missing"));
+    EXPECT_EQ(console.text(), "");
+    edit->rewrite();
+    EXPECT_EQ(readbytes(path), bigpack({{"SUB\\New.O", "x"}, {"kit.fsh", "x"}, {"folder/fresh.o", "x"}}));
+}
+
 TEST(Extraction, WritesEveryMemberAndRefusesNamesThatLeaveTheFolder) {
     ScratchDir dir;
     ScopedCwd cwd(dir.path());
@@ -465,6 +495,14 @@ TEST(Dispatch, CommandsWithTheirMinimumWords) {
          "deletes files from packfile 'p.big'\ntotal 1, deleted 0\ncreating header\nwriting data\n"
          "packfile 'p.big' updated successfully\n"},
         {{"-p1", "p.big"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-makepatch", "info.txt", "out.big"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-Compress", "p.big"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-face", "game"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-rp", "kit.fsh", "a.bmp"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-C1p", "kit.fsh", "new.fsh", "a.bmp"}, 2, "\nunknown command or not enough parameters\n"},
+        {{"-c", "-pal", "missing.pal"}, 1, "couldn't open palette file 'missing.pal'\n"},
+        {{"-extract", "-pal"}, 1, "***********\nFatal Error\n***********\n-- couldn't open pack file '-pal'\n\n"},
+        {{"-x", "p.big"}, 2, "\nunknown command or not enough parameters\n"},
         {{"-extractgif"}, 2, ""},
     };
     for (const Case& c : cases) {

@@ -96,11 +96,10 @@ struct KitFolder {
     double psnr(const char* name) const {
         std::ifstream in(dir / name, std::ios::binary);
         const kittools::Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        kittools::Dxt1Info info;
-        std::string why;
-        if (!kittools::readdxt1header(file.data(), file.size(), info, why)) return 0;
+        const lw::Result<kittools::Dxt1Info> info = kittools::readdxt1header(file.data(), file.size());
+        if (!info) return 0;
         const auto back = kittools::decodedxt1(file.data() + kittools::dds::headersize,
-                                               file.size() - kittools::dds::headersize, info.width, info.height);
+                                               file.size() - kittools::dds::headersize, info->width, info->height);
         return kittools::psnr(picture, back);
     }
 };

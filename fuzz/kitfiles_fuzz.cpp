@@ -12,12 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kittools;
     const Bytes bytes(data, data + size);
-    std::string why;
-    Dxt1Info info;
-    if (readdxt1header(data, size, info, why))
-        decodedxt1(data + dds::headersize, size - dds::headersize, info.width, info.height);
+    if (const lw::Result<Dxt1Info> info = readdxt1header(data, size))
+        decodedxt1(data + dds::headersize, size - dds::headersize, info->width, info->height);
+    (void)decodekittexture(bytes);
     RgbaImage picture;
-    decodekittexture(bytes, picture, why);
     const nardex::ByteReader in(data, size);
     const std::size_t firstoffsetat = nardex::ShpiDirEntry::at(0) + nardex::ShpiDirEntry::offsetat;
     if (in.has(firstoffsetat, 4)) readbgrarecord(bytes, in.le32(firstoffsetat), picture);

@@ -4,6 +4,7 @@
 
 #include "gameformats/byteblocks.h"
 #include "gameformats/dxt1.h"
+#include "gameformats/result.h"
 
 #include <cstddef>
 #include <string>
@@ -65,6 +66,6 @@ struct Dxt1Info {
 
 // Reads a DDS header; fails with a one-line reason unless it is a DXT1 texture whose top level
 // lies wholly inside `size` bytes.
-bool readdxt1header(const std::uint8_t* data, std::size_t size, Dxt1Info& info, std::string& why);
+[[nodiscard]] lw::Result<Dxt1Info> readdxt1header(const std::uint8_t* data, std::size_t size);
 
 } // namespace kittools

@@ -102,24 +102,19 @@ Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_
     return out;
 }
 
-bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why) {
+lw::Result<RgbaImage> decodekittexture(const Bytes& fsh) {
     const ByteReader in(fsh.data(), fsh.size());
     const auto record = nardex::readshpiheader(in.from(fsh::kitrecordat));
     if (fsh.size() < fsh::kitpixelsat || ShpiFileHeader::read(in).magic != "SHPI" ||
         ShpiDirEntry::read(in.from(ShpiDirEntry::at(0))).offset != fsh::kitrecordat || !record ||
-        (record->type & shpitype::typebits) != shpitype::dxt1) {
-        why = "not a DXT1 kit texture";
-        return false;
-    }
+        (record->type & shpitype::typebits) != shpitype::dxt1)
+        return lw::fail("not a DXT1 kit texture");
     const int width = record->width;
     const int height = record->height;
     if (width == 0 || height == 0 || width > 4096 || height > 4096 ||
-        fsh.size() - fsh::kitpixelsat < dxt1levelsize(width, height)) {
-        why = "kit texture data cut short";
-        return false;
-    }
-    picture = decodedxt1(&fsh[fsh::kitpixelsat], fsh.size() - fsh::kitpixelsat, width, height);
-    return true;
+        fsh.size() - fsh::kitpixelsat < dxt1levelsize(width, height))
+        return lw::fail("kit texture data cut short");
+    return decodedxt1(&fsh[fsh::kitpixelsat], fsh.size() - fsh::kitpixelsat, width, height);
 }
 
 bool readbgrarecord(const Bytes& data, std::size_t at, RgbaImage& picture) {

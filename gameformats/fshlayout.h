@@ -4,6 +4,7 @@
 
 #include "gameformats/byteblocks.h"
 #include "gameformats/dxt1.h"
+#include "gameformats/result.h"
 #include "shpi/shpifile.h"
 #include "shpi/shpirecord.h"
 #include "shpi/shpitypes.h"
@@ -45,9 +46,9 @@ KitTextureLayout gamekitlayout(bool big); // 87888 or 350052 bytes
 // records (a description, then the eight digits at `digitsat`). `chain` must fit the layout.
 Bytes buildkittexture(const KitTextureLayout& layout, const Bytes& chain, const std::string& digits);
 
-// The top level of a kit texture's DXT1 record (record at 32, pixels from 48); false with a reason
-// when the file is no such texture or its data are cut short.
-bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why);
+// The top level of a kit texture's DXT1 record (record at 32, pixels from 48); a reason when the
+// file is no such texture or its data are cut short.
+[[nodiscard]] lw::Result<RgbaImage> decodekittexture(const Bytes& fsh);
 
 // One image of a 32-bit collection.
 struct CollectionImage {

@@ -27,29 +27,29 @@ const KitClassLayout& kitClassLayout(KitClass kitClass) {
     return kitClass == KitClass::Big ? big : normal;
 }
 
-std::optional<KitClass> KitClassOfBitmap(const QSize& size) {
+std::optional<KitClass> kitClassOfBitmap(const QSize& size) {
     for (KitClass c : {KitClass::Normal, KitClass::Big}) {
         if (kitClassLayout(c).bitmap == size) return c;
     }
     return std::nullopt;
 }
 
-QString CheckKitDds(const QByteArray& dds, KitClass kitClass) {
+Result<void, QString> checkKitDds(const QByteArray& dds, KitClass kitClass) {
     const KitClassLayout& layout = kitClassLayout(kitClass);
     if (dds.size() != layout.ddsLength)
-        return QStringLiteral("camiseta.dds is %1 bytes long instead of %2").arg(dds.size()).arg(layout.ddsLength);
-    kittools::Dxt1Info info;
-    std::string why;
-    if (!kittools::readdxt1header(reinterpret_cast<const std::uint8_t*>(dds.constData()), std::size_t(dds.size()), info,
-                                  why))
-        return QStringLiteral("camiseta.dds is no DXT1 texture (%1)").arg(QString::fromStdString(why));
-    if (QSize(info.width, info.height) != layout.bitmap)
-        return QStringLiteral("camiseta.dds is %1x%2 pixels instead of %3x%4")
-            .arg(info.width)
-            .arg(info.height)
-            .arg(layout.bitmap.width())
-            .arg(layout.bitmap.height());
-    return QString();
+        return fail(
+            QStringLiteral("camiseta.dds is %1 bytes long instead of %2").arg(dds.size()).arg(layout.ddsLength));
+    const Result<kittools::Dxt1Info> info =
+        kittools::readdxt1header(reinterpret_cast<const std::uint8_t*>(dds.constData()), std::size_t(dds.size()));
+    if (!info)
+        return fail(QStringLiteral("camiseta.dds is no DXT1 texture (%1)").arg(QString::fromStdString(info.error())));
+    if (QSize(info->width, info->height) != layout.bitmap)
+        return fail(QStringLiteral("camiseta.dds is %1x%2 pixels instead of %3x%4")
+                        .arg(info->width)
+                        .arg(info->height)
+                        .arg(layout.bitmap.width())
+                        .arg(layout.bitmap.height()));
+    return {};
 }
 
 KitFsh BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& templateBytes,
@@ -76,7 +76,7 @@ KitFsh BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& t
     return result;
 }
 
-bool ArchiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild) {
+bool archiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild) {
     const bool otherClassIsBig = newClass == KitClass::Normal;
     return forceRebuild || originalKitSize == qint64(kittools::gamekitlayout(otherClassIsBig).total);
 }

@@ -25,7 +25,7 @@ namespace lw {
 namespace {
 
 QString setting(const char* app, const char* section, const char* key, const char* fallback) {
-    return settings().GetSetting(QLatin1String(app), QLatin1String(section), QLatin1String(key),
+    return settings().getSetting(QLatin1String(app), QLatin1String(section), QLatin1String(key),
                                  QLatin1String(fallback));
 }
 

@@ -35,10 +35,10 @@ TEST(ArchiveTool, CommandLines) {
         QStringList arguments;
     };
     const std::vector<Case> cases = {
-        {ArchiveExtractCommand("/p", "zdata_04.big", "a.fsh", "a.fsh"), {"/e", "zdata_04.big", "a.fsh", "a.fsh"}},
-        {ArchiveInsertCommand("/p", "zdata_05.big", "b.fsh", "c.fsh"), {"/i", "zdata_05.big", "b.fsh", "c.fsh", "/c"}},
-        {ArchiveRebuildCommand("/p", "zdata_05.big"), {"/r", "zdata_05.big"}},
-        {ArchiveExtractCommand("/p/gui/kits", "kits.big", "data/gui/kits/k12.big", "k12.big"),
+        {archiveExtractCommand("/p", "zdata_04.big", "a.fsh", "a.fsh"), {"/e", "zdata_04.big", "a.fsh", "a.fsh"}},
+        {archiveInsertCommand("/p", "zdata_05.big", "b.fsh", "c.fsh"), {"/i", "zdata_05.big", "b.fsh", "c.fsh", "/c"}},
+        {archiveRebuildCommand("/p", "zdata_05.big"), {"/r", "zdata_05.big"}},
+        {archiveExtractCommand("/p/gui/kits", "kits.big", "data/gui/kits/k12.big", "k12.big"),
          {"/e", "kits.big", "data/gui/kits/k12.big", "k12.big"}},
     };
     for (const Case& c : cases) {

@@ -35,9 +35,9 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 // The top level of a kit texture as the game would draw it.
 QImage decodeKit(const QByteArray& fsh) {
-    kittools::RgbaImage picture;
-    std::string why;
-    if (!kittools::decodekittexture(kittools::Bytes(fsh.begin(), fsh.end()), picture, why)) return {};
+    const lw::Result<kittools::RgbaImage> decoded = kittools::decodekittexture(kittools::Bytes(fsh.begin(), fsh.end()));
+    if (!decoded) return {};
+    const kittools::RgbaImage& picture = *decoded;
     QImage image(picture.width, picture.height, QImage::Format_RGB32);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {

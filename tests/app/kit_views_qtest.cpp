@@ -58,9 +58,9 @@ kittools::Bytes fromBytes(const QByteArray& bytes) {
 
 // The top level of a kit texture as the game would draw it.
 QImage decodeKit(const QByteArray& fsh) {
-    kittools::RgbaImage picture;
-    std::string why;
-    if (!kittools::decodekittexture(fromBytes(fsh), picture, why)) return {};
+    const lw::Result<kittools::RgbaImage> decoded = kittools::decodekittexture(fromBytes(fsh));
+    if (!decoded) return {};
+    const kittools::RgbaImage& picture = *decoded;
     QImage image(picture.width, picture.height, QImage::Format_RGB32);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {

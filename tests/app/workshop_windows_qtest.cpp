@@ -147,10 +147,10 @@ private:
     QString program() const { return root_->filePath(QStringLiteral("Demo Game/data")); }
     QString file(const QString& relative) const { return program() + QLatin1Char('/') + relative; }
     QString stored(const QString& application, const QString& section, const QString& key) const {
-        return store_->GetSetting(application, section, key, unset);
+        return store_->getSetting(application, section, key, unset);
     }
     void preset(const QString& application, const QString& section, const QString& key, const QString& value) {
-        store_->SaveSetting(application, section, key, value);
+        store_->saveSetting(application, section, key, value);
     }
     std::unique_ptr<Form5> start() {
         auto form = std::make_unique<Form5>();

@@ -64,14 +64,12 @@ int main(int argc, char** argv) {
     if (!name) {
         message = "No kit was asked for.";
     } else if (const auto found = kittools::findkittexture(gamefolder, datafolder, *name)) {
-        kittools::RgbaImage picture;
-        std::string why;
-        if (kittools::decodekittexture(found->bytes, picture, why)) {
-            texture = kittools::fromrgba(picture);
+        if (const lw::Result<kittools::RgbaImage> picture = kittools::decodekittexture(found->bytes)) {
+            texture = kittools::fromrgba(*picture);
             std::printf("drc.exe: showing %s from %s\n", name->c_str(), found->source.c_str());
         } else {
-            message =
-                QString("Kit %1 cannot be shown: %2").arg(QString::fromStdString(*name), QString::fromStdString(why));
+            message = QString("Kit %1 cannot be shown: %2")
+                          .arg(QString::fromStdString(*name), QString::fromStdString(picture.error()));
         }
     } else {
         message = QString("Kit not found:\n%1").arg(QString::fromStdString(*name));

@@ -13,7 +13,7 @@ namespace {
 // RGBA picture, so that the plane grows into it in place instead of a second block being touched
 // page by page (a 24-bit file holds 3 bytes a pixel, so this is enough for it; a bitmap of fewer
 // bits just gets a new block).
-lw::Result<nardex::decodedimage> decodekitbitmap(const std::string& path, bool roomforrgba) {
+lw::Result<nardex::decodedimage> decodeKitBitmap(const std::string& path, bool roomforrgba) {
     const lw::Result<MappedFile> file = MappedFile::map(path);
     if (!file) return lw::fail(file.error());
     nardex::decodedimage image;
@@ -25,14 +25,14 @@ lw::Result<nardex::decodedimage> decodekitbitmap(const std::string& path, bool r
 
 } // namespace
 
-lw::Result<BitmapSize> kitbitmapsize(const std::string& path) {
-    const lw::Result<nardex::decodedimage> image = decodekitbitmap(path, false);
+lw::Result<BitmapSize> kitBitmapSize(const std::string& path) {
+    const lw::Result<nardex::decodedimage> image = decodeKitBitmap(path, false);
     if (!image) return lw::fail(image.error());
     return BitmapSize{image->width, image->height};
 }
 
-lw::Result<RgbaImage> readkitbitmap(const std::string& path) {
-    lw::Result<nardex::decodedimage> decoded = decodekitbitmap(path, true);
+lw::Result<RgbaImage> readKitBitmap(const std::string& path) {
+    lw::Result<nardex::decodedimage> decoded = decodeKitBitmap(path, true);
     if (!decoded) return lw::fail(decoded.error());
     nardex::decodedimage& image = *decoded;
     const std::size_t pixels = std::size_t(image.width) * image.height;

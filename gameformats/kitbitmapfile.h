@@ -11,14 +11,14 @@ namespace kittools {
 
 // The picture in the file, alpha 255 everywhere (a bitmap's own alpha is not read); or a reason
 // naming the file when it cannot be read.
-[[nodiscard]] lw::Result<RgbaImage> readkitbitmap(const std::string& path);
+[[nodiscard]] lw::Result<RgbaImage> readKitBitmap(const std::string& path);
 
 struct BitmapSize {
     int width = 0;
     int height = 0;
 };
-// The size of the picture readkitbitmap gives, without making the opaque picture; the same
+// The size of the picture readKitBitmap gives, without making the opaque picture; the same
 // reason when the file cannot be read.
-[[nodiscard]] lw::Result<BitmapSize> kitbitmapsize(const std::string& path);
+[[nodiscard]] lw::Result<BitmapSize> kitBitmapSize(const std::string& path);
 
 } // namespace kittools

@@ -23,7 +23,7 @@ QString kitBitmapInUse(const QString& picked) {
 }
 
 Result<QSize, QString> readKitBitmapSize(const QString& path) {
-    const Result<kittools::BitmapSize> size = kittools::kitbitmapsize(path.toStdString());
+    const Result<kittools::BitmapSize> size = kittools::kitBitmapSize(path.toStdString());
     if (!size) return fail(QString::fromStdString(size.error()));
     return QSize(size->width, size->height);
 }

@@ -11,7 +11,7 @@ namespace lw {
 namespace {
 
 KitClassLayout layoutOf(const kittools::KitTextureLayout& fsh, const char* templateName) {
-    const qint64 dds = qint64(kittools::dds::headersize + kittools::dxt1chainsize(fsh.width, fsh.height));
+    const qint64 dds = qint64(kittools::dds::headersize + kittools::dxt1ChainSize(fsh.width, fsh.height));
     return {QSize(fsh.width, fsh.height), dds, qint64(fsh.total), qint64(fsh.digitsat), templateName};
 }
 
@@ -22,8 +22,8 @@ constexpr qint64 fshDataAt = qint64(kittools::fsh::kitpixelsat);
 } // namespace
 
 const KitClassLayout& kitClassLayout(KitClass kitClass) {
-    static const KitClassLayout normal = layoutOf(kittools::template0layout(), "template0.fsh");
-    static const KitClassLayout big = layoutOf(kittools::template1layout(), "template1.fsh");
+    static const KitClassLayout normal = layoutOf(kittools::template0Layout(), "template0.fsh");
+    static const KitClassLayout big = layoutOf(kittools::template1Layout(), "template1.fsh");
     return kitClass == KitClass::Big ? big : normal;
 }
 
@@ -40,7 +40,7 @@ Result<void, QString> checkKitDds(const QByteArray& dds, KitClass kitClass) {
         return fail(
             QStringLiteral("camiseta.dds is %1 bytes long instead of %2").arg(dds.size()).arg(layout.ddsLength));
     const Result<kittools::Dxt1Info> info =
-        kittools::readdxt1header(reinterpret_cast<const std::uint8_t*>(dds.constData()), std::size_t(dds.size()));
+        kittools::readDxt1Header(reinterpret_cast<const std::uint8_t*>(dds.constData()), std::size_t(dds.size()));
     if (!info)
         return fail(QStringLiteral("camiseta.dds is no DXT1 texture (%1)").arg(QString::fromStdString(info.error())));
     if (QSize(info->width, info->height) != layout.bitmap)
@@ -78,7 +78,7 @@ KitFsh BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& t
 
 bool archiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild) {
     const bool otherClassIsBig = newClass == KitClass::Normal;
-    return forceRebuild || originalKitSize == qint64(kittools::gamekitlayout(otherClassIsBig).total);
+    return forceRebuild || originalKitSize == qint64(kittools::gameKitLayout(otherClassIsBig).total);
 }
 
 } // namespace lw

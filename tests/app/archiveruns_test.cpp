@@ -22,7 +22,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(NARDEX1_EXE), folder_.file(QStringLiteral("nardex1"))));
         const kittools::Bytes kit = {'k', 'i', 't', 0, 1, 2};
         ASSERT_TRUE(lwtest::writeAll(folder_.file(QStringLiteral("ZDATA_04.BIG")),
-                                     bytesOf(kittools::bigbytes({kittools::bigmember("kit0.fsh", kit)}))));
+                                     bytesOf(kittools::bigBytes({kittools::bigMember("kit0.fsh", kit)}))));
     }
     lwtest::ProgramFolderFixture folder_;
 };

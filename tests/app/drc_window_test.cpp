@@ -35,7 +35,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 // The top level of a kit texture as the game would draw it.
 QImage decodeKit(const QByteArray& fsh) {
-    const lw::Result<kittools::RgbaImage> decoded = kittools::decodekittexture(kittools::Bytes(fsh.begin(), fsh.end()));
+    const lw::Result<kittools::RgbaImage> decoded = kittools::decodeKitTexture(kittools::Bytes(fsh.begin(), fsh.end()));
     if (!decoded) return {};
     const kittools::RgbaImage& picture = *decoded;
     QImage image(picture.width, picture.height, QImage::Format_RGB32);
@@ -114,7 +114,7 @@ TEST_P(RendererWindow, ShowsTheWholeKitAtItsOwnProportionsBetweenBars) {
     views[5056] = views[5076] = char(c.view);
     ASSERT_TRUE(lwtest::writeAll(script, views));
     // Dunmere City's home kit, a normal kit of 512 x 256 in zdata_04.big.
-    const QString texture = QString::fromStdString(kittools::kittexturename(0, 12));
+    const QString texture = QString::fromStdString(kittools::kitTextureName(0, 12));
     const QString extracted = root.filePath(QStringLiteral("kit.fsh"));
     QProcess::execute(QStringLiteral(NARDEX1_EXE),
                       {QStringLiteral("/e"), program + QStringLiteral("/zdata_04.big"), texture, extracted});

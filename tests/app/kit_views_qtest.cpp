@@ -58,7 +58,7 @@ kittools::Bytes fromBytes(const QByteArray& bytes) {
 
 // The top level of a kit texture as the game would draw it.
 QImage decodeKit(const QByteArray& fsh) {
-    const lw::Result<kittools::RgbaImage> decoded = kittools::decodekittexture(fromBytes(fsh));
+    const lw::Result<kittools::RgbaImage> decoded = kittools::decodeKitTexture(fromBytes(fsh));
     if (!decoded) return {};
     const kittools::RgbaImage& picture = *decoded;
     QImage image(picture.width, picture.height, QImage::Format_RGB32);
@@ -153,7 +153,7 @@ private:
         const kittools::Bytes dds = fromBytes(readAll(work.filePath(QStringLiteral("kit.dds"))));
         if (dds.size() <= kittools::dds::headersize) return {};
         const kittools::Bytes chain(dds.begin() + kittools::dds::headersize, dds.end());
-        return toBytes(kittools::buildkittexture(kittools::template0layout(), chain, "12345678"));
+        return toBytes(kittools::buildKitTexture(kittools::template0Layout(), chain, "12345678"));
     }
 
     QByteArray archived(const QString& archive, const QString& entry) {

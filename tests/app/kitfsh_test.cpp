@@ -19,7 +19,7 @@ QByteArray pattern(qint64 size, int seed) {
 
 QByteArray ddsOf(KitClass kitClass) {
     const KitClassLayout& layout = kitClassLayout(kitClass);
-    const kittools::Bytes header = kittools::makedxt1header(layout.bitmap.width(), layout.bitmap.height());
+    const kittools::Bytes header = kittools::makeDxt1Header(layout.bitmap.width(), layout.bitmap.height());
     QByteArray dds = pattern(layout.ddsLength, 3);
     dds.replace(0, qsizetype(header.size()),
                 QByteArray(reinterpret_cast<const char*>(header.data()), qsizetype(header.size())));

@@ -42,8 +42,8 @@ void Form5::Form_Load() {
     using namespace mainsettings;
     // Back up and patch the game's file table; a failure is told once the load is done.
     QString fileTableFailure;
-    if (QString why; patchGameFileTable(programFolder(), &why) == FileTableResult::Failed)
-        fileTableFailure = QStringLiteral("The game's file table fifa.fat could not be patched: ") + why;
+    if (const auto patched = patchGameFileTable(programFolder()); !patched)
+        fileTableFailure = QStringLiteral("The game's file table fifa.fat could not be patched: ") + patched.error();
     GameFolder = gameFolder();
 
     // The process list and the window's outline.

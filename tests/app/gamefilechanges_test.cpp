@@ -53,9 +53,8 @@ std::vector<Change> changes() {
          "\"Alpha\",1\r\n\"Beta\",2\r\n\"Gamma\",3\r\n"},
         {"fifa.fat", QStringLiteral("fifa.fat"), tableWith({51060}), tableWith({51060, 51080}),
          [] {
-             return lw::patchGameFileTable(lw::programFolder()) == lw::FileTableResult::Patched
-                        ? QString()
-                        : QStringLiteral("failed");
+             const auto patched = lw::patchGameFileTable(lw::programFolder());
+             return patched && *patched == lw::FileTableResult::Patched ? QString() : QStringLiteral("failed");
          },
          bothTables},
         {"renderer script", QStringLiteral("cmn/be/drcscr.bin"), script, otherScript,

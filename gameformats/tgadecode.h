@@ -73,9 +73,9 @@ struct TgaImage {
     std::array<std::uint8_t, 768> palette{}; // 256 x red, green, blue; black where unset
 };
 
-// Decodes a whole file, or says why nothing was decoded. Refused: a short header, a width or height of zero or less, an image of
-// more than maxPixels, a negative colour map length, a pixel depth other than 8, 16, 24 or 32.
-// Pixel data shorter than the image needs leaves the rest black.
+// Decodes a whole file, or says why nothing was decoded. Refused: a short header, a width or
+// height of zero or less, an image of more than maxPixels, a negative colour map length, a pixel
+// depth other than 8, 16, 24 or 32. Pixel data shorter than the image needs leaves the rest black.
 [[nodiscard]] Result<TgaImage> decode(std::span<const std::uint8_t> file);
 
 } // namespace lw::tga

@@ -23,7 +23,7 @@ extern const int frontView, view144, view159, view145;
 
 // Sets the byte at every offset to `value`; false, with `bytes` unchanged, when any offset lies
 // beyond the end.
-bool patchBytes(QByteArray& bytes, std::span<const qint64> offsets, quint8 value);
+[[nodiscard]] bool patchBytes(QByteArray& bytes, std::span<const qint64> offsets, quint8 value);
 
 // Whether the file at `path` can take the bytes; the reason when not (missing, unreadable, too short).
 [[nodiscard]] Result<void, QString> checkScriptFile(const QString& path, std::span<const qint64> offsets);

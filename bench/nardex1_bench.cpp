@@ -34,9 +34,9 @@ void makearchive() {
         e.size = 1 << 20;
         members.push_back(e);
     }
-    members.push_back(kittools::bigmember("kit.fsh", kittools::Bytes(87888, 7)));
-    kittools::writebigfile(archive.string(), members, [](const nardex::packentry& e, nardex::PackSink& out) {
-        if (e.data) return kittools::memberdata(e, out);
+    members.push_back(kittools::bigMember("kit.fsh", kittools::Bytes(87888, 7)));
+    kittools::writeBigFile(archive.string(), members, [](const nardex::packentry& e, nardex::PackSink& out) {
+        if (e.data) return kittools::memberData(e, out);
         kittools::Bytes chunk(e.size, std::uint8_t(e.name.size() * 13));
         out.write(chunk.data(), chunk.size());
         return true;

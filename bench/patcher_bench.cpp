@@ -25,7 +25,7 @@
 namespace {
 
 kittools::RgbaImage makekit(bool noisy) {
-    kittools::RgbaImage image = kittools::torgba(kittools::drawkittexture(kittools::demoteams()[8], 0, 1024, 512));
+    kittools::RgbaImage image = kittools::torgba(kittools::drawkittexture(kittools::demoTeams()[8], 0, 1024, 512));
     std::uint32_t state = 12345;
     for (std::size_t i = 0; noisy && i < image.pixels.size(); ++i) {
         if (i % 4 == 3) continue;
@@ -44,10 +44,10 @@ void compress(benchmark::State& state, unsigned threads, bool iterative) {
     const kittools::RgbaImage& picture = kit(state.range(0));
     kittools::Bytes blocks;
     for (auto _ : state) {
-        blocks = kittools::compressdxt1(picture, threads, iterative);
+        blocks = kittools::compressDxt1(picture, threads, iterative);
         benchmark::DoNotOptimize(blocks.data());
     }
-    const auto back = kittools::decodedxt1(blocks.data(), blocks.size(), picture.width, picture.height);
+    const auto back = kittools::decodeDxt1(blocks.data(), blocks.size(), picture.width, picture.height);
     state.counters["psnr_db"] = kittools::psnr(picture, back);
     state.counters["threads"] = threads ? threads : std::thread::hardware_concurrency();
 }
@@ -63,7 +63,7 @@ void BM_SquishClusterFitOneThread(benchmark::State& state) {
 }
 
 void BM_PatcherWholeChain(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(kittools::compressdxt1chain(kit(state.range(0))).data());
+    for (auto _ : state) benchmark::DoNotOptimize(kittools::compressDxt1Chain(kit(state.range(0))).data());
 }
 
 namespace fs = std::filesystem;
@@ -87,7 +87,7 @@ struct KitFolder {
         const QImage image = kittools::drawbenchkit(kit.kind, kit.width, kit.height);
         image.save(QString::fromStdString((dir / "kit.bmp").string()), "BMP");
         picture = kittools::torgba(image.convertToFormat(QImage::Format_RGB32));
-        const kittools::Bytes tga = kittools::maketga24(picture);
+        const kittools::Bytes tga = kittools::makeTga24(picture);
         std::ofstream(dir / "kit.tga", std::ios::binary)
             .write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));
     }
@@ -96,11 +96,10 @@ struct KitFolder {
     double psnr(const char* name) const {
         std::ifstream in(dir / name, std::ios::binary);
         const kittools::Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        kittools::Dxt1Info info;
-        std::string why;
-        if (!kittools::readdxt1header(file.data(), file.size(), info, why)) return 0;
-        const auto back = kittools::decodedxt1(file.data() + kittools::dds::headersize,
-                                               file.size() - kittools::dds::headersize, info.width, info.height);
+        const lw::Result<kittools::Dxt1Info> info = kittools::readDxt1Header(file.data(), file.size());
+        if (!info) return 0;
+        const auto back = kittools::decodeDxt1(file.data() + kittools::dds::headersize,
+                                               file.size() - kittools::dds::headersize, info->width, info->height);
         return kittools::psnr(picture, back);
     }
 };

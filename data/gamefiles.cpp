@@ -17,7 +17,7 @@ namespace {
 const kittools::DemoTeam templatekit{"Template", 0, 0xd4d4d4, 0x737373, 0xa3a3a3, 0, {}, 0};
 
 Bytes kitdds(int width, int height) {
-    return kittools::makedxt1dds(kittools::torgba(kittools::drawkittexture(templatekit, 0, width, height)));
+    return kittools::makeDxt1Dds(kittools::torgba(kittools::drawkittexture(templatekit, 0, width, height)));
 }
 
 // The DXT1 chain of a DDS file: everything after its header.
@@ -49,19 +49,19 @@ std::vector<DataFile> gamefiles() {
     const Bytes big = kitdds(1024, 512);
     std::vector<DataFile> files;
     files.push_back(
-        {"template0.fsh", kittools::buildkittexture(kittools::template0layout(), chainof(small), "00000000")});
+        {"template0.fsh", kittools::buildKitTexture(kittools::template0Layout(), chainof(small), "00000000")});
     files.push_back(
-        {"template1.fsh", kittools::buildkittexture(kittools::template1layout(), chainof(big), "00000000")});
+        {"template1.fsh", kittools::buildKitTexture(kittools::template1Layout(), chainof(big), "00000000")});
     files.push_back({"conversion.dds", small});
     files.push_back({"conversion2GK.dds", big});
     files.push_back({"adkit.dat", adkitrecord()});
-    files.push_back({"teams.ini", bytesof(kittools::teamsini())});
+    files.push_back({"teams.ini", bytesof(kittools::teamsIni())});
 
     const auto& grey = templatekit;
-    files.push_back({"gui/kits/minikit.fsh", kittools::buildbgracollection(
+    files.push_back({"gui/kits/minikit.fsh", kittools::buildBgraCollection(
                                                  {{"0000", kittools::torgba(kittools::drawminikit(grey, 0))}}, 24, 0)});
     files.push_back(
-        {"gui/kits/kit.fsh", kittools::buildbgracollection({{"1   ", kittools::torgba(kittools::drawminikit(grey, 0))},
+        {"gui/kits/kit.fsh", kittools::buildBgraCollection({{"1   ", kittools::torgba(kittools::drawminikit(grey, 0))},
                                                             {"4   ", kittools::torgba(kittools::drawminikit(grey, 1))},
                                                             {"7   ", kittools::torgba(kittools::drawminikit(grey, 3))}},
                                                            48, kittools::fsh::minikitstride)});

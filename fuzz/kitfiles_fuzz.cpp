@@ -12,15 +12,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kittools;
     const Bytes bytes(data, data + size);
-    std::string why;
-    Dxt1Info info;
-    if (readdxt1header(data, size, info, why))
-        decodedxt1(data + dds::headersize, size - dds::headersize, info.width, info.height);
+    if (const lw::Result<Dxt1Info> info = readDxt1Header(data, size))
+        decodeDxt1(data + dds::headersize, size - dds::headersize, info->width, info->height);
+    (void)decodeKitTexture(bytes);
     RgbaImage picture;
-    decodekittexture(bytes, picture, why);
     const nardex::ByteReader in(data, size);
     const std::size_t firstoffsetat = nardex::ShpiDirEntry::at(0) + nardex::ShpiDirEntry::offsetat;
-    if (in.has(firstoffsetat, 4)) readbgrarecord(bytes, in.le32(firstoffsetat), picture);
+    if (in.has(firstoffsetat, 4)) readBgraRecord(bytes, in.le32(firstoffsetat), picture);
 
     // The same bytes as command line words, split at blanks.
     std::vector<std::string> words(1);
@@ -30,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             words.back() += char(c);
     }
-    const RendererRequest request = parserendererargs(words);
-    requestedtexture(request, size % 4);
-    scriptbyte(bytes, drcscript::viewat);
+    const RendererRequest request = parseRendererArgs(words);
+    requestedTexture(request, size % 4);
+    scriptByte(bytes, drcscript::viewat);
     return 0;
 }

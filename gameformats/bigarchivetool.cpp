@@ -15,7 +15,7 @@ namespace kittools {
 
 namespace {
 
-bool isoption(const std::string& word, const char* option) {
+bool isOption(const std::string& word, const char* option) {
     return word.size() == 2 && word[0] == '/' && std::tolower(static_cast<unsigned char>(word[1])) == option[1];
 }
 
@@ -113,10 +113,10 @@ int rebuild(const std::string& archive) {
 } // namespace
 
 int nardex1(const std::vector<std::string>& words) {
-    if (words.size() == 4 && isoption(words[0], "/e")) return extract(words[1], words[2], words[3]);
-    if ((words.size() == 4 || (words.size() == 5 && isoption(words[4], "/c"))) && isoption(words[0], "/i"))
+    if (words.size() == 4 && isOption(words[0], "/e")) return extract(words[1], words[2], words[3]);
+    if ((words.size() == 4 || (words.size() == 5 && isOption(words[4], "/c"))) && isOption(words[0], "/i"))
         return insert(words[1], words[2], words[3], words.size() == 5);
-    if (words.size() == 2 && isoption(words[0], "/r")) return rebuild(words[1]);
+    if (words.size() == 2 && isOption(words[0], "/r")) return rebuild(words[1]);
     nardex::printmsg("usage: nardex1 /e ARCHIVE ENTRY FILE | /i ARCHIVE ENTRY FILE [/c] | /r ARCHIVE\n");
     return archivestatus::usage;
 }

@@ -16,7 +16,7 @@ public:
 
 } // namespace
 
-nardex::packentry bigmember(std::string name, Bytes data) {
+nardex::packentry bigMember(std::string name, Bytes data) {
     nardex::packentry e;
     e.name = std::move(name);
     e.size = data.size();
@@ -24,20 +24,20 @@ nardex::packentry bigmember(std::string name, Bytes data) {
     return e;
 }
 
-bool memberdata(const nardex::packentry& member, nardex::PackSink& out) {
+bool memberData(const nardex::packentry& member, nardex::PackSink& out) {
     if (!member.data) return false;
     out.write(member.data->data(), member.data->size());
     return true;
 }
 
-Bytes bigbytes(const std::vector<nardex::packentry>& members) {
+Bytes bigBytes(const std::vector<nardex::packentry>& members) {
     nardex::checkpackfits(nardex::packkind::bigf, members);
     BufferSink sink;
-    nardex::writebigf(sink, members, memberdata);
+    nardex::writebigf(sink, members, memberData);
     return std::move(sink.bytes);
 }
 
-void writebigfile(const std::string& path, const std::vector<nardex::packentry>& members,
+void writeBigFile(const std::string& path, const std::vector<nardex::packentry>& members,
                   const nardex::MemberBytes& bytes) {
     nardex::checkpackfits(nardex::packkind::bigf, members);
     nardex::ReplacementFile file(path);

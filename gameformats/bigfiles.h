@@ -22,16 +22,16 @@ private:
     nardex::ReplacementFile& file_;
 };
 
-nardex::packentry bigmember(std::string name, Bytes data);
+nardex::packentry bigMember(std::string name, Bytes data);
 
 // Members that carry their data.
-bool memberdata(const nardex::packentry& member, nardex::PackSink& out);
+bool memberData(const nardex::packentry& member, nardex::PackSink& out);
 
 // A BIG archive of members that carry their data, in memory (small packs only).
-Bytes bigbytes(const std::vector<nardex::packentry>& members);
+Bytes bigBytes(const std::vector<nardex::packentry>& members);
 
 // Writes a BIG archive to `path` through a temporary file; `bytes` supplies each member.
-void writebigfile(const std::string& path, const std::vector<nardex::packentry>& members,
-                  const nardex::MemberBytes& bytes = memberdata);
+void writeBigFile(const std::string& path, const std::vector<nardex::packentry>& members,
+                  const nardex::MemberBytes& bytes = memberData);
 
 } // namespace kittools

@@ -38,15 +38,15 @@ void DdsHeader::write(ByteWriter& out) const {
     out.at(base + dds::headersize);
 }
 
-Bytes makedxt1header(int width, int height) {
+Bytes makeDxt1Header(int width, int height) {
     DdsHeader h;
     h.magic = "DDS ";
     h.descsize = dds::descsize;
     h.flags = dds::caps | dds::height | dds::width | dds::pixelformat | dds::mipmapcount | dds::linearsize;
     h.height = std::uint32_t(height);
     h.width = std::uint32_t(width);
-    h.linearsize = std::uint32_t(dxt1levelsize(width, height));
-    h.mipcount = std::uint32_t(mipcount(width, height));
+    h.linearsize = std::uint32_t(dxt1LevelSize(width, height));
+    h.mipcount = std::uint32_t(mipCount(width, height));
     h.pfsize = 32;
     h.pfflags = dds::pffourcc;
     h.fourcc = "DXT1";
@@ -57,32 +57,22 @@ Bytes makedxt1header(int width, int height) {
     return out;
 }
 
-Bytes makedxt1dds(const RgbaImage& picture, unsigned threads) {
-    return compressdxt1chain(picture, threads, makedxt1header(picture.width, picture.height));
+Bytes makeDxt1Dds(const RgbaImage& picture, unsigned threads) {
+    return compressDxt1Chain(picture, threads, makeDxt1Header(picture.width, picture.height));
 }
 
-bool readdxt1header(const std::uint8_t* data, std::size_t size, Dxt1Info& info, std::string& why) {
+lw::Result<Dxt1Info> readDxt1Header(const std::uint8_t* data, std::size_t size) {
     const DdsHeader h = DdsHeader::read(ByteReader(data, size));
-    if (size < dds::headersize || h.magic != "DDS " || h.descsize != dds::descsize) {
-        why = "not a DDS file";
-        return false;
-    }
-    if (!(h.pfflags & dds::pffourcc) || h.fourcc != "DXT1") {
-        why = "not a DXT1 texture";
-        return false;
-    }
-    if (h.width == 0 || h.height == 0 || h.width > 16384 || h.height > 16384) {
-        why = "picture size out of range";
-        return false;
-    }
+    if (size < dds::headersize || h.magic != "DDS " || h.descsize != dds::descsize) return lw::fail("not a DDS file");
+    if (!(h.pfflags & dds::pffourcc) || h.fourcc != "DXT1") return lw::fail("not a DXT1 texture");
+    if (h.width == 0 || h.height == 0 || h.width > 16384 || h.height > 16384)
+        return lw::fail("picture size out of range");
+    Dxt1Info info;
     info.width = int(h.width);
     info.height = int(h.height);
     info.levels = (h.flags & dds::mipmapcount) ? int(h.mipcount) : 1;
-    if (size - dds::headersize < dxt1levelsize(info.width, info.height)) {
-        why = "texture data cut short";
-        return false;
-    }
-    return true;
+    if (size - dds::headersize < dxt1LevelSize(info.width, info.height)) return lw::fail("texture data cut short");
+    return info;
 }
 
 } // namespace kittools

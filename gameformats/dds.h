@@ -4,6 +4,7 @@
 
 #include "gameformats/byteblocks.h"
 #include "gameformats/dxt1.h"
+#include "gameformats/result.h"
 
 #include <cstddef>
 #include <string>
@@ -52,10 +53,10 @@ struct DdsHeader {
 };
 
 // The header of a DXT1 texture of this size with its full chain down to 1x1.
-Bytes makedxt1header(int width, int height);
+Bytes makeDxt1Header(int width, int height);
 
 // A whole DXT1 DDS file of the picture: header, then every level down to 1x1, largest first.
-Bytes makedxt1dds(const RgbaImage& picture, unsigned threads = 0);
+Bytes makeDxt1Dds(const RgbaImage& picture, unsigned threads = 0);
 
 struct Dxt1Info {
     int width = 0;
@@ -65,6 +66,6 @@ struct Dxt1Info {
 
 // Reads a DDS header; fails with a one-line reason unless it is a DXT1 texture whose top level
 // lies wholly inside `size` bytes.
-bool readdxt1header(const std::uint8_t* data, std::size_t size, Dxt1Info& info, std::string& why);
+[[nodiscard]] lw::Result<Dxt1Info> readDxt1Header(const std::uint8_t* data, std::size_t size);
 
 } // namespace kittools

@@ -5,7 +5,7 @@
 
 namespace kittools {
 
-const std::vector<DemoTeam>& demoteams() {
+const std::vector<DemoTeam>& demoTeams() {
     static const std::vector<DemoTeam> teams = {
         {"Ashford Rovers", 1, 0x1d4ed8, 0xffffff, 0xffffff, 1, {{0, false}, {1, false}}, 3},
         {"Brookvale United", 5, 0xc8102e, 0xffffff, 0x111111, 0, {{0, true}}, 3},
@@ -24,19 +24,19 @@ const std::vector<DemoTeam>& demoteams() {
     return teams;
 }
 
-const std::vector<int>& demorefereekits() {
+const std::vector<int>& demoRefereeKits() {
     static const std::vector<int> ids = {6008, 6000, 6003};
     return ids;
 }
 
-const char* demoarchivefor(int code, int id) {
+const char* demoArchiveFor(int code, int id) {
     if (code == refereecode || id > 30 || (id == 29 && code == 1)) return kitarchives[1];
     return kitarchives[0];
 }
 
-std::string teamsini() {
+std::string teamsIni() {
     std::string text;
-    for (const auto& team : demoteams()) text += "\"" + team.name + "\"," + std::to_string(team.id) + "\r\n";
+    for (const auto& team : demoTeams()) text += "\"" + team.name + "\"," + std::to_string(team.id) + "\r\n";
     return text;
 }
 

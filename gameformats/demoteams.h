@@ -23,16 +23,16 @@ struct DemoTeam {
 };
 
 // Every demo team, in the order of the shipped teams.ini; the last is "Referee Kit".
-const std::vector<DemoTeam>& demoteams();
+const std::vector<DemoTeam>& demoTeams();
 
 // Referee kits (code 5) the demo archives hold, by referee kit id.
-const std::vector<int>& demorefereekits();
+const std::vector<int>& demoRefereeKits();
 
 // The archive a kit belongs in, by the main program's rule (ids above 30 and the away kit of 29 in
 // the second archive; 30 is kept in the first).
-const char* demoarchivefor(int code, int id);
+const char* demoArchiveFor(int code, int id);
 
 // The teams.ini text: one record per team, "name",id, lines ended by CR LF.
-std::string teamsini();
+std::string teamsIni();
 
 } // namespace kittools

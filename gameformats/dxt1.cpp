@@ -15,11 +15,11 @@
 
 namespace kittools {
 
-std::size_t dxt1levelsize(int width, int height) {
+std::size_t dxt1LevelSize(int width, int height) {
     return std::size_t((width + 3) / 4) * std::size_t((height + 3) / 4) * 8;
 }
 
-int mipcount(int width, int height) {
+int mipCount(int width, int height) {
     int levels = 1;
     while (width > 1 || height > 1) {
         width = std::max(1, width / 2);
@@ -29,10 +29,10 @@ int mipcount(int width, int height) {
     return levels;
 }
 
-std::size_t dxt1chainsize(int width, int height) {
+std::size_t dxt1ChainSize(int width, int height) {
     std::size_t total = 0;
-    for (int level = 0, n = mipcount(width, height); level < n; ++level) {
-        total += dxt1levelsize(width, height);
+    for (int level = 0, n = mipCount(width, height); level < n; ++level) {
+        total += dxt1LevelSize(width, height);
         width = std::max(1, width / 2);
         height = std::max(1, height / 2);
     }
@@ -70,7 +70,7 @@ namespace {
 
 // The 4x4 block at (bx, by) as 16 RGBA pixels, rows of four; pixels past the picture's edge are
 // zero and left out of the mask it gives (bit 4 * row + column).
-int gatherblock(const RgbaImage& image, int bx, int by, std::uint8_t* block) {
+int gatherBlock(const RgbaImage& image, int bx, int by, std::uint8_t* block) {
     const int x = bx * 4, y = by * 4;
     const int across = std::min(4, image.width - x), down = std::min(4, image.height - y);
     if (across < 4 || down < 4) std::fill(block, block + 64, std::uint8_t(0));
@@ -84,7 +84,7 @@ int gatherblock(const RgbaImage& image, int bx, int by, std::uint8_t* block) {
 }
 
 // Every pixel of the mask has the colour of the first pixel, which is always in it.
-bool onecolour(const std::uint8_t* block, int mask) {
+bool oneColour(const std::uint8_t* block, int mask) {
     for (int i = 1; i < 16; ++i)
         if ((mask >> i & 1) && !std::equal(block + i * 4, block + i * 4 + 3, block)) return false;
     return true;
@@ -93,19 +93,19 @@ bool onecolour(const std::uint8_t* block, int mask) {
 // One row of blocks of a level, into `out`: libsquish's cluster fit, then the ends refined.
 // Blocks of one colour keep what libsquish made: its single-colour fit is exact. A block equal
 // to the one before it (flat areas) takes that block's bytes, which the same steps would make.
-void compressrow(const RgbaImage& image, int flags, int by, std::uint8_t* out) {
+void compressRow(const RgbaImage& image, int flags, int by, std::uint8_t* out) {
     const int blocksacross = (image.width + 3) / 4;
     std::uint8_t block[16 * 4], previous[16 * 4];
     int previousmask = -1;
     for (int bx = 0; bx < blocksacross; ++bx) {
-        const int mask = gatherblock(image, bx, by, block);
+        const int mask = gatherBlock(image, bx, by, block);
         std::uint8_t* to = out + std::size_t(bx) * 8;
         if (mask == previousmask && std::equal(block, block + sizeof block, previous)) {
             std::copy(to - 8, to, to);
             continue;
         }
         squish::CompressMasked(block, mask, to, flags);
-        if (!onecolour(block, mask)) refineendpoints(block, mask, to);
+        if (!oneColour(block, mask)) refineEndpoints(block, mask, to);
         std::copy(block, block + sizeof block, previous);
         previousmask = mask;
     }
@@ -116,7 +116,7 @@ void compressrow(const RgbaImage& image, int flags, int by, std::uint8_t* out) {
 // balance across the workers. This thread begins alone; when the rows prove slow it starts as
 // many others as the work left, judged by its own pace so far, keeps busy: a picture of flat
 // colours is done before any would have started, and a thread is not started for a sliver.
-Bytes compresslevels(const std::vector<const RgbaImage*>& levels, unsigned threads, bool iterative, Bytes out) {
+Bytes compressLevels(const std::vector<const RgbaImage*>& levels, unsigned threads, bool iterative, Bytes out) {
     struct Row {
         const RgbaImage* level;
         int by;
@@ -131,7 +131,7 @@ Bytes compresslevels(const std::vector<const RgbaImage*>& levels, unsigned threa
         const int blockrows = (level->height + 3) / 4;
         const std::size_t across = std::size_t((level->width + 3) / 4);
         for (int by = 0; by < blockrows; ++by) rows.push_back({level, by, total + std::size_t(by) * across * 8});
-        total += dxt1levelsize(level->width, level->height);
+        total += dxt1LevelSize(level->width, level->height);
     }
     const std::size_t blocks = (total - first) / 8;
     out.resize(total);
@@ -140,7 +140,7 @@ Bytes compresslevels(const std::vector<const RgbaImage*>& levels, unsigned threa
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < rows.size();)
-            compressrow(*rows[i].level, flags, rows[i].by, out.data() + rows[i].at);
+            compressRow(*rows[i].level, flags, rows[i].by, out.data() + rows[i].at);
     };
     constexpr auto alone = std::chrono::microseconds(1500);
     constexpr double threadworth = 1000; // microseconds of work that pay for starting a thread
@@ -148,7 +148,7 @@ Bytes compresslevels(const std::vector<const RgbaImage*>& levels, unsigned threa
     std::vector<std::thread> workers;
     bool judged = threads < 2;
     for (std::size_t i; (i = next.fetch_add(1)) < rows.size();) {
-        compressrow(*rows[i].level, flags, rows[i].by, out.data() + rows[i].at);
+        compressRow(*rows[i].level, flags, rows[i].by, out.data() + rows[i].at);
         if (judged) continue;
         const auto spent = std::chrono::steady_clock::now() - start;
         if (spent <= alone) continue;
@@ -169,21 +169,21 @@ Bytes compresslevels(const std::vector<const RgbaImage*>& levels, unsigned threa
 
 } // namespace
 
-Bytes compressdxt1(const RgbaImage& image, unsigned threads, bool iterative) {
-    return compresslevels({&image}, threads, iterative, {});
+Bytes compressDxt1(const RgbaImage& image, unsigned threads, bool iterative) {
+    return compressLevels({&image}, threads, iterative, {});
 }
 
-Bytes compressdxt1chain(const RgbaImage& image, unsigned threads, Bytes out) {
-    const int n = mipcount(image.width, image.height);
+Bytes compressDxt1Chain(const RgbaImage& image, unsigned threads, Bytes out) {
+    const int n = mipCount(image.width, image.height);
     std::vector<RgbaImage> smaller;
     smaller.reserve(std::size_t(n - 1));
     std::vector<const RgbaImage*> levels{&image};
     for (int i = 1; i < n; ++i) levels.push_back(&smaller.emplace_back(halve(*levels.back())));
-    return compresslevels(levels, threads, false, std::move(out));
+    return compressLevels(levels, threads, false, std::move(out));
 }
 
-RgbaImage decodedxt1(const std::uint8_t* data, std::size_t size, int width, int height) {
-    if (width <= 0 || height <= 0 || size < dxt1levelsize(width, height))
+RgbaImage decodeDxt1(const std::uint8_t* data, std::size_t size, int width, int height) {
+    if (width <= 0 || height <= 0 || size < dxt1LevelSize(width, height))
         throw std::runtime_error("DXT1 data too short for the picture");
     RgbaImage out(width, height);
     squish::DecompressImage(out.pixels.data(), width, height, data, squish::kDxt1);

@@ -38,7 +38,7 @@ struct Pixels {
 };
 
 // Squared error of the pixels with the nearest colour of the pair for each, and those indices.
-long blockerror(const Pixels& px, int c0, int c1, std::uint32_t& indices) {
+long blockError(const Pixels& px, int c0, int c1, std::uint32_t& indices) {
     Rgb p[4];
     const int n = palette(c0, c1, p);
     int best[16], chosen[16];
@@ -72,7 +72,7 @@ int step(int c, int channel, int d) {
 
 } // namespace
 
-long refineendpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block) {
+long refineEndpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block) {
     int c[2] = {block[0] | (block[1] << 8), block[2] | (block[3] << 8)};
     std::uint32_t given;
     std::memcpy(&given, block + 4, 4);
@@ -89,7 +89,7 @@ long refineendpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block) {
         px.w[i] = mask >> i & 1;
     }
     std::uint32_t indices;
-    long best = blockerror(px, c[0], c[1], indices);
+    long best = blockError(px, c[0], c[1], indices);
     // The nearest colour for each pixel is never worse than the index the block holds.
     bool changed = indices != given;
     constexpr int rounds = 8;
@@ -102,7 +102,7 @@ long refineendpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block) {
                     tried[end] = step(c[end], channel, d);
                     if (tried[end] < 0 || (tried[0] > tried[1]) != four) continue;
                     std::uint32_t triedindices;
-                    const long e = blockerror(px, tried[0], tried[1], triedindices);
+                    const long e = blockError(px, tried[0], tried[1], triedindices);
                     if (e < best) {
                         best = e;
                         c[0] = tried[0];

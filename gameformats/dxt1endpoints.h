@@ -9,6 +9,6 @@ namespace kittools {
 // `block` holds the 8 bytes libsquish wrote for the 16 RGBA pixels `rgba` (pixels outside
 // `mask` do not count). The block keeps its mode (four colours, or three and transparent
 // black) and is rewritten only when its error falls. Gives the error of the block as it ends.
-long refineendpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block);
+long refineEndpoints(const std::uint8_t* rgba, int mask, std::uint8_t* block);
 
 } // namespace kittools

@@ -5,14 +5,14 @@
 
 namespace kittools {
 
-KitTextureLayout template0layout() {
+KitTextureLayout template0Layout() {
     return {512, 256, 87873, 87856};
 }
-KitTextureLayout template1layout() {
+KitTextureLayout template1Layout() {
     return {1024, 512, 350052, 350032};
 }
-KitTextureLayout gamekitlayout(bool big) {
-    return big ? template1layout() : KitTextureLayout{512, 256, 87888, 87864};
+KitTextureLayout gameKitLayout(bool big) {
+    return big ? template1Layout() : KitTextureLayout{512, 256, 87888, 87864};
 }
 
 namespace {
@@ -23,49 +23,49 @@ using nardex::shpiheader;
 namespace shpitype = nardex::shpitype;
 constexpr std::size_t recordheadersize = nardex::shpirec::headersize;
 
-void writeshpiheader(Bytes& out, std::size_t total, std::size_t count, const char* dirid) {
+void writeShpiHeader(Bytes& out, std::size_t total, std::size_t count, const char* dirid) {
     ByteWriter w(out, 0);
     ShpiFileHeader{"SHPI", std::uint32_t(total), std::uint32_t(count), dirid}.write(w);
 }
 
-void writerecordheader(Bytes& out, std::size_t at, std::uint8_t type, std::size_t attached, int width, int height) {
+void writeRecordHeader(Bytes& out, std::size_t at, std::uint8_t type, std::size_t attached, int width, int height) {
     ByteWriter w(out, at);
     shpiheader{type, std::int32_t(attached), width, height}.write(w);
 }
 
 // A text record at `at` running to `end`: header, then the text, zero-filled to the end.
-void writetextrecord(Bytes& out, std::size_t at, std::size_t end, std::size_t next, const std::string& text) {
+void writeTextRecord(Bytes& out, std::size_t at, std::size_t end, std::size_t next, const std::string& text) {
     if (at + recordheadersize + text.size() > end) throw std::logic_error("text record does not fit");
-    writerecordheader(out, at, shpitype::text, next, int(text.size()), 0);
+    writeRecordHeader(out, at, shpitype::text, next, int(text.size()), 0);
     ByteWriter(out, at + recordheadersize).bytes(text);
 }
 
 } // namespace
 
-Bytes buildkittexture(const KitTextureLayout& layout, const Bytes& chain, const std::string& digits) {
-    if (chain.size() != dxt1chainsize(layout.width, layout.height) || digits.size() != fsh::kitdigits)
+Bytes buildKitTexture(const KitTextureLayout& layout, const Bytes& chain, const std::string& digits) {
+    if (chain.size() != dxt1ChainSize(layout.width, layout.height) || digits.size() != fsh::kitdigits)
         throw std::logic_error("kit texture data do not fit the layout");
     Bytes out(layout.total, 0);
-    writeshpiheader(out, layout.total, 1, "GIMX");
+    writeShpiHeader(out, layout.total, 1, "GIMX");
     ByteWriter directory(out, ShpiDirEntry::at(0));
     ShpiDirEntry{"kit ", fsh::kitrecordat}.write(directory);
     // The description record starts on the first 16-byte step after the zero byte that follows the
     // pixels; the digit record's header ends where the digits begin.
-    const std::size_t zeroat = layout.pixelsend();
+    const std::size_t zeroat = layout.pixelsEnd();
     const std::size_t describeat = fsh::kitrecordat + (zeroat + 1 - fsh::kitrecordat + 15) / 16 * 16;
     const std::size_t digitrecordat = layout.digitsat - recordheadersize;
-    writerecordheader(out, fsh::kitrecordat, shpitype::dxt1, describeat - fsh::kitrecordat, layout.width,
+    writeRecordHeader(out, fsh::kitrecordat, shpitype::dxt1, describeat - fsh::kitrecordat, layout.width,
                       layout.height);
     std::copy(chain.begin(), chain.end(), out.begin() + fsh::kitpixelsat);
     const std::string description = "Loomwright 2004 kit texture " + std::to_string(layout.width) + "x" +
                                     std::to_string(layout.height) + " DXT1, " +
-                                    std::to_string(mipcount(layout.width, layout.height)) + " levels";
-    writetextrecord(out, describeat, digitrecordat, digitrecordat - describeat, description);
-    writetextrecord(out, digitrecordat, layout.total, 0, digits);
+                                    std::to_string(mipCount(layout.width, layout.height)) + " levels";
+    writeTextRecord(out, describeat, digitrecordat, digitrecordat - describeat, description);
+    writeTextRecord(out, digitrecordat, layout.total, 0, digits);
     return out;
 }
 
-Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_t firstrecordat, std::size_t stride,
+Bytes buildBgraCollection(const std::vector<CollectionImage>& images, std::size_t firstrecordat, std::size_t stride,
                           std::size_t minimum) {
     const std::size_t directoryend = ShpiDirEntry::at(images.size());
     if (firstrecordat < directoryend) throw std::logic_error("first record overlaps the directory");
@@ -80,14 +80,14 @@ Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_
     }
     const std::size_t total = std::max(at, minimum);
     Bytes out(total, 0);
-    writeshpiheader(out, total, images.size(), "GIMX");
+    writeShpiHeader(out, total, images.size(), "GIMX");
     for (std::size_t i = 0; i < images.size(); ++i) {
         const auto& image = images[i];
         if (image.name.size() != 4) throw std::logic_error("entry names have four characters");
         ByteWriter directory(out, ShpiDirEntry::at(i));
         ShpiDirEntry{image.name, std::uint32_t(offsets[i])}.write(directory);
         const std::size_t pixels = recordheadersize + image.picture.pixels.size();
-        writerecordheader(out, offsets[i], shpitype::bgra32, stride != 0 ? pixels : 0, image.picture.width,
+        writeRecordHeader(out, offsets[i], shpitype::bgra32, stride != 0 ? pixels : 0, image.picture.width,
                           image.picture.height);
         const auto& src = image.picture.pixels;
         std::uint8_t* dst = &out[offsets[i] + recordheadersize];
@@ -97,32 +97,27 @@ Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_
             dst[p + 2] = src[p];
             dst[p + 3] = src[p + 3];
         }
-        if (stride != 0) writetextrecord(out, offsets[i] + pixels, offsets[i] + stride, 0, "minikit " + image.name);
+        if (stride != 0) writeTextRecord(out, offsets[i] + pixels, offsets[i] + stride, 0, "minikit " + image.name);
     }
     return out;
 }
 
-bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why) {
+lw::Result<RgbaImage> decodeKitTexture(const Bytes& fsh) {
     const ByteReader in(fsh.data(), fsh.size());
     const auto record = nardex::readshpiheader(in.from(fsh::kitrecordat));
     if (fsh.size() < fsh::kitpixelsat || ShpiFileHeader::read(in).magic != "SHPI" ||
         ShpiDirEntry::read(in.from(ShpiDirEntry::at(0))).offset != fsh::kitrecordat || !record ||
-        (record->type & shpitype::typebits) != shpitype::dxt1) {
-        why = "not a DXT1 kit texture";
-        return false;
-    }
+        (record->type & shpitype::typebits) != shpitype::dxt1)
+        return lw::fail("not a DXT1 kit texture");
     const int width = record->width;
     const int height = record->height;
     if (width == 0 || height == 0 || width > 4096 || height > 4096 ||
-        fsh.size() - fsh::kitpixelsat < dxt1levelsize(width, height)) {
-        why = "kit texture data cut short";
-        return false;
-    }
-    picture = decodedxt1(&fsh[fsh::kitpixelsat], fsh.size() - fsh::kitpixelsat, width, height);
-    return true;
+        fsh.size() - fsh::kitpixelsat < dxt1LevelSize(width, height))
+        return lw::fail("kit texture data cut short");
+    return decodeDxt1(&fsh[fsh::kitpixelsat], fsh.size() - fsh::kitpixelsat, width, height);
 }
 
-bool readbgrarecord(const Bytes& data, std::size_t at, RgbaImage& picture) {
+bool readBgraRecord(const Bytes& data, std::size_t at, RgbaImage& picture) {
     if (at > data.size()) return false;
     const auto record = nardex::readshpiheader(ByteReader(data.data(), data.size()).from(at));
     if (!record || record->type != shpitype::bgra32) return false;

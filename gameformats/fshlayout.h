@@ -4,6 +4,7 @@
 
 #include "gameformats/byteblocks.h"
 #include "gameformats/dxt1.h"
+#include "gameformats/result.h"
 #include "shpi/shpifile.h"
 #include "shpi/shpirecord.h"
 #include "shpi/shpitypes.h"
@@ -32,22 +33,22 @@ struct KitTextureLayout {
     int height = 0;
     std::size_t total = 0;
     std::size_t digitsat = 0;
-    std::size_t pixelsend() const { return fsh::kitpixelsat + dxt1chainsize(width, height); }
+    std::size_t pixelsEnd() const { return fsh::kitpixelsat + dxt1ChainSize(width, height); }
 };
 
 // The templates beside the programs (class 1 and class 2 kits).
-KitTextureLayout template0layout(); // 512x256, 87873 bytes, digits at 87856
-KitTextureLayout template1layout(); // 1024x512, 350052 bytes, digits at 350032
+KitTextureLayout template0Layout(); // 512x256, 87873 bytes, digits at 87856
+KitTextureLayout template1Layout(); // 1024x512, 350052 bytes, digits at 350032
 // The game's own kit textures in the archives.
-KitTextureLayout gamekitlayout(bool big); // 87888 or 350052 bytes
+KitTextureLayout gameKitLayout(bool big); // 87888 or 350052 bytes
 
 // A kit texture: headers, the DXT1 chain from 48, a zero byte after it, then two attached text
 // records (a description, then the eight digits at `digitsat`). `chain` must fit the layout.
-Bytes buildkittexture(const KitTextureLayout& layout, const Bytes& chain, const std::string& digits);
+Bytes buildKitTexture(const KitTextureLayout& layout, const Bytes& chain, const std::string& digits);
 
-// The top level of a kit texture's DXT1 record (record at 32, pixels from 48); false with a reason
-// when the file is no such texture or its data are cut short.
-bool decodekittexture(const Bytes& fsh, RgbaImage& picture, std::string& why);
+// The top level of a kit texture's DXT1 record (record at 32, pixels from 48); a reason when the
+// file is no such texture or its data are cut short.
+[[nodiscard]] lw::Result<RgbaImage> decodeKitTexture(const Bytes& fsh);
 
 // One image of a 32-bit collection.
 struct CollectionImage {
@@ -58,10 +59,10 @@ struct CollectionImage {
 // A "GIMX" collection of 32-bit records. The first record starts at `firstrecordat` (a gap fills the
 // room after the directory); with `stride` set, each record carries an attached text record that
 // pads it to exactly `stride` bytes. The file is at least `minimum` bytes long.
-Bytes buildbgracollection(const std::vector<CollectionImage>& images, std::size_t firstrecordat, std::size_t stride,
+Bytes buildBgraCollection(const std::vector<CollectionImage>& images, std::size_t firstrecordat, std::size_t stride,
                           std::size_t minimum = 0);
 
 // One 32-bit record's pixels back as RGBA (record header at `at`); fails unless it lies in `data`.
-bool readbgrarecord(const Bytes& data, std::size_t at, RgbaImage& picture);
+bool readBgraRecord(const Bytes& data, std::size_t at, RgbaImage& picture);
 
 } // namespace kittools

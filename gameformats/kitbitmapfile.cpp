@@ -2,7 +2,6 @@
 #include "gameformats/kitbitmapfile.h"
 
 #include "gameformats/mappedfile.h"
-#include "gameformats/toolerror.h"
 
 #include "images/decodedimage.h"
 
@@ -14,24 +13,28 @@ namespace {
 // RGBA picture, so that the plane grows into it in place instead of a second block being touched
 // page by page (a 24-bit file holds 3 bytes a pixel, so this is enough for it; a bitmap of fewer
 // bits just gets a new block).
-nardex::decodedimage decodekitbitmap(const std::string& path, bool roomforrgba) {
+lw::Result<nardex::decodedimage> decodeKitBitmap(const std::string& path, bool roomforrgba) {
+    const lw::Result<MappedFile> file = MappedFile::map(path);
+    if (!file) return lw::fail(file.error());
     nardex::decodedimage image;
-    const MappedFile file(path);
-    if (roomforrgba) image.rgb.reserve(file.size() / 3 * 4);
-    if (!nardex::decodebmpfile(image, file.data(), file.size()))
-        throw ToolError{"cannot read bitmap '" + path + "': " + image.refusal};
+    if (roomforrgba) image.rgb.reserve(file->size() / 3 * 4);
+    if (!nardex::decodebmpfile(image, file->data(), file->size()))
+        return lw::fail("cannot read bitmap '" + path + "': " + image.refusal);
     return image;
 }
 
 } // namespace
 
-BitmapSize kitbitmapsize(const std::string& path) {
-    const nardex::decodedimage image = decodekitbitmap(path, false);
-    return {image.width, image.height};
+lw::Result<BitmapSize> kitBitmapSize(const std::string& path) {
+    const lw::Result<nardex::decodedimage> image = decodeKitBitmap(path, false);
+    if (!image) return lw::fail(image.error());
+    return BitmapSize{image->width, image->height};
 }
 
-RgbaImage readkitbitmap(const std::string& path) {
-    nardex::decodedimage image = decodekitbitmap(path, true);
+lw::Result<RgbaImage> readKitBitmap(const std::string& path) {
+    lw::Result<nardex::decodedimage> decoded = decodeKitBitmap(path, true);
+    if (!decoded) return lw::fail(decoded.error());
+    nardex::decodedimage& image = *decoded;
     const std::size_t pixels = std::size_t(image.width) * image.height;
     image.rgb.resize(pixels * 4);
     std::uint8_t* p = image.rgb.data();

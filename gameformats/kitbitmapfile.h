@@ -3,21 +3,22 @@
 #pragma once
 
 #include "gameformats/dxt1.h"
+#include "gameformats/result.h"
 
 #include <string>
 
 namespace kittools {
 
-// The picture in the file, alpha 255 everywhere (a bitmap's own alpha is not read); a ToolError
-// naming the file and the reason when it cannot be read.
-RgbaImage readkitbitmap(const std::string& path);
+// The picture in the file, alpha 255 everywhere (a bitmap's own alpha is not read); or a reason
+// naming the file when it cannot be read.
+[[nodiscard]] lw::Result<RgbaImage> readKitBitmap(const std::string& path);
 
 struct BitmapSize {
     int width = 0;
     int height = 0;
 };
-// The size of the picture readkitbitmap gives, without making the opaque picture; the same
-// ToolError when the file cannot be read.
-BitmapSize kitbitmapsize(const std::string& path);
+// The size of the picture readKitBitmap gives, without making the opaque picture; the same
+// reason when the file cannot be read.
+[[nodiscard]] lw::Result<BitmapSize> kitBitmapSize(const std::string& path);
 
 } // namespace kittools

@@ -12,7 +12,7 @@ namespace kittools {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> finddatafolder(const std::string& gamefolder) {
+std::optional<std::string> findDataFolder(const std::string& gamefolder) {
     std::error_code ec;
     for (fs::directory_iterator it(gamefolder, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().filename().string().size() != 4 || !it->is_directory(ec)) continue;
@@ -21,7 +21,7 @@ std::optional<std::string> finddatafolder(const std::string& gamefolder) {
     return std::nullopt;
 }
 
-std::optional<FoundKit> findkittexture(const std::string& gamefolder, const std::optional<std::string>& datafolder,
+std::optional<FoundKit> findKitTexture(const std::string& gamefolder, const std::optional<std::string>& datafolder,
                                        const std::string& name) {
     if (auto loose = nardex::findcaseless(gamefolder, name)) {
         nardex::Buffer bytes;

@@ -11,14 +11,14 @@ namespace kittools {
 
 // The game's data folder: the subfolder of the game folder, four characters long, that holds
 // "cmn/be" (the renderer's script files).
-std::optional<std::string> finddatafolder(const std::string& gamefolder);
+std::optional<std::string> findDataFolder(const std::string& gamefolder);
 
 struct FoundKit {
     Bytes bytes;
     std::string source; // the loose file's path, or the archive's path
 };
 
-std::optional<FoundKit> findkittexture(const std::string& gamefolder, const std::optional<std::string>& datafolder,
+std::optional<FoundKit> findKitTexture(const std::string& gamefolder, const std::optional<std::string>& datafolder,
                                        const std::string& name);
 
 } // namespace kittools

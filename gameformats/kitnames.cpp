@@ -3,7 +3,7 @@
 
 namespace kittools {
 
-std::string kittexturename(int code, int id) {
+std::string kitTextureName(int code, int id) {
     return "playerkittexobj.texobj463104248046875__texture23__" + std::to_string(code) + "_0_" + std::to_string(id) +
            ".fsh";
 }

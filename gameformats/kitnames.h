@@ -7,7 +7,7 @@
 namespace kittools {
 
 // "playerkittexobj.texobj463104248046875__texture23__" + code + "_0_" + id + ".fsh"
-std::string kittexturename(int code, int id);
+std::string kitTextureName(int code, int id);
 
 // The kit archives of the data folder, in the order they are searched.
 constexpr const char* kitarchives[] = {"zdata_04.big", "zdata_05.big"};

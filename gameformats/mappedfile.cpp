@@ -1,8 +1,6 @@
 // Read-only file maps for the tools' inputs.
 #include "gameformats/mappedfile.h"
 
-#include "gameformats/toolerror.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,7 +10,8 @@
 
 namespace kittools {
 
-MappedFile::MappedFile(const std::string& path) {
+lw::Result<MappedFile> MappedFile::map(const std::string& path) {
+    MappedFile file;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     int err = 0;
@@ -22,16 +21,22 @@ MappedFile::MappedFile(const std::string& path) {
         err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     } else if (st.st_size > 0) {
         // The whole file is read, so its pages are mapped at once rather than fault by fault.
-        void* map = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map == MAP_FAILED) {
+        void* mapped = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (mapped == MAP_FAILED) {
             err = errno;
         } else {
-            data_ = static_cast<const std::uint8_t*>(map);
-            size_ = std::size_t(st.st_size);
+            file.data_ = static_cast<const std::uint8_t*>(mapped);
+            file.size_ = std::size_t(st.st_size);
         }
     }
     if (fd >= 0) ::close(fd);
-    if (err != 0) throw ToolError{"cannot read '" + path + "': " + std::strerror(err)};
+    if (err != 0) return lw::fail("cannot read '" + path + "': " + std::strerror(err));
+    return file;
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
 }
 
 MappedFile::~MappedFile() {

@@ -10,7 +10,7 @@ namespace kittools {
 
 namespace {
 
-bool samekey(const std::string& word, std::size_t length, const char* key) {
+bool sameKey(const std::string& word, std::size_t length, const char* key) {
     std::size_t i = 0;
     for (; i < length && key[i]; ++i)
         if (std::tolower(static_cast<unsigned char>(word[i])) != std::tolower(static_cast<unsigned char>(key[i])))
@@ -27,23 +27,23 @@ std::optional<int> number(const std::string& text) {
 
 } // namespace
 
-RendererRequest parserendererargs(const std::vector<std::string>& words) {
+RendererRequest parseRendererArgs(const std::vector<std::string>& words) {
     RendererRequest request;
     for (const auto& word : words) {
-        if (samekey(word, word.size(), "windowed")) {
+        if (sameKey(word, word.size(), "windowed")) {
             request.windowed = true;
             continue;
         }
         const std::size_t eq = word.find('=');
         if (eq == std::string::npos || eq == 0) continue;
         const std::string value = word.substr(eq + 1);
-        if (samekey(word, eq, "home_team"))
+        if (sameKey(word, eq, "home_team"))
             request.hometeam = number(value);
-        else if (samekey(word, eq, "Home_kit"))
+        else if (sameKey(word, eq, "Home_kit"))
             request.homekit = number(value);
-        else if (samekey(word, eq, "REF_KIT_OVERRIDE"))
+        else if (sameKey(word, eq, "REF_KIT_OVERRIDE"))
             request.refereekit = number(value);
-        else if (samekey(word, eq, "RESOLUTION")) {
+        else if (sameKey(word, eq, "RESOLUTION")) {
             // "800x600x32": width, height, colour depth.
             const std::size_t x1 = value.find('x');
             const std::size_t x2 = value.find('x', x1 == std::string::npos ? x1 : x1 + 1);
@@ -58,21 +58,21 @@ RendererRequest parserendererargs(const std::vector<std::string>& words) {
     return request;
 }
 
-std::optional<int> scriptbyte(const Bytes& file, std::size_t at) {
+std::optional<int> scriptByte(const Bytes& file, std::size_t at) {
     if (at >= file.size()) return std::nullopt;
     return file[at];
 }
 
-std::optional<std::string> requestedtexture(const RendererRequest& request, int kitclass) {
+std::optional<std::string> requestedTexture(const RendererRequest& request, int kitclass) {
     if (kitclass == drcscript::refereekit) {
         if (!request.refereekit) return std::nullopt;
-        return kittexturename(refereecode, *request.refereekit);
+        return kitTextureName(refereecode, *request.refereekit);
     }
     if (!request.hometeam) return std::nullopt;
-    return kittexturename(request.homekit.value_or(0), *request.hometeam);
+    return kitTextureName(request.homekit.value_or(0), *request.hometeam);
 }
 
-const char* viewname(int view) {
+const char* viewName(int view) {
     switch (view) {
     case drcscript::back: return "back";
     case drcscript::side: return "side";

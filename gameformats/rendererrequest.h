@@ -20,7 +20,7 @@ struct RendererRequest {
 };
 
 // Reads the words it knows (keys without regard to case) and ignores every other word.
-RendererRequest parserendererargs(const std::vector<std::string>& words);
+RendererRequest parseRendererArgs(const std::vector<std::string>& words);
 
 // The renderer's script files: the view is the byte at each of `viewoffsets` in cmn/be/drcscr.bin,
 // the kit class the byte at each of `kitclassoffsets` in cmn/be/drcscr.big; the renderer reads
@@ -35,12 +35,12 @@ constexpr int normalkit = 1, goalkeeperkit = 2, refereekit = 3;
 } // namespace drcscript
 
 // The byte at `at`, or none when the file is too short.
-std::optional<int> scriptbyte(const Bytes& file, std::size_t at);
+std::optional<int> scriptByte(const Bytes& file, std::size_t at);
 
 // Which texture the request names: code 5 and the referee kit id for the referee class, else the
 // home kit's code (home when none) and the home team. None when the ids it needs are missing.
-std::optional<std::string> requestedtexture(const RendererRequest& request, int kitclass);
+std::optional<std::string> requestedTexture(const RendererRequest& request, int kitclass);
 
-const char* viewname(int view);
+const char* viewName(int view);
 
 } // namespace kittools

@@ -3,7 +3,7 @@
 
 namespace kittools {
 
-Bytes maketga24(const RgbaImage& picture) {
+Bytes makeTga24(const RgbaImage& picture) {
     Bytes out(tgaheadersize + std::size_t(picture.width) * picture.height * 3, 0);
     out[2] = 2; // uncompressed true colour
     ByteWriter(out, 12).le16(std::uint32_t(picture.width)).le16(std::uint32_t(picture.height));

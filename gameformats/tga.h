@@ -8,6 +8,6 @@ namespace kittools {
 constexpr std::size_t tgaheadersize = 18;
 
 // Rows bottom first (descriptor 0), pixels blue, green, red.
-Bytes maketga24(const RgbaImage& picture);
+Bytes makeTga24(const RgbaImage& picture);
 
 } // namespace kittools

@@ -122,19 +122,17 @@ std::vector<std::uint8_t> PadRows(std::span<const std::uint8_t> data, int height
     return out;
 }
 
-Decoded decode(std::span<const std::uint8_t> file) {
+Result<TgaImage> decode(std::span<const std::uint8_t> file) {
     const std::optional<TgaHeader> read = readHeader(file);
-    if (!read) return {std::nullopt, "the file is shorter than a TGA header"};
+    if (!read) return fail("the file is shorter than a TGA header");
     const TgaHeader& h = *read;
     if (h.Width <= 0 || h.Height <= 0)
-        return {std::nullopt,
-                "the picture has no pixels (" + std::to_string(h.Width) + " x " + std::to_string(h.Height) + ")"};
+        return fail("the picture has no pixels (" + std::to_string(h.Width) + " x " + std::to_string(h.Height) + ")");
     if (std::int64_t(h.Width) * h.Height > maxPixels)
-        return {std::nullopt,
-                "the picture is too large (" + std::to_string(h.Width) + " x " + std::to_string(h.Height) + ")"};
+        return fail("the picture is too large (" + std::to_string(h.Width) + " x " + std::to_string(h.Height) + ")");
     if (h.PixelDepth != 8 && h.PixelDepth != 16 && h.PixelDepth != 24 && h.PixelDepth != 32)
-        return {std::nullopt, "pixels of " + std::to_string(h.PixelDepth) + " bits are not supported"};
-    if (h.CMapLength < 0) return {std::nullopt, "the colour map length is negative"};
+        return fail("pixels of " + std::to_string(h.PixelDepth) + " bits are not supported");
+    if (h.CMapLength < 0) return fail("the colour map length is negative");
 
     TgaImage image;
     image.header = h;
@@ -174,7 +172,7 @@ Decoded decode(std::span<const std::uint8_t> file) {
         image.pixels = toBgr0(data, pixels, h.PixelDepth / 8u);
         break;
     }
-    return {std::move(image), {}};
+    return image;
 }
 
 } // namespace lw::tga

@@ -3,6 +3,8 @@
 // Plain C++ so it can be fuzzed; every read is checked against the file's length.
 #pragma once
 
+#include "gameformats/result.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -71,14 +73,9 @@ struct TgaImage {
     std::array<std::uint8_t, 768> palette{}; // 256 x red, green, blue; black where unset
 };
 
-struct Decoded {
-    std::optional<TgaImage> image;
-    std::string error; // why nothing was decoded
-};
-
-// Decodes a whole file. Refused: a short header, a width or height of zero or less, an image of
-// more than maxPixels, a negative colour map length, a pixel depth other than 8, 16, 24 or 32.
-// Pixel data shorter than the image needs leaves the rest black.
-Decoded decode(std::span<const std::uint8_t> file);
+// Decodes a whole file, or says why nothing was decoded. Refused: a short header, a width or
+// height of zero or less, an image of more than maxPixels, a negative colour map length, a pixel
+// depth other than 8, 16, 24 or 32. Pixel data shorter than the image needs leaves the rest black.
+[[nodiscard]] Result<TgaImage> decode(std::span<const std::uint8_t> file);
 
 } // namespace lw::tga

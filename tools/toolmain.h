@@ -2,14 +2,17 @@
 // line on standard error and a non-zero exit status.
 #pragma once
 
-#include "gameformats/toolerror.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace kittools {
+
+// A failure the program reports as it stands.
+struct ToolError {
+    std::string message;
+};
 
 // Runs `body` with the operating system's file services installed; prints "NAME: message" and
 // gives 1 for a ToolError, a fatal error of the pack library or any other exception.

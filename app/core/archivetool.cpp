@@ -9,12 +9,12 @@ namespace {
 const QString archiveTool = QStringLiteral("nardex1");
 }
 
-ToolCommand ArchiveExtractCommand(const QString& folder, const QString& archive, const QString& entry,
+ToolCommand archiveExtractCommand(const QString& folder, const QString& archive, const QString& entry,
                                   const QString& file) {
     return {archiveTool, {QStringLiteral("/e"), archive, entry, file}, folder};
 }
 
-ExtractStatus ArchiveExtractStatus(int exitCode) {
+ExtractStatus archiveExtractStatus(int exitCode) {
     switch (exitCode) {
     case kittools::archivestatus::done: return ExtractStatus::Extracted;
     case kittools::archivestatus::noentry: return ExtractStatus::NoEntry;
@@ -23,12 +23,12 @@ ExtractStatus ArchiveExtractStatus(int exitCode) {
     }
 }
 
-ToolCommand ArchiveInsertCommand(const QString& folder, const QString& archive, const QString& entry,
+ToolCommand archiveInsertCommand(const QString& folder, const QString& archive, const QString& entry,
                                  const QString& file) {
     return {archiveTool, {QStringLiteral("/i"), archive, entry, file, QStringLiteral("/c")}, folder};
 }
 
-ToolCommand ArchiveRebuildCommand(const QString& folder, const QString& archive) {
+ToolCommand archiveRebuildCommand(const QString& folder, const QString& archive) {
     return {archiveTool, {QStringLiteral("/r"), archive}, folder};
 }
 

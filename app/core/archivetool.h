@@ -16,7 +16,7 @@ struct ToolCommand {
 
 // "nardex1 /e ARCHIVE ENTRY FILE": writes the entry's bytes to FILE; no file when the entry is missing.
 // The exit status alone tells the outcomes apart.
-ToolCommand ArchiveExtractCommand(const QString& folder, const QString& archive, const QString& entry,
+ToolCommand archiveExtractCommand(const QString& folder, const QString& archive, const QString& entry,
                                   const QString& file);
 enum class ExtractStatus {
     Extracted,  // the file holds the entry's bytes
@@ -24,12 +24,24 @@ enum class ExtractStatus {
     Unreadable, // the archive cannot be opened or read
     Failed,     // anything else (the file could not be written)
 };
-ExtractStatus ArchiveExtractStatus(int exitCode);
+ExtractStatus archiveExtractStatus(int exitCode);
 
 // "nardex1 /i ARCHIVE ENTRY FILE /c": stores FILE's bytes as the entry, adding it when missing.
-ToolCommand ArchiveInsertCommand(const QString& folder, const QString& archive, const QString& entry,
+ToolCommand archiveInsertCommand(const QString& folder, const QString& archive, const QString& entry,
                                  const QString& file);
 // "nardex1 /r ARCHIVE": rewrites the archive.
-ToolCommand ArchiveRebuildCommand(const QString& folder, const QString& archive);
+ToolCommand archiveRebuildCommand(const QString& folder, const QString& archive);
+
+// Older spellings, for the callers still on them.
+inline ExtractStatus ArchiveExtractStatus(int exitCode) {
+    return archiveExtractStatus(exitCode);
+}
+inline ToolCommand ArchiveInsertCommand(const QString& folder, const QString& archive, const QString& entry,
+                                        const QString& file) {
+    return archiveInsertCommand(folder, archive, entry, file);
+}
+inline ToolCommand ArchiveRebuildCommand(const QString& folder, const QString& archive) {
+    return archiveRebuildCommand(folder, archive);
+}
 
 } // namespace lw

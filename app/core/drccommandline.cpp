@@ -13,19 +13,19 @@ QString drcLine(const DrcChoice& c) {
            (c.windowed ? QStringLiteral("windowed ") : QStringLiteral(" ")) + QStringLiteral("RESOLUTION=") +
            c.resolution + QStringLiteral("x32 AUDIO=0 SGR_DISABLE_PERFORMANCE_STATS = 1 RENDER_QUALITY =2 home_team=") +
            QString::number(c.teamId) + QStringLiteral(" away_team=") + QString::number(c.teamId) +
-           QStringLiteral(" STADIUM_MODEL=89 Home_kit=") + HomeKit(c) + QStringLiteral(" REF_KIT_OVERRIDE=") +
+           QStringLiteral(" STADIUM_MODEL=89 Home_kit=") + homeKit(c) + QStringLiteral(" REF_KIT_OVERRIDE=") +
            QString::number(c.refereeKitId);
 }
 
 } // namespace
 
-QString HomeKit(const DrcChoice& choice) {
+QString homeKit(const DrcChoice& choice) {
     if (choice.referee) return QStringLiteral("2");
     if (!choice.kitType) return QString();
     return QString::number(KitCode(*choice.kitType));
 }
 
-int KitClassValue(const DrcChoice& choice) {
+int kitClassValue(const DrcChoice& choice) {
     if (choice.referee) return 3;
     return choice.kitType == KitType::Goalkeeper ? 2 : 1;
 }
@@ -39,7 +39,7 @@ QString DrcCommandLine(const QString& gameFolder, const DrcChoice& choice) {
     return gameFolder + drcLine(choice);
 }
 
-QStringList DrcArguments(const DrcChoice& choice) {
+QStringList drcArguments(const DrcChoice& choice) {
     QStringList words = drcLine(choice).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     words.removeFirst(); // "drc.exe"
     return words;

@@ -21,9 +21,9 @@ struct DrcChoice {
 };
 
 // "Home_kit=": 2 in referee mode, else the kit code; empty with no kit type.
-QString HomeKit(const DrcChoice& choice);
+QString homeKit(const DrcChoice& choice);
 // The kit class for the renderer script: 3 referee (whatever the kit type), 2 goalkeeper, else 1.
-int KitClassValue(const DrcChoice& choice);
+int kitClassValue(const DrcChoice& choice);
 
 // A resolution the renderer can be asked for: digits "x" digits, nothing else.
 bool validResolution(const QString& text);
@@ -31,6 +31,14 @@ bool validResolution(const QString& text);
 // The whole line, `gameFolder` (with its closing separator) first.
 QString DrcCommandLine(const QString& gameFolder, const DrcChoice& choice);
 // The words after "drc.exe", as the renderer receives them (blanks separate, runs of them too).
-QStringList DrcArguments(const DrcChoice& choice);
+QStringList drcArguments(const DrcChoice& choice);
+
+// Older spellings, for the callers still on them.
+inline int KitClassValue(const DrcChoice& choice) {
+    return kitClassValue(choice);
+}
+inline QStringList DrcArguments(const DrcChoice& choice) {
+    return drcArguments(choice);
+}
 
 } // namespace lw

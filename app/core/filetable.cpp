@@ -23,11 +23,8 @@ std::size_t patchFileTable(std::vector<std::uint8_t>& table) {
     return changed;
 }
 
-FileTableResult patchGameFileTable(const QString& programFolder, QString* why) {
-    const auto failed = [why](const std::string& reason) {
-        if (why) *why = QString::fromStdString(reason);
-        return FileTableResult::Failed;
-    };
+Result<FileTableResult, QString> patchGameFileTable(const QString& programFolder) {
+    const auto failed = [](const std::string& reason) { return fail(QString::fromStdString(reason)); };
     const std::string table = QFile::encodeName(resolvePath(programFolder, QStringLiteral("\\fifa.fat"))).toStdString();
     const std::string backup =
         QFile::encodeName(resolvePath(programFolder, QStringLiteral("\\cmn\\fifa.fat.bak"))).toStdString();

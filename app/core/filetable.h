@@ -2,6 +2,8 @@
 // file step that backs the table up once and writes it back only when a byte changed.
 #pragma once
 
+#include "gameformats/result.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -20,15 +22,12 @@ constexpr std::size_t maxRecords = 50001;
 // 60 57 05. Gives the number of records changed.
 std::size_t patchFileTable(std::vector<std::uint8_t>& table);
 
-enum class FileTableResult { Missing, Unchanged, Patched, Failed };
+enum class FileTableResult { Missing, Unchanged, Patched };
 
 // The start-up step on `programFolder`: nothing is created when fifa.fat is missing; the backup
 // cmn\fifa.fat.bak is made only when none exists; the table is written back (temporary file,
 // then rename) only when a byte changed. Another program's change of the table ends before the
-// table is read (Failed when it goes on past the wait). On Failed, `why` (when given) gets the reason.
-FileTableResult patchGameFileTable(const QString& programFolder, QString* why = nullptr);
-inline FileTableResult patchGameFileTable(const std::string& programFolder) {
-    return patchGameFileTable(QString::fromStdString(programFolder));
-}
+// table is read (a failure when it goes on past the wait). A failure gives the reason.
+[[nodiscard]] Result<FileTableResult, QString> patchGameFileTable(const QString& programFolder);
 
 } // namespace lw

@@ -66,12 +66,12 @@ void KeptVersion::release() {
     link_.clear();
 }
 
-QString KeptVersion::putBack() {
-    if (!kept()) return QStringLiteral("no earlier version of '%1' was kept").arg(path_);
-    if (const QString error = renameOver(QFile::decodeName(link_.c_str()), path_); !error.isEmpty()) return error;
+Result<void, QString> KeptVersion::restore() {
+    if (!kept()) return fail(QStringLiteral("no earlier version of '%1' was kept").arg(path_));
+    if (auto renamed = replaceByRename(QFile::decodeName(link_.c_str()), path_); !renamed) return renamed;
     // A rename between two names of one file leaves both: the second one goes now.
     release();
-    return QString();
+    return {};
 }
 
 } // namespace lw

@@ -4,6 +4,8 @@
 // and one that a killed program left behind is removed by the next save into the folder.
 #pragma once
 
+#include "gameformats/result.h"
+
 #include <QString>
 
 #include <string>
@@ -22,9 +24,11 @@ public:
 
     bool kept() const { return fd_ >= 0; }
 
-    // Renames the kept version over the file and flushes the folder; empty on success, else the
-    // reason (the file then stays as it is now, and the kept version stays until this ends).
-    QString putBack();
+    // Renames the kept version over the file and flushes the folder; the reason when it fails
+    // (the file then stays as it is now, and the kept version stays until this ends).
+    [[nodiscard]] Result<void, QString> restore();
+    // The same as a text, empty on success.
+    QString putBack() { return errorText(restore()); }
 
 private:
     void release();

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include "gameformats/kitbitmapfile.h"
-#include "gameformats/toolerror.h"
 
 namespace lw {
 
@@ -15,21 +14,18 @@ QString kitBitmapFile() {
     return programPath(QStringLiteral("\\camiseta.bmp"));
 }
 
-QString copyKitBitmap(const QString& picked) {
-    return copyWhole(picked, kitBitmapFile());
+Result<void, QString> replaceKitBitmap(const QString& picked) {
+    return replaceByCopy(picked, kitBitmapFile());
 }
 
 QString kitBitmapInUse(const QString& picked) {
     return !picked.isEmpty() && QFileInfo(picked).isFile() ? picked : kitBitmapFile();
 }
 
-KitBitmapSize ReadKitBitmapSize(const QString& path) {
-    try {
-        const kittools::BitmapSize size = kittools::kitbitmapsize(path.toStdString());
-        return {QSize(size.width, size.height), QString()};
-    } catch (const kittools::ToolError& e) {
-        return {QSize(), QString::fromStdString(e.message)};
-    }
+Result<QSize, QString> readKitBitmapSize(const QString& path) {
+    const Result<kittools::BitmapSize> size = kittools::kitBitmapSize(path.toStdString());
+    if (!size) return fail(QString::fromStdString(size.error()));
+    return QSize(size->width, size->height);
 }
 
 } // namespace lw

@@ -11,7 +11,7 @@ namespace lw {
 namespace {
 
 KitClassLayout layoutOf(const kittools::KitTextureLayout& fsh, const char* templateName) {
-    const qint64 dds = qint64(kittools::dds::headersize + kittools::dxt1chainsize(fsh.width, fsh.height));
+    const qint64 dds = qint64(kittools::dds::headersize + kittools::dxt1ChainSize(fsh.width, fsh.height));
     return {QSize(fsh.width, fsh.height), dds, qint64(fsh.total), qint64(fsh.digitsat), templateName};
 }
 
@@ -22,34 +22,34 @@ constexpr qint64 fshDataAt = qint64(kittools::fsh::kitpixelsat);
 } // namespace
 
 const KitClassLayout& kitClassLayout(KitClass kitClass) {
-    static const KitClassLayout normal = layoutOf(kittools::template0layout(), "template0.fsh");
-    static const KitClassLayout big = layoutOf(kittools::template1layout(), "template1.fsh");
+    static const KitClassLayout normal = layoutOf(kittools::template0Layout(), "template0.fsh");
+    static const KitClassLayout big = layoutOf(kittools::template1Layout(), "template1.fsh");
     return kitClass == KitClass::Big ? big : normal;
 }
 
-std::optional<KitClass> KitClassOfBitmap(const QSize& size) {
+std::optional<KitClass> kitClassOfBitmap(const QSize& size) {
     for (KitClass c : {KitClass::Normal, KitClass::Big}) {
         if (kitClassLayout(c).bitmap == size) return c;
     }
     return std::nullopt;
 }
 
-QString CheckKitDds(const QByteArray& dds, KitClass kitClass) {
+Result<void, QString> checkKitDds(const QByteArray& dds, KitClass kitClass) {
     const KitClassLayout& layout = kitClassLayout(kitClass);
     if (dds.size() != layout.ddsLength)
-        return QStringLiteral("camiseta.dds is %1 bytes long instead of %2").arg(dds.size()).arg(layout.ddsLength);
-    kittools::Dxt1Info info;
-    std::string why;
-    if (!kittools::readdxt1header(reinterpret_cast<const std::uint8_t*>(dds.constData()), std::size_t(dds.size()), info,
-                                  why))
-        return QStringLiteral("camiseta.dds is no DXT1 texture (%1)").arg(QString::fromStdString(why));
-    if (QSize(info.width, info.height) != layout.bitmap)
-        return QStringLiteral("camiseta.dds is %1x%2 pixels instead of %3x%4")
-            .arg(info.width)
-            .arg(info.height)
-            .arg(layout.bitmap.width())
-            .arg(layout.bitmap.height());
-    return QString();
+        return fail(
+            QStringLiteral("camiseta.dds is %1 bytes long instead of %2").arg(dds.size()).arg(layout.ddsLength));
+    const Result<kittools::Dxt1Info> info =
+        kittools::readDxt1Header(reinterpret_cast<const std::uint8_t*>(dds.constData()), std::size_t(dds.size()));
+    if (!info)
+        return fail(QStringLiteral("camiseta.dds is no DXT1 texture (%1)").arg(QString::fromStdString(info.error())));
+    if (QSize(info->width, info->height) != layout.bitmap)
+        return fail(QStringLiteral("camiseta.dds is %1x%2 pixels instead of %3x%4")
+                        .arg(info->width)
+                        .arg(info->height)
+                        .arg(layout.bitmap.width())
+                        .arg(layout.bitmap.height()));
+    return {};
 }
 
 KitFsh BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& templateBytes,
@@ -76,9 +76,9 @@ KitFsh BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& t
     return result;
 }
 
-bool ArchiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild) {
+bool archiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild) {
     const bool otherClassIsBig = newClass == KitClass::Normal;
-    return forceRebuild || originalKitSize == qint64(kittools::gamekitlayout(otherClassIsBig).total);
+    return forceRebuild || originalKitSize == qint64(kittools::gameKitLayout(otherClassIsBig).total);
 }
 
 } // namespace lw

@@ -2,6 +2,8 @@
 // the FSH template of the kit's size class with eight random digits stamped in. Plain logic.
 #pragma once
 
+#include "gameformats/result.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -24,11 +26,11 @@ struct KitClassLayout {
 const KitClassLayout& kitClassLayout(KitClass kitClass);
 
 // The class of a bitmap size; none for any other size.
-std::optional<KitClass> KitClassOfBitmap(const QSize& size);
+std::optional<KitClass> kitClassOfBitmap(const QSize& size);
 
-// Empty when `dds` is the DXT1 texture with every mip level that `patcher` writes for the class,
-// else why not.
-QString CheckKitDds(const QByteArray& dds, KitClass kitClass);
+// Whether `dds` is the DXT1 texture with every mip level that `patcher` writes for the class; why
+// not when it is not.
+[[nodiscard]] Result<void, QString> checkKitDds(const QByteArray& dds, KitClass kitClass);
 
 struct KitFsh {
     QByteArray fsh;
@@ -45,6 +47,18 @@ KitFsh BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& t
 // bytes: when the old texture was the game's own of the other class (87888 bytes normal, 350052
 // big), or when "Force rebuild" is ticked. A texture of any other length, such as the 87873 bytes
 // of a kit made here before, never asks for a rebuild by itself.
-bool ArchiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild);
+bool archiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild);
+
+// Older spellings, for the callers still on them: the check as a text, empty when the texture is
+// the one expected.
+inline std::optional<KitClass> KitClassOfBitmap(const QSize& size) {
+    return kitClassOfBitmap(size);
+}
+inline QString CheckKitDds(const QByteArray& dds, KitClass kitClass) {
+    return errorText(checkKitDds(dds, kitClass));
+}
+inline bool ArchiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild) {
+    return archiveNeedsRebuild(originalKitSize, newClass, forceRebuild);
+}
 
 } // namespace lw

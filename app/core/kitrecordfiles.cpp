@@ -47,14 +47,13 @@ PreparedKitRecord prepareKitRecord(int teamId, KitType kitType) {
     return prepared;
 }
 
-QString writeKitRecord(PreparedKitRecord prepared) {
-    if (prepared.change.outcome != KitRecordChange::Outcome::Added) return QString();
+Result<void, QString> saveKitRecord(PreparedKitRecord prepared) {
+    if (prepared.change.outcome != KitRecordChange::Outcome::Added) return {};
     if (!prepared.change.movedTable.isEmpty()) {
-        if (QString error = saveWhole(programPath(movedTableFile), prepared.change.movedTable); !error.isEmpty())
-            return error;
+        if (auto saved = replaceWhole(programPath(movedTableFile), prepared.change.movedTable); !saved) return saved;
     }
-    if (QString error = saveWhole(programPath(backupFile), prepared.original); !error.isEmpty()) return error;
-    return saveWhole(programPath(databaseFile), prepared.change.database);
+    if (auto saved = replaceWhole(programPath(backupFile), prepared.original); !saved) return saved;
+    return replaceWhole(programPath(databaseFile), prepared.change.database);
 }
 
 } // namespace lw

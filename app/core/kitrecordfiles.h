@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/kitrecord.h"
+#include "gameformats/result.h"
 
 #include <memory>
 
@@ -30,8 +31,12 @@ struct PreparedKitRecord {
 
 PreparedKitRecord prepareKitRecord(int teamId, KitType kitType);
 
-// Writes an Added change and lets the database go; empty on success, else the reason (fifa.db
-// is then unchanged).
-QString writeKitRecord(PreparedKitRecord prepared);
+// Writes an Added change and lets the database go; the reason when it fails (fifa.db is then
+// unchanged).
+[[nodiscard]] Result<void, QString> saveKitRecord(PreparedKitRecord prepared);
+// The same as a text, empty on success.
+inline QString writeKitRecord(PreparedKitRecord prepared) {
+    return errorText(saveKitRecord(std::move(prepared)));
+}
 
 } // namespace lw

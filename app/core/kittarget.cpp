@@ -17,7 +17,7 @@ int KitCode(KitType type) {
 }
 
 QString KitTextureName(int code, int id) {
-    return QString::fromStdString(kittools::kittexturename(code, id));
+    return QString::fromStdString(kittools::kitTextureName(code, id));
 }
 
 namespace {

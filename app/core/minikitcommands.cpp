@@ -30,12 +30,12 @@ QString kitPictureName(int n) {
 }
 
 ToolCommand extractTeamPack(const QString& folder, int teamId) {
-    return ArchiveExtractCommand(folder, kitsBig, teamPackEntry(teamId), teamPack(teamId));
+    return archiveExtractCommand(folder, kitsBig, teamPackEntry(teamId), teamPack(teamId));
 }
 
 ToolCommand extractTeamPictures(const QString& folder, int teamId) {
     const QString fsh = teamStem(teamId) + QStringLiteral(".fsh");
-    return ArchiveExtractCommand(folder, teamPack(teamId), fsh, fsh);
+    return archiveExtractCommand(folder, teamPack(teamId), fsh, fsh);
 }
 
 ToolCommand updateTeamPack(const QString& folder, int teamId, const QString& extension) {
@@ -43,7 +43,7 @@ ToolCommand updateTeamPack(const QString& folder, int teamId, const QString& ext
 }
 
 ToolCommand insertTeamPack(const QString& folder, int teamId) {
-    return ArchiveInsertCommand(folder, kitsBig, teamPackEntry(teamId), teamPack(teamId));
+    return archiveInsertCommand(folder, kitsBig, teamPackEntry(teamId), teamPack(teamId));
 }
 
 ToolCommand minikitToBitmap(const QString& work) {

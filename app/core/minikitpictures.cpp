@@ -59,10 +59,10 @@ KitPictures findKitPictures(const QByteArray& teamFsh) {
     return {at, third ? 3 : 2, QString()};
 }
 
-QString checkMinikitTemplate(const QByteArray& minikitTemplate) {
-    if (!isCollection(minikitTemplate)) return QStringLiteral("is not a picture collection");
-    if (minikitTemplate.size() < templateMinimumSize) return QStringLiteral("is too short for a kit picture");
-    return QString();
+Result<void, QString> verifyMinikitTemplate(const QByteArray& minikitTemplate) {
+    if (!isCollection(minikitTemplate)) return fail(QStringLiteral("is not a picture collection"));
+    if (minikitTemplate.size() < templateMinimumSize) return fail(QStringLiteral("is too short for a kit picture"));
+    return {};
 }
 
 QByteArray withKitPicture(QByteArray minikitTemplate, const QByteArray& teamFsh, const KitPictures& pictures, int n) {

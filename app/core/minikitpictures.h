@@ -4,6 +4,8 @@
 // functions over the file bytes.
 #pragma once
 
+#include "gameformats/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,8 +30,12 @@ struct KitPictures {
 // collection whose directory claims three or more pictures must hold the third whole too.
 KitPictures findKitPictures(const QByteArray& teamFsh);
 
-// Why the template cannot take a picture (to follow its name in a message); empty when it can.
-QString checkMinikitTemplate(const QByteArray& minikitTemplate);
+// Whether the template can take a picture; why not (to follow its name in a message) when not.
+[[nodiscard]] Result<void, QString> verifyMinikitTemplate(const QByteArray& minikitTemplate);
+// The same as a text, empty when it can.
+inline QString checkMinikitTemplate(const QByteArray& minikitTemplate) {
+    return errorText(verifyMinikitTemplate(minikitTemplate));
+}
 
 // The template with its record (bytes 24 to 131111) replaced by the whole record of kit picture
 // n (1..3) of `pictures`; every other byte and the length stay. Empty when `pictures` (from

@@ -13,6 +13,6 @@ namespace lw {
 // Rectangles of a region file; none when missing, unreadable or invalid.
 std::optional<std::vector<RegionRect>> loadRegionFile(const QString& path);
 // Replaces the file through the durable save; false on failure.
-bool saveRegionFile(const QString& path, const std::vector<RegionRect>& rects);
+[[nodiscard]] bool saveRegionFile(const QString& path, const std::vector<RegionRect>& rects);
 
 } // namespace lw

@@ -22,17 +22,18 @@ const int frontView = script::front, view144 = script::back, view159 = script::s
 
 namespace {
 
-QString readWhole(const QString& path, QByteArray& bytes) {
+Result<QByteArray, QString> readScript(const QString& path) {
     QFile file(path);
-    if (!file.exists()) return QStringLiteral("The renderer's file %1 is missing.").arg(QDir::toNativeSeparators(path));
+    if (!file.exists())
+        return fail(QStringLiteral("The renderer's file %1 is missing.").arg(QDir::toNativeSeparators(path)));
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("The renderer's file %1 cannot be read: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    bytes = file.readAll();
+        return fail(QStringLiteral("The renderer's file %1 cannot be read: %2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("The renderer's file %1 cannot be read: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    return {};
+        return fail(QStringLiteral("The renderer's file %1 cannot be read: %2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return bytes;
 }
 
 QString tooShort(const QString& path, qint64 size, std::span<const qint64> offsets) {
@@ -59,23 +60,24 @@ bool patchBytes(QByteArray& bytes, std::span<const qint64> offsets, quint8 value
     return true;
 }
 
-QString checkScript(const QString& path, std::span<const qint64> offsets) {
-    QByteArray bytes;
-    if (QString why = readWhole(path, bytes); !why.isEmpty()) return why;
-    return fits(bytes.size(), offsets) ? QString() : tooShort(path, bytes.size(), offsets);
+Result<void, QString> checkScriptFile(const QString& path, std::span<const qint64> offsets) {
+    const Result<QByteArray, QString> bytes = readScript(path);
+    if (!bytes) return fail(bytes.error());
+    if (!fits(bytes->size(), offsets)) return fail(tooShort(path, bytes->size(), offsets));
+    return {};
 }
 
-QString writeScriptBytes(const QString& path, std::span<const qint64> offsets, quint8 value) {
+Result<void, QString> patchScriptFile(const QString& path, std::span<const qint64> offsets, quint8 value) {
     durable::ChangeLock lock;
     if (const std::string busy = lock.lock(QFile::encodeName(path).toStdString()); !busy.empty())
-        return notWritten(path, busy);
-    QByteArray bytes;
-    if (QString why = readWhole(path, bytes); !why.isEmpty()) return why;
-    if (!patchBytes(bytes, offsets, value)) return tooShort(path, bytes.size(), offsets);
+        return fail(notWritten(path, busy));
+    Result<QByteArray, QString> bytes = readScript(path);
+    if (!bytes) return fail(bytes.error());
+    if (!patchBytes(*bytes, offsets, value)) return fail(tooShort(path, bytes->size(), offsets));
     const std::string failed = durable::saveFile(
         QFile::encodeName(path).toStdString(),
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
-    if (!failed.empty()) return notWritten(path, failed);
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes->constData()), std::size_t(bytes->size())));
+    if (!failed.empty()) return fail(notWritten(path, failed));
     return {};
 }
 

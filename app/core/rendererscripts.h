@@ -3,6 +3,8 @@
 // keep their length and are replaced whole through the durable save.
 #pragma once
 
+#include "gameformats/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,12 +23,20 @@ extern const int frontView, view144, view159, view145;
 
 // Sets the byte at every offset to `value`; false, with `bytes` unchanged, when any offset lies
 // beyond the end.
-bool patchBytes(QByteArray& bytes, std::span<const qint64> offsets, quint8 value);
+[[nodiscard]] bool patchBytes(QByteArray& bytes, std::span<const qint64> offsets, quint8 value);
 
-// The reason the file at `path` cannot take the bytes (missing, unreadable, too short), or empty.
-QString checkScript(const QString& path, std::span<const qint64> offsets);
+// Whether the file at `path` can take the bytes; the reason when not (missing, unreadable, too short).
+[[nodiscard]] Result<void, QString> checkScriptFile(const QString& path, std::span<const qint64> offsets);
 // Reads the file, sets the bytes and replaces it, holding the file's change lock from the read to
-// the replacement; empty on success, else the reason (the file is then as it was).
-QString writeScriptBytes(const QString& path, std::span<const qint64> offsets, quint8 value);
+// the replacement; the reason when it fails (the file is then as it was).
+[[nodiscard]] Result<void, QString> patchScriptFile(const QString& path, std::span<const qint64> offsets, quint8 value);
+
+// The same as texts, empty on success, for the callers that read them so.
+inline QString checkScript(const QString& path, std::span<const qint64> offsets) {
+    return errorText(checkScriptFile(path, offsets));
+}
+inline QString writeScriptBytes(const QString& path, std::span<const qint64> offsets, quint8 value) {
+    return errorText(patchScriptFile(path, offsets, value));
+}
 
 } // namespace lw::rendererscript

@@ -22,7 +22,7 @@ QString SettingsStore::fileFor(const QString& application) const {
     return QDir(folder_).filePath(application + QStringLiteral(".ini"));
 }
 
-QString SettingsStore::GetSetting(const QString& application, const QString& section, const QString& key,
+QString SettingsStore::getSetting(const QString& application, const QString& section, const QString& key,
                                   const QString& fallback) const {
     QSettings ini(fileFor(application), QSettings::IniFormat);
     ini.beginGroup(section);
@@ -30,7 +30,7 @@ QString SettingsStore::GetSetting(const QString& application, const QString& sec
     return value.isValid() ? value.toString() : fallback;
 }
 
-void SettingsStore::SaveSetting(const QString& application, const QString& section, const QString& key,
+void SettingsStore::saveSetting(const QString& application, const QString& section, const QString& key,
                                 const QString& value) {
     QDir().mkpath(folder_);
     QSettings ini(fileFor(application), QSettings::IniFormat);

@@ -14,9 +14,9 @@ public:
     static QString defaultFolder();
 
     // The stored text, or `fallback` when the key was never written.
-    QString GetSetting(const QString& application, const QString& section, const QString& key,
+    QString getSetting(const QString& application, const QString& section, const QString& key,
                        const QString& fallback = QString()) const;
-    void SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value);
+    void saveSetting(const QString& application, const QString& section, const QString& key, const QString& value);
 
     // The INI file that holds one application's settings.
     QString fileFor(const QString& application) const;

@@ -34,15 +34,16 @@ std::optional<std::vector<TeamRecord>> readRecords(const QString& path) {
     return parseTeams(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-// Takes the team file's change lock, held from its read until the new list is in place; empty
-// on success, else the reason.
-QString lockTeams(durable::ChangeLock& lock) {
-    return QString::fromStdString(lock.lock(QFile::encodeName(teamsPath()).toStdString()));
+// Takes the team file's change lock, held from its read until the new list is in place.
+Result<void, QString> lockTeams(durable::ChangeLock& lock) {
+    const std::string busy = lock.lock(QFile::encodeName(teamsPath()).toStdString());
+    if (!busy.empty()) return fail(QString::fromStdString(busy));
+    return {};
 }
 
 // Writes the records to teamsa.ini and renames it over teams.ini through the durable save: the old
 // list stays whole until the new one is on disk.
-QString rewriteTeams(const std::vector<TeamRecord>& records) {
+Result<void, QString> rewriteTeams(const std::vector<TeamRecord>& records) {
     const QString target = teamsPath();
     const QString temp = programPath(QStringLiteral("\\teamsa.ini"));
     const std::string bytes = formatTeams(records);
@@ -50,8 +51,8 @@ QString rewriteTeams(const std::vector<TeamRecord>& records) {
         durable::saveFile(QFile::encodeName(target).toStdString(),
                           std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                           QFile::encodeName(temp).toStdString());
-    if (!error.empty()) return QStringLiteral("Could not replace ") + target;
-    return QString();
+    if (!error.empty()) return fail(QStringLiteral("Could not replace ") + target);
+    return {};
 }
 } // namespace
 
@@ -90,28 +91,27 @@ QList<Team> withoutRefereeRecord(QList<Team> teams) {
     return teams;
 }
 
-QString validateNewTeam(const QString& name, const QString& idText) {
-    if (idText.size() >= 5) return QStringLiteral("Not a valid number");
-    if (name.isEmpty() || name.contains(QLatin1Char('"'))) return QStringLiteral("Not a valid name");
-    return QString();
+Result<void, QString> validateNewTeam(const QString& name, const QString& idText) {
+    if (idText.size() >= 5) return fail(QStringLiteral("Not a valid number"));
+    if (name.isEmpty() || name.contains(QLatin1Char('"'))) return fail(QStringLiteral("Not a valid name"));
+    return {};
 }
 
-QString addTeam(const QString& name, const QString& idText) {
-    const QString invalid = validateNewTeam(name, idText);
-    if (!invalid.isEmpty()) return invalid;
+Result<void, QString> addTeam(const QString& name, const QString& idText) {
+    if (auto valid = validateNewTeam(name, idText); !valid) return valid;
     durable::ChangeLock lock;
-    if (const QString busy = lockTeams(lock); !busy.isEmpty()) return busy;
+    if (auto locked = lockTeams(lock); !locked) return locked;
     std::optional<std::vector<TeamRecord>> records = readRecords(teamsPath());
-    if (!records) return QStringLiteral("Could not read ") + teamsPath();
+    if (!records) return fail(QStringLiteral("Could not read ") + teamsPath());
     records->push_back({name.toStdString(), leadingNumber(idText.toStdString())});
     return rewriteTeams(*records);
 }
 
-QString deleteTeam(const QString& name) {
+Result<void, QString> deleteTeam(const QString& name) {
     durable::ChangeLock lock;
-    if (const QString busy = lockTeams(lock); !busy.isEmpty()) return busy;
+    if (auto locked = lockTeams(lock); !locked) return locked;
     std::optional<std::vector<TeamRecord>> records = readRecords(teamsPath());
-    if (!records || !QFile::exists(teamsPath())) return QStringLiteral("Could not read ") + teamsPath();
+    if (!records || !QFile::exists(teamsPath())) return fail(QStringLiteral("Could not read ") + teamsPath());
     const std::string doomed = name.toStdString();
     std::erase_if(*records, [&](const TeamRecord& record) { return record.name == doomed; });
     return rewriteTeams(*records);

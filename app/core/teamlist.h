@@ -3,6 +3,8 @@
 // through teamsa.ini.
 #pragma once
 
+#include "gameformats/result.h"
+
 #include <QList>
 #include <QString>
 
@@ -30,16 +32,16 @@ bool isRefereeRecord(const QString& name);
 // The teams without that record: the minikit importer's list.
 QList<Team> withoutRefereeRecord(QList<Team> teams);
 
-// The check of a new team: "Not a valid number" when the id text has five or more
-// characters, "Not a valid name" when the name is empty or holds a double quote; empty when fine.
-QString validateNewTeam(const QString& name, const QString& idText);
+// The check of a new team: fails with "Not a valid number" when the id text has five or more
+// characters, "Not a valid name" when the name is empty or holds a double quote.
+[[nodiscard]] Result<void, QString> validateNewTeam(const QString& name, const QString& idText);
 
 // Appends a record (id = leading number of idText, 0 when none) to teams.ini of the program
 // folder: writes teamsa.ini and renames it over teams.ini (a missing teams.ini counts as empty).
-// Another program's change of teams.ini ends before it is read. Gives an error text, empty on
-// success; the validation texts above come first.
-QString addTeam(const QString& name, const QString& idText);
-// Removes every record whose name equals `name` exactly, the same way. Error text or empty.
-QString deleteTeam(const QString& name);
+// Another program's change of teams.ini ends before it is read. Fails with the error text; the
+// validation texts above come first.
+[[nodiscard]] Result<void, QString> addTeam(const QString& name, const QString& idText);
+// Removes every record whose name equals `name` exactly, the same way.
+[[nodiscard]] Result<void, QString> deleteTeam(const QString& name);
 
 } // namespace lw

@@ -37,11 +37,11 @@ const QString linksSection = QStringLiteral("LINKS");
 
 QString webPageAddress(WebPage page) {
     const PageSetting s = pageSetting(page);
-    return settings().GetSetting(linksApp, linksSection, QLatin1String(s.key), QLatin1String(s.fallback));
+    return settings().getSetting(linksApp, linksSection, QLatin1String(s.key), QLatin1String(s.fallback));
 }
 
 QString creditedSiteName() {
-    return settings().GetSetting(linksApp, linksSection, QStringLiteral("CreditedSiteName"),
+    return settings().getSetting(linksApp, linksSection, QStringLiteral("CreditedSiteName"),
                                  QStringLiteral("Pitchside Graphics"));
 }
 

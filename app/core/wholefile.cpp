@@ -23,51 +23,58 @@ std::optional<QByteArray> readWhole(const QString& path) {
     return bytes;
 }
 
-QString saveWhole(const QString& path, const QByteArray& bytes) {
-    const std::string error = durable::saveFile(
-        QFile::encodeName(path).toStdString(),
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
-    return QString::fromStdString(error);
+namespace {
+
+// The durable save's own report: empty on success, else the reason.
+Result<void, QString> saved(const std::string& error) {
+    if (!error.empty()) return fail(QString::fromStdString(error));
+    return {};
 }
 
-QString copyWhole(const QString& from, const QString& to) {
+} // namespace
+
+Result<void, QString> replaceWhole(const QString& path, const QByteArray& bytes) {
+    return saved(durable::saveFile(
+        QFile::encodeName(path).toStdString(),
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()))));
+}
+
+Result<void, QString> replaceByCopy(const QString& from, const QString& to) {
     const QFileInfo source(from);
     const QFileInfo target(to);
-    if (source.exists() && target.exists() && source.canonicalFilePath() == target.canonicalFilePath())
-        return QString();
-    return QString::fromStdString(
-        durable::copyFile(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()));
+    if (source.exists() && target.exists() && source.canonicalFilePath() == target.canonicalFilePath()) return {};
+    return saved(durable::copyFile(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()));
 }
 
-QString checkFolderTakesFiles(const QString& folder) {
+Result<void, QString> checkFolderTakesFiles(const QString& folder) {
     // Named as the save's temporary files, so the next save clears one a killed run left.
     std::string name = QFile::encodeName(folder).toStdString() + "/" + durable::tempPrefix + "XXXXXX";
     const int fd = durable::fileLayer().createTemp(name);
     if (fd < 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        return QStringLiteral("no file can be made in %1: %2").arg(QDir::toNativeSeparators(folder), reason);
+        return fail(QStringLiteral("no file can be made in %1: %2").arg(QDir::toNativeSeparators(folder), reason));
     }
     durable::fileLayer().close(fd);
     ::unlink(name.c_str());
-    return QString();
+    return {};
 }
 
 bool removeIfPresent(const QString& path) {
     return !QFileInfo::exists(path) || QFile::remove(path);
 }
 
-QString renameOver(const QString& from, const QString& to) {
+Result<void, QString> replaceByRename(const QString& from, const QString& to) {
     // Through the save's file layer, so that a refused rename can be made to happen.
     if (durable::fileLayer().rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()) != 0)
-        return QStringLiteral("couldn't rename '%1' to '%2': %3")
-            .arg(from, to, QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(QStringLiteral("couldn't rename '%1' to '%2': %3")
+                        .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
     const int folder =
         ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
-    return QString();
+    return {};
 }
 
 } // namespace lw

@@ -3,6 +3,8 @@
 // rename), so a failed write leaves the old file.
 #pragma once
 
+#include "gameformats/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,21 +15,31 @@ namespace lw {
 // The file's bytes; none when it cannot be opened or read.
 std::optional<QByteArray> readWhole(const QString& path);
 
-// Replaces `path` by `bytes`; empty on success, else the reason.
-QString saveWhole(const QString& path, const QByteArray& bytes);
+// Replaces `path` by `bytes`; the reason when it fails.
+[[nodiscard]] Result<void, QString> replaceWhole(const QString& path, const QByteArray& bytes);
 
-// Replaces `to` by the bytes of `from`; a copy of a file onto itself leaves it alone. Empty on
-// success, else the reason.
-QString copyWhole(const QString& from, const QString& to);
+// Replaces `to` by the bytes of `from`; a copy of a file onto itself leaves it alone.
+[[nodiscard]] Result<void, QString> replaceByCopy(const QString& from, const QString& to);
 
 // Whether a new file can be made in `folder`: one is made there through the save's file layer and
-// removed again. Empty when it can, else the reason.
-QString checkFolderTakesFiles(const QString& folder);
+// removed again. The reason when it cannot.
+[[nodiscard]] Result<void, QString> checkFolderTakesFiles(const QString& folder);
 
 // Deletes the file at `path` when there is one; false when it is there and could not be deleted.
-bool removeIfPresent(const QString& path);
+[[nodiscard]] bool removeIfPresent(const QString& path);
 
-// Renames `from` over `to` (replacing it) and flushes the folder; empty on success, else the reason.
-QString renameOver(const QString& from, const QString& to);
+// Renames `from` over `to` (replacing it) and flushes the folder.
+[[nodiscard]] Result<void, QString> replaceByRename(const QString& from, const QString& to);
+
+// The same as texts, empty on success, for the callers that read them so.
+inline QString saveWhole(const QString& path, const QByteArray& bytes) {
+    return errorText(replaceWhole(path, bytes));
+}
+inline QString copyWhole(const QString& from, const QString& to) {
+    return errorText(replaceByCopy(from, to));
+}
+inline QString renameOver(const QString& from, const QString& to) {
+    return errorText(replaceByRename(from, to));
+}
 
 } // namespace lw

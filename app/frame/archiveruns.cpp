@@ -44,8 +44,8 @@ ExtractResult extractFromArchive(const QString& folder, const QString& archive, 
     }
     // The tool answers with a file in `folder`: where no file can be made, every entry would
     // look missing.
-    if (const QString why = checkFolderTakesFiles(folder); !why.isEmpty()) {
-        result.error = why;
+    if (const auto takesFiles = checkFolderTakesFiles(folder); !takesFiles) {
+        result.error = takesFiles.error();
         return result;
     }
     const QString stale = resolvePath(folder, file);
@@ -54,12 +54,12 @@ ExtractResult extractFromArchive(const QString& folder, const QString& archive, 
         return result;
     }
     result.file = QDir(folder).filePath(file);
-    result.run = run(ArchiveExtractCommand(folder, archiveName, entry, file));
+    result.run = run(archiveExtractCommand(folder, archiveName, entry, file));
     if (result.run.status != RunResult::Status::Exited) {
         result.error = toolFailure(result.run);
         return result;
     }
-    switch (ArchiveExtractStatus(result.run.exitCode)) {
+    switch (archiveExtractStatus(result.run.exitCode)) {
     case ExtractStatus::Extracted:
         result.present = QFileInfo(result.file).isFile();
         if (!result.present) result.error = QStringLiteral("nardex1 wrote no %1").arg(file);

@@ -28,13 +28,13 @@ bool LoadTGA::Load(const QString& FileName) {
         twipsWidth_ = twips.x();
         twipsHeight_ = twips.y();
     }
-    const tga::Decoded decoded = tga::decode(data);
-    if (!decoded.image) {
+    const Result<tga::TgaImage> decoded = tga::decode(data);
+    if (!decoded) {
         error_ = QStringLiteral("'%1' is not a picture this program reads: %2")
-                     .arg(FileName, QString::fromStdString(decoded.error));
+                     .arg(FileName, QString::fromStdString(decoded.error()));
         return false;
     }
-    const tga::TgaImage& image = *decoded.image;
+    const tga::TgaImage& image = *decoded;
     imageWidth_ = image.width;
     imageHeight_ = image.height;
     switch (image.bitmapDepth) {

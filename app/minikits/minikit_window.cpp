@@ -27,7 +27,7 @@ constexpr int formWidth = 6000 / 15;
 constexpr int formHeight = 4545 / 15;
 
 QString setting(const char* section, const char* key, const QString& fallback) {
-    return settings().GetSetting(QLatin1String(mainsettings::demoApp), QLatin1String(section), QLatin1String(key),
+    return settings().getSetting(QLatin1String(mainsettings::demoApp), QLatin1String(section), QLatin1String(key),
                                  fallback);
 }
 
@@ -112,7 +112,7 @@ void Form1::Command32_Click() {
     if (!why.isEmpty())
         dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp: ") + why, MsgButtons::Ok,
                          MsgIcon::Exclamation);
-    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("OPTION"),
+    settings().saveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("OPTION"),
                            QStringLiteral("MINIKITPATH"), file);
 }
 

@@ -22,7 +22,7 @@ TlsMode tlsModeFrom(const QString& text) {
 
 namespace {
 QString value(const char* section, const char* key, const QString& fallback = QString()) {
-    return settings().GetSetting(QLatin1String(sharingsettings::app), QLatin1String(section), QLatin1String(key),
+    return settings().getSetting(QLatin1String(sharingsettings::app), QLatin1String(section), QLatin1String(key),
                                  fallback);
 }
 

@@ -60,11 +60,11 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 }
 
 QString demoSetting(const char* section, const char* key) {
-    return settings().GetSetting(QLatin1String(mainsettings::demoApp), QLatin1String(section), QLatin1String(key));
+    return settings().getSetting(QLatin1String(mainsettings::demoApp), QLatin1String(section), QLatin1String(key));
 }
 
 void saveDemoSetting(const char* section, const char* key, const QString& value) {
-    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QLatin1String(section), QLatin1String(key), value);
+    settings().saveSetting(QLatin1String(mainsettings::demoApp), QLatin1String(section), QLatin1String(key), value);
 }
 
 } // namespace

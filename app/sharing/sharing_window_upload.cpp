@@ -21,7 +21,7 @@ namespace lw {
 namespace {
 
 QString lastUpload() {
-    return settings().GetSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"));
+    return settings().getSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"));
 }
 
 // The ticked entries of the list, in list order.
@@ -39,7 +39,7 @@ void frmFTP::dirLocalDir_Change(const QString& folder) {
     localFolder_ = folder;
     dirLocalDir->setText(QDir::toNativeSeparators(folder));
     listLocalFiles({}, QString());
-    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("FTP"), QStringLiteral("DIRPATH"),
+    settings().saveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("FTP"), QStringLiteral("DIRPATH"),
                            folder);
 }
 
@@ -127,7 +127,7 @@ void frmFTP::imgSendFile_Click() {
     QStringList failed;
     const bool sent = uploadRun(failed);
     if (sent) {
-        settings().SaveSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"),
+        settings().saveSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"),
                                sharing::uploadTimeText(now()));
     }
     if (closing_ || quitPending()) {

@@ -31,7 +31,7 @@ namespace lw {
 namespace {
 
 void saveOption(const char* key, int value) {
-    settings().SaveSetting(QLatin1String(mainsettings::app), QStringLiteral("OPTIONS"), QLatin1String(key),
+    settings().saveSetting(QLatin1String(mainsettings::app), QStringLiteral("OPTIONS"), QLatin1String(key),
                            QString::number(value));
 }
 
@@ -128,7 +128,7 @@ void Form5::Command32_Click() {
     // The pick holds even when the copy fails: MAKE A KIT uses the picked file and copies it again.
     Image2->setPixmap(QPixmap::fromImage(image));
     KitBitmapPath = file;
-    settings().SaveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("OPTION"), QStringLiteral("KITPATH"),
+    settings().saveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("OPTION"), QStringLiteral("KITPATH"),
                            file);
     if (const QString why = copyKitBitmap(file); !why.isEmpty())
         dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp: ") + why, MsgButtons::Ok,

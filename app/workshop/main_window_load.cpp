@@ -24,7 +24,7 @@ namespace lw {
 namespace {
 
 QString setting(const char* app, const char* section, const char* key, const char* fallback) {
-    return settings().GetSetting(QLatin1String(app), QLatin1String(section), QLatin1String(key),
+    return settings().getSetting(QLatin1String(app), QLatin1String(section), QLatin1String(key),
                                  QLatin1String(fallback));
 }
 
@@ -41,8 +41,8 @@ void Form5::Form_Load() {
     using namespace mainsettings;
     // Back up and patch the game's file table; a failure is told once the load is done.
     QString fileTableFailure;
-    if (QString why; patchGameFileTable(programFolder(), &why) == FileTableResult::Failed)
-        fileTableFailure = QStringLiteral("The game's file table fifa.fat could not be patched: ") + why;
+    if (const auto patched = patchGameFileTable(programFolder()); !patched)
+        fileTableFailure = QStringLiteral("The game's file table fifa.fat could not be patched: ") + patched.error();
     GameFolder = gameFolder();
 
     // The process list and the window's outline.

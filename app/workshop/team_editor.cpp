@@ -101,9 +101,9 @@ void Form4::Command2_Click() {
     finishRewrite(deleteTeam(Combo1->currentText()));
 }
 
-void Form4::finishRewrite(const QString& error) {
-    if (!error.isEmpty()) {
-        dialogs().MsgBox(this, error);
+void Form4::finishRewrite(const Result<void, QString>& rewritten) {
+    if (!rewritten) {
+        dialogs().MsgBox(this, rewritten.error());
         return;
     }
     LoadTeams();

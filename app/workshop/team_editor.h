@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/processlist.h"
+#include "gameformats/result.h"
 
 #include <QList>
 #include <QWidget>
@@ -56,7 +57,7 @@ signals:
 
 private:
     // After an add or a delete: the error's message, or the list read anew and the unload.
-    void finishRewrite(const QString& error);
+    void finishRewrite(const Result<void, QString>& rewritten);
 };
 
 } // namespace lw

@@ -22,7 +22,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(NARDEX1_EXE), folder_.file(QStringLiteral("nardex1"))));
         const kittools::Bytes kit = {'k', 'i', 't', 0, 1, 2};
         ASSERT_TRUE(lwtest::writeAll(folder_.file(QStringLiteral("ZDATA_04.BIG")),
-                                     bytesOf(kittools::bigbytes({kittools::bigmember("kit0.fsh", kit)}))));
+                                     bytesOf(kittools::bigBytes({kittools::bigMember("kit0.fsh", kit)}))));
     }
     lwtest::ProgramFolderFixture folder_;
 };
@@ -35,10 +35,10 @@ TEST(ArchiveTool, CommandLines) {
         QStringList arguments;
     };
     const std::vector<Case> cases = {
-        {ArchiveExtractCommand("/p", "zdata_04.big", "a.fsh", "a.fsh"), {"/e", "zdata_04.big", "a.fsh", "a.fsh"}},
-        {ArchiveInsertCommand("/p", "zdata_05.big", "b.fsh", "c.fsh"), {"/i", "zdata_05.big", "b.fsh", "c.fsh", "/c"}},
-        {ArchiveRebuildCommand("/p", "zdata_05.big"), {"/r", "zdata_05.big"}},
-        {ArchiveExtractCommand("/p/gui/kits", "kits.big", "data/gui/kits/k12.big", "k12.big"),
+        {archiveExtractCommand("/p", "zdata_04.big", "a.fsh", "a.fsh"), {"/e", "zdata_04.big", "a.fsh", "a.fsh"}},
+        {archiveInsertCommand("/p", "zdata_05.big", "b.fsh", "c.fsh"), {"/i", "zdata_05.big", "b.fsh", "c.fsh", "/c"}},
+        {archiveRebuildCommand("/p", "zdata_05.big"), {"/r", "zdata_05.big"}},
+        {archiveExtractCommand("/p/gui/kits", "kits.big", "data/gui/kits/k12.big", "k12.big"),
          {"/e", "kits.big", "data/gui/kits/k12.big", "k12.big"}},
     };
     for (const Case& c : cases) {

@@ -101,7 +101,7 @@ TEST_P(RendererWindow, ShowsTheWholeKitAtItsOwnProportionsBetweenBars) {
     views[5056] = views[5076] = char(c.view);
     ASSERT_TRUE(lwtest::writeAll(script, views));
     // Dunmere City's home kit, a normal kit of 512 x 256 in zdata_04.big.
-    const QString texture = QString::fromStdString(kittools::kittexturename(0, 12));
+    const QString texture = QString::fromStdString(kittools::kitTextureName(0, 12));
     const QString extracted = root.filePath(QStringLiteral("kit.fsh"));
     QProcess::execute(QStringLiteral(NARDEX1_EXE),
                       {QStringLiteral("/e"), program + QStringLiteral("/zdata_04.big"), texture, extracted});

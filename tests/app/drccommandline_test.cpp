@@ -63,13 +63,13 @@ TEST(DrcCommandLine, WholeLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(DrcCommandLine(game, c.choice), c.line);
-        EXPECT_EQ(HomeKit(c.choice), c.homeKit);
-        EXPECT_EQ(KitClassValue(c.choice), c.kitClass);
+        EXPECT_EQ(homeKit(c.choice), c.homeKit);
+        EXPECT_EQ(kitClassValue(c.choice), c.kitClass);
     }
 }
 
 TEST(DrcCommandLine, WordsAfterTheProgramAsTheRendererGetsThem) {
-    const QStringList words = DrcArguments({"800x600", false, 12, KitType::Home, false, 6008});
+    const QStringList words = drcArguments({"800x600", false, 12, KitType::Home, false, 6008});
     EXPECT_EQ(words,
               (QStringList{"-skip_fe=1", "REF_HEAD_OVERRIDE=104", "NOLOSSFOCUS=1", "RESOLUTION=800x600x32", "AUDIO=0",
                            "SGR_DISABLE_PERFORMANCE_STATS", "=", "1", "RENDER_QUALITY", "=2", "home_team=12",

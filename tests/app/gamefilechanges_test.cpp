@@ -49,26 +49,25 @@ std::vector<Change> changes() {
     for (int at : {51060, 51080}) bothTables.replace(at, 3, QByteArray("\x60\x57\x05", 3));
     return {
         {"teams.ini", QStringLiteral("teams.ini"), "\"Alpha\",1\r\n", "\"Alpha\",1\r\n\"Beta\",2\r\n",
-         [] { return lw::addTeam(QStringLiteral("Gamma"), QStringLiteral("3")); },
+         [] { return lw::errorText(lw::addTeam(QStringLiteral("Gamma"), QStringLiteral("3"))); },
          "\"Alpha\",1\r\n\"Beta\",2\r\n\"Gamma\",3\r\n"},
         {"fifa.fat", QStringLiteral("fifa.fat"), tableWith({51060}), tableWith({51060, 51080}),
          [] {
-             return lw::patchGameFileTable(lw::programFolder()) == lw::FileTableResult::Patched
-                        ? QString()
-                        : QStringLiteral("failed");
+             const auto patched = lw::patchGameFileTable(lw::programFolder());
+             return patched && *patched == lw::FileTableResult::Patched ? QString() : QStringLiteral("failed");
          },
          bothTables},
         {"renderer script", QStringLiteral("cmn/be/drcscr.bin"), script, otherScript,
          [] {
-             return lw::rendererscript::writeScriptBytes(lw::programFolder() + QStringLiteral("/cmn/be/drcscr.bin"),
-                                                         lw::rendererscript::viewOffsets, 159);
+             return lw::errorText(lw::rendererscript::patchScriptFile(
+                 lw::programFolder() + QStringLiteral("/cmn/be/drcscr.bin"), lw::rendererscript::viewOffsets, 159));
          },
          bothScript},
         {"fifa.db", QStringLiteral("cmn/fifa.db"), db, withAway,
          [] {
              lw::PreparedKitRecord record = lw::prepareKitRecord(5, lw::KitType::Third);
              if (record.change.outcome != lw::KitRecordChange::Outcome::Added) return record.change.error;
-             return lw::writeKitRecord(std::move(record));
+             return lw::errorText(lw::saveKitRecord(std::move(record)));
          },
          lw::AddKitRecord(withAway, adkit(), 5, lw::KitType::Third).database},
     };

@@ -45,10 +45,10 @@ TEST(KeptVersion, PutBackUndoesTheReplacementAndNothingStaysBeside) {
             // the folder's temporary files must pass the kept version by.
             EXPECT_EQ(durable::removeStaleTemporaries(dir.path().toStdString()), 0u) << c.what;
             if (c.replaced) {
-                ASSERT_EQ(saveWhole(archive, "after"), QString()) << c.what;
+                ASSERT_TRUE(replaceWhole(archive, "after")) << c.what;
             }
             if (c.putBack) {
-                EXPECT_EQ(kept.putBack(), QString()) << c.what;
+                EXPECT_EQ(errorText(kept.restore()), QString()) << c.what;
             }
         }
         EXPECT_EQ(lwtest::readAll(archive), QByteArray(c.after)) << c.what;
@@ -60,7 +60,7 @@ TEST(KeptVersion, NothingIsKeptWhenTheLinkFails) {
     QTemporaryDir dir;
     KeptVersion kept(dir.filePath(QStringLiteral("missing.big")));
     EXPECT_FALSE(kept.kept());
-    EXPECT_FALSE(kept.putBack().isEmpty());
+    EXPECT_FALSE(kept.restore());
     EXPECT_EQ(filesIn(dir), QStringList());
 }
 
@@ -74,7 +74,7 @@ TEST(KeptVersion, AFailedPutBackIsReportedAndTheKeptVersionStillGoes) {
         // Nothing can be renamed over a folder that holds a file.
         ASSERT_TRUE(QFile::remove(archive));
         ASSERT_TRUE(lwtest::writeAll(archive + QStringLiteral("/inside"), "x"));
-        EXPECT_FALSE(kept.putBack().isEmpty());
+        EXPECT_FALSE(kept.restore());
     }
     EXPECT_EQ(filesIn(dir), QStringList());
 }

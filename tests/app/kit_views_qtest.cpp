@@ -131,7 +131,7 @@ private:
         const kittools::Bytes dds = fromBytes(readAll(work.filePath(QStringLiteral("kit.dds"))));
         if (dds.size() <= kittools::dds::headersize) return {};
         const kittools::Bytes chain(dds.begin() + kittools::dds::headersize, dds.end());
-        return toBytes(kittools::buildkittexture(kittools::template0layout(), chain, "12345678"));
+        return toBytes(kittools::buildKitTexture(kittools::template0Layout(), chain, "12345678"));
     }
 
     QByteArray archived(const QString& archive, const QString& entry) {

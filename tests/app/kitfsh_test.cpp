@@ -19,7 +19,7 @@ QByteArray pattern(qint64 size, int seed) {
 
 QByteArray ddsOf(KitClass kitClass) {
     const KitClassLayout& layout = kitClassLayout(kitClass);
-    const kittools::Bytes header = kittools::makedxt1header(layout.bitmap.width(), layout.bitmap.height());
+    const kittools::Bytes header = kittools::makeDxt1Header(layout.bitmap.width(), layout.bitmap.height());
     QByteArray dds = pattern(layout.ddsLength, 3);
     dds.replace(0, qsizetype(header.size()),
                 QByteArray(reinterpret_cast<const char*>(header.data()), qsizetype(header.size())));
@@ -97,15 +97,15 @@ TEST(KitFsh, OnlyPatchersTextureOfTheClassPasses) {
              {"not DXT1", dxt5, KitClass::Normal, false},
              {"empty", QByteArray(), KitClass::Normal, false},
          }) {
-        EXPECT_EQ(CheckKitDds(c.dds, c.kitClass).isEmpty(), c.passes) << c.what;
+        EXPECT_EQ(checkKitDds(c.dds, c.kitClass).ok(), c.passes) << c.what;
     }
 }
 
 TEST(KitFsh, BitmapSizesOfTheTwoClasses) {
-    EXPECT_EQ(KitClassOfBitmap({512, 256}), KitClass::Normal);
-    EXPECT_EQ(KitClassOfBitmap({1024, 512}), KitClass::Big);
+    EXPECT_EQ(kitClassOfBitmap({512, 256}), KitClass::Normal);
+    EXPECT_EQ(kitClassOfBitmap({1024, 512}), KitClass::Big);
     for (QSize other : {QSize(256, 512), QSize(512, 512), QSize(1024, 256), QSize(0, 0)})
-        EXPECT_FALSE(KitClassOfBitmap(other)) << other.width() << "x" << other.height();
+        EXPECT_FALSE(kitClassOfBitmap(other)) << other.width() << "x" << other.height();
 }
 
 // The old texture's length and the new kit's class decide the rebuild; "Force rebuild" always
@@ -132,7 +132,7 @@ TEST(KitFsh, ArchiveRebuildOnAClassChangeOrWhenForced) {
              {0, KitClass::Normal, false},
          }) {
         for (bool force : {false, true}) {
-            EXPECT_EQ(ArchiveNeedsRebuild(c.originalKitSize, c.newClass, force), c.rebuildUnforced || force)
+            EXPECT_EQ(archiveNeedsRebuild(c.originalKitSize, c.newClass, force), c.rebuildUnforced || force)
                 << c.originalKitSize << " bytes, class " << int(c.newClass) << (force ? ", forced" : "");
         }
     }

@@ -8,7 +8,6 @@
 #include <QImage>
 
 #include <cstdint>
-#include <string>
 
 namespace lwtest {
 
@@ -25,10 +24,8 @@ inline QImage opaqueImage(const kittools::RgbaImage& picture) {
 
 // The top level of a kit texture as the game would draw it (null when it cannot be decoded).
 inline QImage decodeKit(const QByteArray& fsh) {
-    kittools::RgbaImage picture;
-    std::string why;
-    if (!kittools::decodekittexture(kittools::Bytes(fsh.begin(), fsh.end()), picture, why)) return {};
-    return opaqueImage(picture);
+    const lw::Result<kittools::RgbaImage> decoded = kittools::decodeKitTexture(kittools::Bytes(fsh.begin(), fsh.end()));
+    return decoded ? opaqueImage(*decoded) : QImage();
 }
 
 } // namespace lwtest

@@ -236,7 +236,7 @@ private slots:
         QVERIFY(older.save(file(QStringLiteral("camiseta.bmp")), "BMP"));
         const QString picked = root_->filePath(QStringLiteral("picked in another game.bmp"));
         if (pickedThere) QVERIFY(lwtest::kitBitmap(512, 256).save(picked, "BMP"));
-        store_->SaveSetting(QStringLiteral("Loomwright DEMO 2004"), QStringLiteral("OPTION"), QStringLiteral("KITPATH"),
+        store_->saveSetting(QStringLiteral("Loomwright DEMO 2004"), QStringLiteral("OPTION"), QStringLiteral("KITPATH"),
                             picked);
         const QImage expected = pickedThere ? QImage(picked) : older;
 

@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, number);
         QFETCH(int, index);
         QFETCH(QString, label);
-        store_->SaveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), number);
+        store_->saveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), number);
         Form1 form;
         QCOMPARE(form.Combo2->currentIndex(), index);
         QCOMPARE(form.Label21->text(), label);
@@ -122,7 +122,7 @@ private slots:
         const QString mine = lwtest::writePlainBitmap(game() + QStringLiteral("/my kits/kit.bmp"), Qt::red);
         const QString unset = QStringLiteral("<unset>");
         const auto remembered = [&] {
-            return store_->GetSetting(demoApp, QStringLiteral("OPTION"), QStringLiteral("MINIKITPATH"), unset);
+            return store_->getSetting(demoApp, QStringLiteral("OPTION"), QStringLiteral("MINIKITPATH"), unset);
         };
 
         // Cancelled: nothing changes.
@@ -240,7 +240,7 @@ private slots:
         const QString kitsBig = file(QStringLiteral("gui/kits/kits.big"));
         const QByteArray original = readAll(kitsBig);
         const QByteArray picturesBefore = lwtest::teamPictures(kitsBig, 5);
-        store_->SaveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), QStringLiteral("2"));
+        store_->saveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), QStringLiteral("2"));
         Form5 main;
         main.Timer1->stop();
         main.Timer2->stop();
@@ -298,7 +298,7 @@ private slots:
         QFETCH(QSize, size);
         const QString minikits = file(QStringLiteral("gui/kits"));
         const QByteArray original = readAll(minikits + QStringLiteral("/kits.big"));
-        store_->SaveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), QStringLiteral("2"));
+        store_->saveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), QStringLiteral("2"));
         Form1 form;
         form.show();
         QCOMPARE(form.Label21->text(), QStringLiteral("Kit Number 5"));

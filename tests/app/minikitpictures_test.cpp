@@ -70,7 +70,7 @@ TEST(MinikitPictures, EachPictureIsCopiedWholeIntoTheTemplate) {
     const KitPictures pictures = findKitPictures(team);
     ASSERT_EQ(pictures.count, 3);
     const QByteArray original = minikitTemplate(templateMinimumSize + 40);
-    ASSERT_TRUE(checkMinikitTemplate(original).isEmpty());
+    ASSERT_TRUE(verifyMinikitTemplate(original));
     for (int n = 1; n <= 3; ++n) {
         const QByteArray result = withKitPicture(original, team, pictures, n);
         ASSERT_EQ(result.size(), original.size()) << n;
@@ -91,12 +91,12 @@ TEST(MinikitPictures, ThereIsNoPictureToCopyWhereNoneWasFound) {
 }
 
 TEST(MinikitPictures, TemplateMustHoldOneWholeRecord) {
-    EXPECT_TRUE(checkMinikitTemplate(minikitTemplate(templateMinimumSize)).isEmpty());
-    EXPECT_FALSE(checkMinikitTemplate(minikitTemplate(templateMinimumSize - 1)).isEmpty());
+    EXPECT_TRUE(verifyMinikitTemplate(minikitTemplate(templateMinimumSize)));
+    EXPECT_FALSE(verifyMinikitTemplate(minikitTemplate(templateMinimumSize - 1)));
     QByteArray other = minikitTemplate(templateMinimumSize);
     other[1] = 'X';
-    EXPECT_FALSE(checkMinikitTemplate(other).isEmpty());
-    EXPECT_FALSE(checkMinikitTemplate(QByteArray()).isEmpty());
+    EXPECT_FALSE(verifyMinikitTemplate(other));
+    EXPECT_FALSE(verifyMinikitTemplate(QByteArray()));
 }
 
 namespace {

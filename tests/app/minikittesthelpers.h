@@ -80,7 +80,7 @@ inline QImage collectionPicture(const QByteArray& fsh, const QByteArray& name) {
         if (QByteArray(entry, 4) != name) continue;
         const kittools::Bytes bytes(fsh.begin(), fsh.end());
         kittools::RgbaImage picture;
-        if (!kittools::readbgrarecord(bytes, qFromLittleEndian<quint32>(entry + 4), picture)) return QImage();
+        if (!kittools::readBgraRecord(bytes, qFromLittleEndian<quint32>(entry + 4), picture)) return QImage();
         return opaqueImage(picture);
     }
     return QImage();

@@ -12,14 +12,14 @@
 TEST(Settings, TextValuesPerApplicationAndSection) {
     QTemporaryDir dir;
     lw::SettingsStore store(dir.path());
-    EXPECT_EQ(store.GetSetting("Loomwright 2004", "OPTIONS", "FORCE", "1"), QStringLiteral("1"));
-    store.SaveSetting("Loomwright 2004", "OPTIONS", "Resolution", "2");
-    store.SaveSetting("Loomwright DEMO 2004", "OPTION", "KITPATH", "/home/u/kit one.bmp");
-    EXPECT_EQ(store.GetSetting("Loomwright 2004", "OPTIONS", "Resolution", "0"), QStringLiteral("2"));
-    EXPECT_EQ(store.GetSetting("Loomwright DEMO 2004", "OPTIONS", "Resolution", "0"), QStringLiteral("0"));
+    EXPECT_EQ(store.getSetting("Loomwright 2004", "OPTIONS", "FORCE", "1"), QStringLiteral("1"));
+    store.saveSetting("Loomwright 2004", "OPTIONS", "Resolution", "2");
+    store.saveSetting("Loomwright DEMO 2004", "OPTION", "KITPATH", "/home/u/kit one.bmp");
+    EXPECT_EQ(store.getSetting("Loomwright 2004", "OPTIONS", "Resolution", "0"), QStringLiteral("2"));
+    EXPECT_EQ(store.getSetting("Loomwright DEMO 2004", "OPTIONS", "Resolution", "0"), QStringLiteral("0"));
     // A fresh store over the same folder reads what was written; the files are per application.
     lw::SettingsStore again(dir.path());
-    EXPECT_EQ(again.GetSetting("Loomwright DEMO 2004", "OPTION", "KITPATH"), QStringLiteral("/home/u/kit one.bmp"));
+    EXPECT_EQ(again.getSetting("Loomwright DEMO 2004", "OPTION", "KITPATH"), QStringLiteral("/home/u/kit one.bmp"));
     EXPECT_TRUE(QFile::exists(dir.filePath("Loomwright 2004.ini")));
     EXPECT_TRUE(lwtest::readAll(dir.filePath("Loomwright 2004.ini")).contains("[OPTIONS]\nResolution=2"));
 }
@@ -27,7 +27,7 @@ TEST(Settings, TextValuesPerApplicationAndSection) {
 TEST(Settings, StoringTheValueAlreadyThereLeavesTheFileAlone) {
     QTemporaryDir dir;
     lw::SettingsStore store(dir.path());
-    store.SaveSetting("Loomwright 2004", "OPTIONS", "Resolution", "0");
+    store.saveSetting("Loomwright 2004", "OPTIONS", "Resolution", "0");
     const QString path = store.fileFor("Loomwright 2004");
     const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
     {
@@ -35,11 +35,11 @@ TEST(Settings, StoringTheValueAlreadyThereLeavesTheFileAlone) {
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
     }
-    store.SaveSetting("Loomwright 2004", "OPTIONS", "Resolution", "0");
+    store.saveSetting("Loomwright 2004", "OPTIONS", "Resolution", "0");
     EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
     // A new key or a changed value is written.
-    store.SaveSetting("Loomwright 2004", "OPTIONS", "Windowed", "0");
-    store.SaveSetting("Loomwright 2004", "OPTIONS", "Resolution", "1");
+    store.saveSetting("Loomwright 2004", "OPTIONS", "Windowed", "0");
+    store.saveSetting("Loomwright 2004", "OPTIONS", "Resolution", "1");
     EXPECT_NE(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
     EXPECT_TRUE(lwtest::readAll(path).contains("[OPTIONS]\nResolution=1\nWindowed=0"));
 }

@@ -113,12 +113,16 @@ TEST_F(PreviewKitJob, WritesTheScriptsBeforeTheRendererOrNothing) {
         }
         EXPECT_EQ(outcome.shown, c.renderer && c.renderer->started());
         QByteArray viewed = view;
-        if (c.viewWritten)
-            rendererscript::patchBytes(viewed, rendererscript::viewOffsets, quint8(rendererscript::view159));
+        if (c.viewWritten) {
+            ASSERT_TRUE(
+                rendererscript::patchBytes(viewed, rendererscript::viewOffsets, quint8(rendererscript::view159)));
+        }
         EXPECT_TRUE(readAll(viewScript()) == viewed);
         QByteArray classed = kitClass;
-        if (c.classWritten)
-            rendererscript::patchBytes(classed, rendererscript::kitClassOffsets, quint8(KitClassValue(drc)));
+        if (c.classWritten) {
+            ASSERT_TRUE(
+                rendererscript::patchBytes(classed, rendererscript::kitClassOffsets, quint8(kitClassValue(drc))));
+        }
         EXPECT_TRUE(readAll(classScript()) == classed);
         EXPECT_EQ(leftTemporaries(), QStringList());
     }

@@ -30,7 +30,7 @@ TEST(RendererScripts, OnlyTheTargetBytesChange) {
         for (qsizetype i = 0; i < c.length; ++i) original[i] = char(i * 7);
         const QString path = dir.filePath(QStringLiteral("script.bin"));
         ASSERT_TRUE(lwtest::writeAll(path, original));
-        ASSERT_EQ(rs::writeScriptBytes(path, c.offsets, c.value), QString());
+        ASSERT_TRUE(rs::patchScriptFile(path, c.offsets, c.value));
         QByteArray expected = original;
         for (qint64 at : c.offsets) expected[at] = char(c.value);
         EXPECT_EQ(lwtest::readAll(path), expected);
@@ -44,15 +44,15 @@ TEST(RendererScripts, ShortOrMissingFilesAreRefusedAndUnchanged) {
         SCOPED_TRACE(length);
         const QByteArray original(length, '\x11');
         ASSERT_TRUE(lwtest::writeAll(path, original));
-        EXPECT_NE(rs::checkScript(path, rs::viewOffsets), QString());
-        EXPECT_NE(rs::writeScriptBytes(path, rs::viewOffsets, 143), QString());
+        EXPECT_FALSE(rs::checkScriptFile(path, rs::viewOffsets));
+        EXPECT_FALSE(rs::patchScriptFile(path, rs::viewOffsets, 143));
         EXPECT_EQ(lwtest::readAll(path), original);
     }
     const QString missing = dir.filePath(QStringLiteral("drcscr.big"));
-    EXPECT_NE(rs::writeScriptBytes(missing, rs::kitClassOffsets, 1), QString());
+    EXPECT_FALSE(rs::patchScriptFile(missing, rs::kitClassOffsets, 1));
     EXPECT_FALSE(QFileInfo::exists(missing)); // not created
     ASSERT_TRUE(lwtest::writeAll(missing, QByteArray(6421, '\0')));
-    EXPECT_NE(rs::checkScript(missing, rs::kitClassOffsets), QString());
+    EXPECT_FALSE(rs::checkScriptFile(missing, rs::kitClassOffsets));
     ASSERT_TRUE(lwtest::writeAll(missing, QByteArray(6422, '\0')));
-    EXPECT_EQ(rs::checkScript(missing, rs::kitClassOffsets), QString());
+    EXPECT_TRUE(rs::checkScriptFile(missing, rs::kitClassOffsets));
 }

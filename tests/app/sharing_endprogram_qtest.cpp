@@ -44,12 +44,12 @@ private slots:
         }
         SettingsStore& store = *store_;
         const QString sharing = QStringLiteral("Loomwright Sharing");
-        store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("Server"), server.host());
-        store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("UserName"), QStringLiteral("loomwright"));
-        store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("Password"), QStringLiteral("secret"));
-        store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("TLS"), QStringLiteral("off"));
-        store.SaveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("RequestTimeout"), QStringLiteral("10"));
-        store.SaveSetting(QStringLiteral("Loomwright DEMO 2004"), QStringLiteral("FTP"), QStringLiteral("DIRPATH"),
+        store.saveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("Server"), server.host());
+        store.saveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("UserName"), QStringLiteral("loomwright"));
+        store.saveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("Password"), QStringLiteral("secret"));
+        store.saveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("TLS"), QStringLiteral("off"));
+        store.saveSetting(sharing, QStringLiteral("FTP"), QStringLiteral("RequestTimeout"), QStringLiteral("10"));
+        store.saveSetting(QStringLiteral("Loomwright DEMO 2004"), QStringLiteral("FTP"), QStringLiteral("DIRPATH"),
                           kits);
         const ScriptedDialogs& dialogs = dialogs_;
 
@@ -82,7 +82,7 @@ private slots:
         delete window;
         QCOMPARE(QDir(remote.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(!dialogs.messages().contains(QStringLiteral("Files Uploaded")));
-        QCOMPARE(store.GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")), QString());
+        QCOMPARE(store.getSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")), QString());
     }
 };
 

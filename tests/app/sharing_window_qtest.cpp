@@ -87,7 +87,7 @@ private:
     ScriptedFtp* ftp_ = nullptr;
 
     void setSharing(const char* section, const char* key, const QString& value) {
-        store_->SaveSetting(sharingApp, QLatin1String(section), QLatin1String(key), value);
+        store_->saveSetting(sharingApp, QLatin1String(section), QLatin1String(key), value);
     }
     // The window on a scripted transport (or the real one when `scripted` is false).
     void open(bool scripted = true) {
@@ -117,7 +117,7 @@ private slots:
         setSharing("FTP", "Password", QStringLiteral("secret"));
         setSharing("FTP", "TLS", QStringLiteral("off"));
         setSharing("FTP", "RequestTimeout", QStringLiteral("10"));
-        store_->SaveSetting(demoApp, QStringLiteral("FTP"), QStringLiteral("DIRPATH"), root(QStringLiteral("kits")));
+        store_->saveSetting(demoApp, QStringLiteral("FTP"), QStringLiteral("DIRPATH"), root(QStringLiteral("kits")));
     }
     void cleanup() {
         delete window_;
@@ -127,7 +127,7 @@ private slots:
 
     void opensLoggedOffWithItsSettings() {
         QFile::setPermissions(store_->fileFor(sharingApp), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-        store_->SaveSetting(demoApp, QStringLiteral("MAIL"), QStringLiteral("NAME"), QStringLiteral("Ana"));
+        store_->saveSetting(demoApp, QStringLiteral("MAIL"), QStringLiteral("NAME"), QStringLiteral("Ana"));
         open();
         QCOMPARE(window_->windowTitle(), QStringLiteral("Send Your Kits"));
         QCOMPARE(window_->lblStatus->text(), QStringLiteral("Not Connected"));
@@ -397,7 +397,7 @@ private slots:
         QTest::mouseClick(window_->drvLocalDrive, Qt::LeftButton);
         QCOMPARE(window_->SelectedCount, qint16(0));
         QCOMPARE(window_->filLocalFile->count(), 0);
-        QCOMPARE(store_->GetSetting(demoApp, QStringLiteral("FTP"), QStringLiteral("DIRPATH")),
+        QCOMPARE(store_->getSetting(demoApp, QStringLiteral("FTP"), QStringLiteral("DIRPATH")),
                  root(QStringLiteral("other")));
         dialogs_.nextFolder(root(QStringLiteral("missing")));
         QTest::mouseClick(window_->drvLocalDrive, Qt::LeftButton);
@@ -409,7 +409,7 @@ private slots:
         writeFile(root(QStringLiteral("kits/a.zip")), "zip");
         writeFile(root(QStringLiteral("kits/b.zip")), "zip");
         // Within ten minutes of the last run: refused before anything is sent.
-        store_->SaveSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE"),
+        store_->saveSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE"),
                             sharing::uploadTimeText(testNow.addSecs(-599)));
         open();
         QTest::mouseClick(window_->Command1, Qt::LeftButton);
@@ -419,7 +419,7 @@ private slots:
         QVERIFY(ftp_->commands.isEmpty());
 
         // Nothing chosen: refused before the log-on.
-        store_->SaveSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE"),
+        store_->saveSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE"),
                             sharing::uploadTimeText(testNow.addSecs(-600)));
         QTest::mouseClick(window_->Command1, Qt::LeftButton);
         QCOMPARE(lastMessage(), QStringLiteral("Please first select a file to upload."));
@@ -434,7 +434,7 @@ private slots:
         QCOMPARE(lastMessage(), QStringLiteral("File b.zip already exists."));
         QCOMPARE(ftp_->commands, (QStringList{QStringLiteral("DIR"), QStringLiteral("CLOSE")}));
         QVERIFY(!window_->loggedOn());
-        QCOMPARE(store_->GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")),
+        QCOMPARE(store_->getSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")),
                  sharing::uploadTimeText(testNow.addSecs(-600)));
     }
 
@@ -458,7 +458,7 @@ private slots:
         QCOMPARE(readFile(remote.filePath(QStringLiteral("first.zip"))), first);
         QCOMPARE(readFile(remote.filePath(QStringLiteral("second.zip"))), second);
         QVERIFY(!QFile::exists(remote.filePath(QStringLiteral("third.zip"))));
-        QCOMPARE(store_->GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")),
+        QCOMPARE(store_->getSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")),
                  sharing::uploadTimeText(testNow));
         QCOMPARE(window_->lblStatus->text(), QStringLiteral("Not Connected"));
     }
@@ -519,7 +519,7 @@ private slots:
         QVERIFY(dialogs_.messages().first().startsWith(QStringLiteral("The server refused the command (12003).\n550")));
         QCOMPARE(window_->lblStatus->text(), QStringLiteral("Upload failed: The server refused the command (12003)"));
         QVERIFY(QDir(remote.path()).isEmpty());
-        QCOMPARE(store_->GetSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")), QString());
+        QCOMPARE(store_->getSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")), QString());
     }
 
     // A connection dropped part-way through an upload: the user is told why, the status line

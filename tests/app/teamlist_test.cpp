@@ -53,7 +53,8 @@ TEST(TeamList, ValidatesNewTeams) {
         {"", "123456", "Not a valid number"},
     };
     for (const auto& [name, id, message] : cases) {
-        EXPECT_EQ(lw::validateNewTeam(QString::fromUtf8(name), QString::fromUtf8(id)), QString::fromUtf8(message))
+        EXPECT_EQ(lw::errorText(lw::validateNewTeam(QString::fromUtf8(name), QString::fromUtf8(id))),
+                  QString::fromUtf8(message))
             << name << " / " << id;
     }
 }
@@ -62,13 +63,14 @@ TEST(TeamList, AddAndDeleteRewriteThroughTeamsa) {
     lwtest::ProgramFolderFixture folder;
     const QString teams = folder.file(QStringLiteral("teams.ini"));
     ASSERT_TRUE(lwtest::writeAll(teams, "\"Caf\xe9\" , 5\r\n\"Twin\",1\r\n\"Twin\",2\r\n\"twin\",3\r\n"));
-    EXPECT_EQ(lw::addTeam(QStringLiteral("New"), QStringLiteral("12x")), QString());
-    EXPECT_EQ(lw::addTeam(QStringLiteral("Zero"), QStringLiteral("abc")), QString());
-    EXPECT_EQ(lw::addTeam(QStringLiteral("Bad"), QStringLiteral("12345")), QStringLiteral("Not a valid number"));
+    EXPECT_EQ(lw::errorText(lw::addTeam(QStringLiteral("New"), QStringLiteral("12x"))), QString());
+    EXPECT_EQ(lw::errorText(lw::addTeam(QStringLiteral("Zero"), QStringLiteral("abc"))), QString());
+    EXPECT_EQ(lw::errorText(lw::addTeam(QStringLiteral("Bad"), QStringLiteral("12345"))),
+              QStringLiteral("Not a valid number"));
     EXPECT_EQ(lwtest::readAll(teams),
               "\"Caf\xe9\",5\r\n\"Twin\",1\r\n\"Twin\",2\r\n\"twin\",3\r\n\"New\",12\r\n\"Zero\",0\r\n");
     // Every record of exactly that name goes, case included.
-    EXPECT_EQ(lw::deleteTeam(QStringLiteral("Twin")), QString());
+    EXPECT_EQ(lw::errorText(lw::deleteTeam(QStringLiteral("Twin"))), QString());
     EXPECT_EQ(lwtest::readAll(teams), "\"Caf\xe9\",5\r\n\"twin\",3\r\n\"New\",12\r\n\"Zero\",0\r\n");
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("teamsa.ini"))));
 }
@@ -79,12 +81,12 @@ TEST(TeamList, AFailedRewriteKeepsTheTeamList) {
     ASSERT_TRUE(lwtest::writeAll(teams, "\"A\",1\r\n"));
     // teamsa.ini cannot be created: a folder stands in its place.
     ASSERT_TRUE(QDir(folder.program()).mkdir(QStringLiteral("teamsa.ini")));
-    EXPECT_NE(lw::addTeam(QStringLiteral("B"), QStringLiteral("2")), QString());
+    EXPECT_NE(lw::errorText(lw::addTeam(QStringLiteral("B"), QStringLiteral("2"))), QString());
     EXPECT_EQ(lwtest::readAll(teams), "\"A\",1\r\n");
     // A missing list: adding starts one, deleting reports it.
     ASSERT_TRUE(QFile::remove(teams));
     ASSERT_TRUE(QDir(folder.program()).rmdir(QStringLiteral("teamsa.ini")));
-    EXPECT_NE(lw::deleteTeam(QStringLiteral("A")), QString());
-    EXPECT_EQ(lw::addTeam(QStringLiteral("B"), QStringLiteral("2")), QString());
+    EXPECT_NE(lw::errorText(lw::deleteTeam(QStringLiteral("A"))), QString());
+    EXPECT_EQ(lw::errorText(lw::addTeam(QStringLiteral("B"), QStringLiteral("2"))), QString());
     EXPECT_EQ(lwtest::readAll(teams), "\"B\",2\r\n");
 }

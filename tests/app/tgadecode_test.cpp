@@ -147,11 +147,11 @@ TEST(TgaDecode, PixelsAreLaidOutForTheBitmap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const tga::Decoded decoded = tga::decode(tgaFile(c.spec));
-        ASSERT_TRUE(decoded.image) << decoded.error;
-        EXPECT_EQ(decoded.image->bitmapDepth, c.bitmapDepth);
-        EXPECT_EQ(decoded.image->topDown, c.topDown);
-        EXPECT_EQ(decoded.image->pixels, c.pixels);
+        const lw::Result<tga::TgaImage> decoded = tga::decode(tgaFile(c.spec));
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_EQ(decoded->bitmapDepth, c.bitmapDepth);
+        EXPECT_EQ(decoded->topDown, c.topDown);
+        EXPECT_EQ(decoded->pixels, c.pixels);
     }
 }
 
@@ -165,29 +165,28 @@ TEST(TgaDecode, RawPacketOfHeaderZeroCopiesOnePixel) {
 TEST(TgaDecode, Palettes) {
     // 24-bit map of 16 entries: 16 to 255 stay black.
     auto decoded = tga::decode(tgaFile({1, 8, 1, 1, 0, {}, 16, 24, cmap24x16(), {0}}));
-    ASSERT_TRUE(decoded.image);
-    const auto& p = decoded.image->palette;
+    ASSERT_TRUE(decoded);
+    const auto& p = decoded->palette;
     EXPECT_EQ((Bytes{p[15 * 3], p[15 * 3 + 1], p[15 * 3 + 2]}), (Bytes{240, 1, 2}));
     EXPECT_EQ((Bytes{p[16 * 3], p[16 * 3 + 1], p[16 * 3 + 2]}), (Bytes{0, 0, 0}));
 
     // 16-bit map, bit 15 ignored, 5 bits widened to full brightness; a map cut short by the end
     // of the file fills only the entries it holds.
     decoded = tga::decode(tgaFile({1, 8, 1, 1, 0, {}, 3, 16, {0xFF, 0xFF, 0x00, 0x7C}, {}}));
-    ASSERT_TRUE(decoded.image);
-    const auto& q = decoded.image->palette;
+    ASSERT_TRUE(decoded);
+    const auto& q = decoded->palette;
     EXPECT_EQ((Bytes{q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8]}),
               (Bytes{255, 255, 255, 255, 0, 0, 0, 0, 0}));
 
     // 32-bit map: alpha ignored.
     decoded = tga::decode(tgaFile({1, 8, 1, 1, 0, {}, 1, 32, {3, 2, 1, 9}, {0}}));
-    ASSERT_TRUE(decoded.image);
-    EXPECT_EQ((Bytes{decoded.image->palette[0], decoded.image->palette[1], decoded.image->palette[2]}),
-              (Bytes{1, 2, 3}));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ((Bytes{decoded->palette[0], decoded->palette[1], decoded->palette[2]}), (Bytes{1, 2, 3}));
 
     // Grey types ignore any map.
     decoded = tga::decode(tgaFile({3, 8, 1, 1, 0, {}, 1, 24, {9, 9, 9}, {77}}));
-    ASSERT_TRUE(decoded.image);
-    EXPECT_EQ((Bytes{decoded.image->palette[77 * 3], decoded.image->palette[77 * 3 + 2]}), (Bytes{77, 77}));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ((Bytes{decoded->palette[77 * 3], decoded->palette[77 * 3 + 2]}), (Bytes{77, 77}));
 }
 
 TEST(TgaDecode, RefusedFiles) {
@@ -205,9 +204,9 @@ TEST(TgaDecode, RefusedFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const tga::Decoded decoded = tga::decode(c.file);
-        EXPECT_FALSE(decoded.image);
-        EXPECT_FALSE(decoded.error.empty());
+        const lw::Result<tga::TgaImage> decoded = tga::decode(c.file);
+        EXPECT_FALSE(decoded);
+        EXPECT_FALSE(decoded.error().empty());
     }
 }
 

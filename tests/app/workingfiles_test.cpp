@@ -10,14 +10,14 @@ TEST(KitBitmap, ReplacesTheWorkingCopyWhateverItsCase) {
     lwtest::ProgramFolderFixture folder;
     ASSERT_TRUE(lwtest::writeAll(folder.file(QStringLiteral("CAMISETA.BMP")), "old"));
     ASSERT_TRUE(lwtest::writeAll(folder.game() + QStringLiteral("/mine.bmp"), "picked"));
-    EXPECT_EQ(lw::copyKitBitmap(folder.game() + QStringLiteral("/mine.bmp")), QString());
+    EXPECT_TRUE(lw::replaceKitBitmap(folder.game() + QStringLiteral("/mine.bmp")));
     EXPECT_EQ(QDir(folder.program()).entryList(QDir::Files), QStringList{"CAMISETA.BMP"});
     EXPECT_EQ(lwtest::readAll(folder.file(QStringLiteral("CAMISETA.BMP"))), QByteArray("picked"));
     // Picking the working copy itself keeps it.
-    EXPECT_EQ(lw::copyKitBitmap(lw::kitBitmapFile()), QString());
+    EXPECT_TRUE(lw::replaceKitBitmap(lw::kitBitmapFile()));
     EXPECT_EQ(lwtest::readAll(lw::kitBitmapFile()), QByteArray("picked"));
     // A pick that cannot be read is reported and leaves the copy.
-    EXPECT_NE(lw::copyKitBitmap(folder.game() + QStringLiteral("/gone.bmp")), QString());
+    EXPECT_FALSE(lw::replaceKitBitmap(folder.game() + QStringLiteral("/gone.bmp")));
     EXPECT_EQ(lwtest::readAll(lw::kitBitmapFile()), QByteArray("picked"));
 }
 

@@ -142,10 +142,10 @@ private:
     std::unique_ptr<Renderers> renderers_;
 
     QString stored(const QString& application, const QString& section, const QString& key) const {
-        return store_->GetSetting(application, section, key, unset);
+        return store_->getSetting(application, section, key, unset);
     }
     void preset(const QString& application, const QString& section, const QString& key, const QString& value) {
-        store_->SaveSetting(application, section, key, value);
+        store_->saveSetting(application, section, key, value);
     }
     std::unique_ptr<Form5> start() { return startMainWindow(); }
     // Keeps a picture of the window among the test artifacts.

@@ -28,8 +28,8 @@ protected:
     void SetUp() override {
         members = {{"a.bin", pattern(5, 1)}, {"sub/Kit.FSH", pattern(70000, 2)}, {"c.o", pattern(3, 3)}};
         std::vector<nardex::packentry> entries;
-        for (const auto& [name, bytes] : members) entries.push_back(bigmember(name, bytes));
-        writefile(archive(), bigbytes(entries));
+        for (const auto& [name, bytes] : members) entries.push_back(bigMember(name, bytes));
+        writefile(archive(), bigBytes(entries));
         writefile(dir.file("new.bin"), pattern(12345, 9));
     }
 

@@ -94,7 +94,7 @@ TEST(ArchiveWriters, TwoChangesStartedTogetherBothLand) {
     writefile(dir.file("one.fsh"), filler(3000, 1));
     writefile(dir.file("two.fsh"), filler(5000, 2));
     // A large member makes each rewrite last long enough for the two to overlap.
-    const Bytes archive = bigbytes({bigmember("big.bin", filler(4 << 20, 3)), bigmember("old.o", filler(10, 4))});
+    const Bytes archive = bigBytes({bigMember("big.bin", filler(4 << 20, 3)), bigMember("old.o", filler(10, 4))});
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.what);
         for (int round = 0; round < 20; ++round) {
@@ -118,7 +118,7 @@ TEST(ArchiveWriters, TwoChangesStartedTogetherBothLand) {
 TEST(ArchiveWriters, AnArchiveLockedPastTheWaitIsLeftAsItWas) {
     nardex::test::ScratchDir dir;
     const std::string archive = dir.file("zdata_04.big");
-    writefile(archive, bigbytes({bigmember("kit.fsh", filler(100, 1))}));
+    writefile(archive, bigBytes({bigMember("kit.fsh", filler(100, 1))}));
     writefile(dir.file("new.fsh"), filler(200, 2));
     const Bytes before = readfile(archive);
     nardex::test::OtherWriter other(archive, std::nullopt, std::chrono::minutes(1));
@@ -187,7 +187,7 @@ TEST(ArchiveWriters, AChangeThroughALinkLeavesTheLinkedFileAlone) {
         nardex::test::ScratchDir dir;
         fs::create_directories(dir.path() / "g");
         fs::create_directories(dir.path() / "outside");
-        const Bytes original = bigbytes({bigmember("kit.fsh", filler(100, 1))});
+        const Bytes original = bigBytes({bigMember("kit.fsh", filler(100, 1))});
         writefile(dir.file("outside/a.big"), original);
         writefile(dir.file("new.fsh"), filler(200, 2));
         fs::create_symlink("../outside/a.big", dir.path() / "g/a.big");
@@ -224,11 +224,11 @@ TEST(ArchiveWriters, AKilledPatchRunsFolderGoesWithTheNextRun) {
     std::vector<nardex::packentry> current, reference;
     for (int i = 0; i < 400; ++i) {
         const std::string name = "m" + std::to_string(i) + ".bin";
-        current.push_back(bigmember(name, filler(40000, i)));
-        reference.push_back(bigmember(name, filler(40000, i + 1)));
+        current.push_back(bigMember(name, filler(40000, i)));
+        reference.push_back(bigMember(name, filler(40000, i + 1)));
     }
-    writefile(dir.file("kits.big"), bigbytes(current));
-    writefile(dir.file("ref/kits.big"), bigbytes(reference));
+    writefile(dir.file("kits.big"), bigBytes(current));
+    writefile(dir.file("ref/kits.big"), bigBytes(reference));
     const std::string info = "!message\nkits\n!message\nkits.big\n";
     writefile(dir.file("info.txt"), Bytes(info.begin(), info.end()));
 

@@ -50,12 +50,11 @@ TEST_P(KitTemplates, HaveTheLayoutTheKitBuildReliesOn) {
     EXPECT_EQ(fsh[c.zeroat], 0);
     for (std::size_t i = c.digitsat; i < c.digitsat + 8; ++i) EXPECT_TRUE(fsh[i] >= '0' && fsh[i] <= '9') << i;
 
-    Dxt1Info info;
-    std::string why;
-    ASSERT_TRUE(readdxt1header(dds.data(), dds.size(), info, why)) << why;
-    EXPECT_EQ(info.width, c.width);
-    EXPECT_EQ(info.height, c.height);
-    EXPECT_EQ(info.levels, c.levels);
+    const lw::Result<Dxt1Info> info = readDxt1Header(dds.data(), dds.size());
+    ASSERT_TRUE(info) << info.error();
+    EXPECT_EQ(info->width, c.width);
+    EXPECT_EQ(info->height, c.height);
+    EXPECT_EQ(info->levels, c.levels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, KitTemplates,
@@ -76,7 +75,7 @@ std::vector<std::size_t> checkminikits(const Bytes& fsh, const std::vector<std::
         EXPECT_EQ(std::string(entry, entry + 4), names[i]);
         const std::size_t at = ByteReader(fsh).le32(16 + 8 * i + 4);
         RgbaImage picture;
-        EXPECT_TRUE(readbgrarecord(fsh, at, picture)) << names[i];
+        EXPECT_TRUE(readBgraRecord(fsh, at, picture)) << names[i];
         EXPECT_EQ(picture.width, 128);
         EXPECT_EQ(picture.height, 256);
         offsets.push_back(at);

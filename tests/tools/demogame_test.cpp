@@ -71,14 +71,14 @@ TEST(DemoGame, ArchivesListCleanlyAndHoldKitsForSomeTeamsOnly) {
         listing += r.output;
     }
     const auto holds = [&](int code, int id, const char* size) {
-        return listing.find(std::string(size) + " " + kittexturename(code, id)) != std::string::npos;
+        return listing.find(std::string(size) + " " + kitTextureName(code, id)) != std::string::npos;
     };
     EXPECT_TRUE(holds(0, 29, "87888"));
     EXPECT_TRUE(holds(1, 29, "87888")); // the away kit of 29 lies in the second archive
     EXPECT_TRUE(holds(0, 30, "87888"));
     EXPECT_TRUE(holds(2, 31, "350052"));
     EXPECT_TRUE(holds(5, 6008, "87888"));
-    for (const auto& team : demoteams())
+    for (const auto& team : demoTeams())
         if (team.archived.empty()) {
             EXPECT_EQ(listing.find("_0_" + std::to_string(team.id) + ".fsh"), std::string::npos) << team.name;
         }

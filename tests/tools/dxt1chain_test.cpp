@@ -50,10 +50,10 @@ TEST(Dxt1Chain, APictureGivesTheBytesOfItsBlocksOneByOne) {
         Bytes onebyone;
         for (int by = 0; by < (height + 3) / 4; ++by)
             for (int bx = 0; bx < (width + 3) / 4; ++bx) {
-                const Bytes block = compressdxt1(blockof(picture, bx, by), 1);
+                const Bytes block = compressDxt1(blockof(picture, bx, by), 1);
                 onebyone.insert(onebyone.end(), block.begin(), block.end());
             }
-        EXPECT_EQ(compressdxt1(picture, 1), onebyone);
+        EXPECT_EQ(compressDxt1(picture, 1), onebyone);
     }
 }
 
@@ -63,12 +63,12 @@ TEST(Dxt1Chain, WorkerThreadsChangeNoByte) {
     RgbaImage noisy(256, 128);
     std::mt19937 rng(2004);
     for (std::size_t i = 0; i < noisy.pixels.size(); ++i) noisy.pixels[i] = i % 4 == 3 ? 255 : std::uint8_t(rng());
-    const Bytes single = compressdxt1chain(noisy, 1);
-    ASSERT_EQ(single.size(), dxt1chainsize(256, 128));
-    EXPECT_EQ(compressdxt1chain(noisy, 16), single);
-    Bytes dds = makedxt1header(256, 128);
+    const Bytes single = compressDxt1Chain(noisy, 1);
+    ASSERT_EQ(single.size(), dxt1ChainSize(256, 128));
+    EXPECT_EQ(compressDxt1Chain(noisy, 16), single);
+    Bytes dds = makeDxt1Header(256, 128);
     dds.insert(dds.end(), single.begin(), single.end());
-    EXPECT_EQ(makedxt1dds(noisy, 3), dds);
+    EXPECT_EQ(makeDxt1Dds(noisy, 3), dds);
 }
 
 TEST(Dxt1Chain, HalvingPairsAnOddLastRowOrColumnWithItself) {

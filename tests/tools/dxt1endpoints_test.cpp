@@ -61,7 +61,7 @@ TEST(Dxt1Endpoints, NeverWorseThanTheClusterFitAndBetterOnGradients) {
             std::uint8_t squished[8], refined[8];
             squish::CompressMasked(p.data(), c.mask, squished, squish::kDxt1 | squish::kColourClusterFit);
             std::memcpy(refined, squished, 8);
-            const long reported = refineendpoints(p.data(), c.mask, refined);
+            const long reported = refineEndpoints(p.data(), c.mask, refined);
             const long e0 = decodederror(p, c.mask, squished), e1 = decodederror(p, c.mask, refined);
             ASSERT_LE(e1, e0) << c.what << ", block " << n;
             EXPECT_EQ(reported, e1) << c.what << ", block " << n;
@@ -80,7 +80,7 @@ TEST(Dxt1Endpoints, ABlockWithTransparentPixelsStaysAsItIs) {
     std::uint8_t squished[8], refined[8];
     squish::CompressMasked(p.data(), 0xFFFF, squished, squish::kDxt1 | squish::kColourClusterFit);
     std::memcpy(refined, squished, 8);
-    refineendpoints(p.data(), 0xFFFF, refined);
+    refineEndpoints(p.data(), 0xFFFF, refined);
     EXPECT_EQ(std::memcmp(refined, squished, 8), 0);
 }
 

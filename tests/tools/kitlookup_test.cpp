@@ -18,25 +18,25 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(dir.file("Data/CMN/be"));
         writefile(dir.file("Data/ZDATA_05.BIG"),
-                  bigbytes({bigmember("Kit.fsh", Bytes{5, 5}), bigmember("other", {1})}));
+                  bigBytes({bigMember("Kit.fsh", Bytes{5, 5}), bigMember("other", {1})}));
     }
     nardex::test::ScratchDir dir;
 };
 
 TEST_F(KitLookup, FindsTheDataFolderAndTheArchivedKitWithoutRegardToCase) {
-    const auto data = finddatafolder(dir.path().string());
+    const auto data = findDataFolder(dir.path().string());
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, dir.file("Data"));
-    const auto found = findkittexture(dir.path().string(), data, "KIT.FSH");
+    const auto found = findKitTexture(dir.path().string(), data, "KIT.FSH");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->bytes, (Bytes{5, 5}));
     EXPECT_EQ(found->source, dir.file("Data/ZDATA_05.BIG"));
-    EXPECT_FALSE(findkittexture(dir.path().string(), data, "absent.fsh"));
+    EXPECT_FALSE(findKitTexture(dir.path().string(), data, "absent.fsh"));
 }
 
 TEST_F(KitLookup, ALooseKitInTheGameFolderComesFirst) {
     writefile(dir.file("kit.FSH"), Bytes{7});
-    const auto found = findkittexture(dir.path().string(), finddatafolder(dir.path().string()), "Kit.fsh");
+    const auto found = findKitTexture(dir.path().string(), findDataFolder(dir.path().string()), "Kit.fsh");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->bytes, Bytes{7});
 }

@@ -67,14 +67,14 @@ TEST_P(PatcherSizes, WritesTheDdsOfExactLengthAndHeader) {
     EXPECT_EQ(ByteReader(dds).le32(8), 0xA1007u); // caps, height, width, pixel format, mip count, linear size
     EXPECT_EQ(ByteReader(dds).le32(12), unsigned(c.height));
     EXPECT_EQ(ByteReader(dds).le32(16), unsigned(c.width));
-    EXPECT_EQ(ByteReader(dds).le32(20), dxt1levelsize(c.width, c.height));
+    EXPECT_EQ(ByteReader(dds).le32(20), dxt1LevelSize(c.width, c.height));
     EXPECT_EQ(ByteReader(dds).le32(28), unsigned(c.levels));
     EXPECT_EQ(ByteReader(dds).le32(76), 32u);
     EXPECT_EQ(ByteReader(dds).le32(80), 4u);
     EXPECT_EQ(std::string(dds.begin() + 84, dds.begin() + 88), "DXT1");
     EXPECT_EQ(ByteReader(dds).le32(108), 0x401008u); // complex, texture, mipmap
     // The top level decodes back to the bitmap exactly.
-    const RgbaImage top = decodedxt1(&dds[128], dds.size() - 128, c.width, c.height);
+    const RgbaImage top = decodeDxt1(&dds[128], dds.size() - 128, c.width, c.height);
     EXPECT_EQ(fromrgba(top).convertToFormat(QImage::Format_RGB32), blockpicture(c.width, c.height));
 }
 
@@ -91,10 +91,10 @@ TEST(Patcher, AFlatColourStaysExactOnEveryLevel) {
     const Bytes dds = readfile(dir.file("flat.dds"));
     std::size_t at = 128;
     for (int w = 64, h = 32;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
-        const RgbaImage level = decodedxt1(&dds[at], dds.size() - at, w, h);
+        const RgbaImage level = decodeDxt1(&dds[at], dds.size() - at, w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) ASSERT_EQ(fromrgba(level).pixel(x, y), flat.pixel(0, 0)) << w << "x" << h;
-        at += dxt1levelsize(w, h);
+        at += dxt1LevelSize(w, h);
         if (w == 1 && h == 1) break;
     }
     EXPECT_EQ(at, dds.size());
@@ -212,11 +212,11 @@ TEST(StandIns, RefuseWhatTheyCannotConvertWithOneLineAndNoFile) {
     writefile(dir.file("broken.bmp"), Bytes{'B', 'M', 1, 2, 3});
     const std::string rle = nardex::test::bmpfile({40, 8, 4, 2, 0, 1, false, Bytes(8, 0), Bytes(3, 0)});
     writefile(dir.file("rle.bmp"), Bytes(rle.begin(), rle.end()));
-    Bytes dxt5 = makedxt1header(8, 8);
+    Bytes dxt5 = makeDxt1Header(8, 8);
     dxt5.resize(128 + 32, 0);
     ByteWriter(dxt5, 84).bytes("DXT5");
     writefile(dir.file("dxt5.dds"), dxt5);
-    Bytes cut = makedxt1header(8, 8);
+    Bytes cut = makeDxt1Header(8, 8);
     cut.resize(128 + 31, 0);
     writefile(dir.file("cut.dds"), cut);
     struct Case {

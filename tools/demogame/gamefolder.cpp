@@ -49,7 +49,7 @@ nardex::packentry filler(std::string name, std::uint64_t size) {
 }
 
 bool writemember(const nardex::packentry& e, nardex::PackSink& out) {
-    if (e.data) return kittools::memberdata(e, out);
+    if (e.data) return kittools::memberData(e, out);
     Noise n{std::hash<std::string>{}(e.name) | 1};
     Bytes chunk(1 << 16);
     for (std::uint64_t left = e.size; left > 0;) {
@@ -79,7 +79,7 @@ Bytes fifafat() {
 Bytes fifadb(bool kittablelast) {
     Bytes kittable(kittools::KitTableHeader::size, 0);
     std::uint32_t count = 0;
-    for (const auto& team : kittools::demoteams()) {
+    for (const auto& team : kittools::demoTeams()) {
         if (team.name == "Referee Kit") continue;
         std::vector<int> codes = {0, 1};
         if (team.id % 2 == 1) codes.push_back(3);
@@ -127,24 +127,24 @@ Bytes script(std::size_t size, std::uint64_t seed, std::span<const std::size_t> 
 }
 
 Bytes kittexture(const kittools::DemoTeam& team, int code, bool big) {
-    const auto layout = kittools::gamekitlayout(big);
+    const auto layout = kittools::gameKitLayout(big);
     const int variant = code == 1 ? 1 : code == 2 ? 2 : code == 3 ? 3 : 0;
     const auto picture = kittools::torgba(kittools::drawkittexture(team, variant, layout.width, layout.height));
-    return kittools::buildkittexture(layout, kittools::compressdxt1chain(picture),
+    return kittools::buildKitTexture(layout, kittools::compressDxt1Chain(picture),
                                      std::to_string(10000000 + team.id * 10 + code));
 }
 
 void writekitarchives(const std::string& data, std::uint64_t fillermib) {
     std::vector<nardex::packentry> archives[2];
     const auto slot = [](const char* name) { return std::string(name) == kittools::kitarchives[0] ? 0 : 1; };
-    for (const auto& team : kittools::demoteams())
+    for (const auto& team : kittools::demoTeams())
         for (const auto& kit : team.archived)
-            archives[slot(kittools::demoarchivefor(kit.code, team.id))].push_back(
-                kittools::bigmember(kittools::kittexturename(kit.code, team.id), kittexture(team, kit.code, kit.big)));
-    const kittools::DemoTeam referee = kittools::demoteams().back();
-    for (int id : kittools::demorefereekits())
+            archives[slot(kittools::demoArchiveFor(kit.code, team.id))].push_back(
+                kittools::bigMember(kittools::kitTextureName(kit.code, team.id), kittexture(team, kit.code, kit.big)));
+    const kittools::DemoTeam referee = kittools::demoTeams().back();
+    for (int id : kittools::demoRefereeKits())
         archives[1].push_back(
-            kittools::bigmember(kittools::kittexturename(kittools::refereecode, id), kittexture(referee, 0, false)));
+            kittools::bigMember(kittools::kitTextureName(kittools::refereecode, id), kittexture(referee, 0, false)));
     for (int a = 0; a < 2; ++a) {
         // Filler in members of 1 MiB at most, named like the game's other assets.
         const std::uint64_t total = fillermib << 20;
@@ -153,7 +153,7 @@ void writekitarchives(const std::string& data, std::uint64_t fillermib) {
             archives[a].push_back(filler("data/sceneassets/stadium/asset" + std::to_string(i) + ".bin", size));
             at += size;
         }
-        kittools::writebigfile(data + "/" + kittools::kitarchives[a], archives[a], writemember);
+        kittools::writeBigFile(data + "/" + kittools::kitarchives[a], archives[a], writemember);
     }
 }
 
@@ -161,7 +161,7 @@ void writekitarchives(const std::string& data, std::uint64_t fillermib) {
 // 32-bit minikit records 131200 apart) and the layout members .o, .apt, .const.
 void writeminikits(const std::string& data) {
     std::vector<nardex::packentry> packs;
-    for (const auto& team : kittools::demoteams()) {
+    for (const auto& team : kittools::demoTeams()) {
         if (team.minikits == 0) continue;
         static const char* names[] = {"1   ", "4   ", "7   "};
         std::vector<kittools::CollectionImage> images;
@@ -169,14 +169,14 @@ void writeminikits(const std::string& data) {
             images.push_back({names[n], kittools::torgba(kittools::drawminikit(team, n == 2 ? 3 : n))});
         const std::string k = "k" + std::to_string(team.id);
         const std::vector<nardex::packentry> members = {
-            kittools::bigmember(k + ".fsh", kittools::buildbgracollection(images, 48, kittools::fsh::minikitstride)),
-            kittools::bigmember(k + ".o", noise(600 + team.id, 10 + team.id)),
-            kittools::bigmember(k + ".apt", noise(1200, 20 + team.id)),
-            kittools::bigmember(k + ".const", noise(96, 30 + team.id)),
+            kittools::bigMember(k + ".fsh", kittools::buildBgraCollection(images, 48, kittools::fsh::minikitstride)),
+            kittools::bigMember(k + ".o", noise(600 + team.id, 10 + team.id)),
+            kittools::bigMember(k + ".apt", noise(1200, 20 + team.id)),
+            kittools::bigMember(k + ".const", noise(96, 30 + team.id)),
         };
-        packs.push_back(kittools::bigmember("data/gui/kits/" + k + ".big", kittools::bigbytes(members)));
+        packs.push_back(kittools::bigMember("data/gui/kits/" + k + ".big", kittools::bigBytes(members)));
     }
-    kittools::writebigfile(data + "/gui/kits/kits.big", packs);
+    kittools::writeBigFile(data + "/gui/kits/kits.big", packs);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ int scriptvalue(const std::optional<std::string>& datafolder, const char* file, 
     const auto path = nardex::findcaseless(*datafolder, std::string("cmn/be/") + file);
     nardex::Buffer bytes;
     if (!path || !nardex::loadfile(*path, bytes)) return fallback;
-    return kittools::scriptbyte(bytes, at).value_or(fallback);
+    return kittools::scriptByte(bytes, at).value_or(fallback);
 }
 
 } // namespace
@@ -50,28 +50,26 @@ int main(int argc, char** argv) {
     nardex::installsys();
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
-    const kittools::RendererRequest request = kittools::parserendererargs(words);
+    const kittools::RendererRequest request = kittools::parseRendererArgs(words);
 
     const std::string gamefolder = QDir::currentPath().toStdString();
-    const auto datafolder = kittools::finddatafolder(gamefolder);
+    const auto datafolder = kittools::findDataFolder(gamefolder);
     namespace script = kittools::drcscript;
     const int view = scriptvalue(datafolder, "drcscr.bin", script::viewat, script::front);
     const int kitclass = scriptvalue(datafolder, "drcscr.big", script::kitclassat, script::normalkit);
 
     QImage texture;
     QString message;
-    const auto name = kittools::requestedtexture(request, kitclass);
+    const auto name = kittools::requestedTexture(request, kitclass);
     if (!name) {
         message = "No kit was asked for.";
-    } else if (const auto found = kittools::findkittexture(gamefolder, datafolder, *name)) {
-        kittools::RgbaImage picture;
-        std::string why;
-        if (kittools::decodekittexture(found->bytes, picture, why)) {
-            texture = kittools::fromrgba(picture);
+    } else if (const auto found = kittools::findKitTexture(gamefolder, datafolder, *name)) {
+        if (const lw::Result<kittools::RgbaImage> picture = kittools::decodeKitTexture(found->bytes)) {
+            texture = kittools::fromrgba(*picture);
             std::printf("drc.exe: showing %s from %s\n", name->c_str(), found->source.c_str());
         } else {
-            message =
-                QString("Kit %1 cannot be shown: %2").arg(QString::fromStdString(*name), QString::fromStdString(why));
+            message = QString("Kit %1 cannot be shown: %2")
+                          .arg(QString::fromStdString(*name), QString::fromStdString(picture.error()));
         }
     } else {
         message = QString("Kit not found:\n%1").arg(QString::fromStdString(*name));
@@ -86,7 +84,7 @@ int main(int argc, char** argv) {
             : QString("team %1, kit code %2").arg(request.hometeam.value_or(0)).arg(request.homekit.value_or(0));
     const QString caption =
         QString("%1 \u2013 %2 view, %3")
-            .arg(who, kittools::viewname(view), kitclass >= 1 && kitclass <= 3 ? classes[kitclass] : "kit");
+            .arg(who, kittools::viewName(view), kitclass >= 1 && kitclass <= 3 ? classes[kitclass] : "kit");
     KitWindow window(texture, caption, message);
     window.resize(request.width, request.height);
     window.show();

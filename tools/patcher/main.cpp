@@ -21,9 +21,10 @@ int main(int argc, char** argv) {
         }
         if (bitmap.empty() || !dxt1) throw kittools::ToolError{"usage: patcher -file NAME.bmp -dxt1"};
 
-        const kittools::RgbaImage picture = kittools::readkitbitmap(bitmap);
+        const lw::Result<kittools::RgbaImage> picture = kittools::readKitBitmap(bitmap);
+        if (!picture) throw kittools::ToolError{picture.error()};
         const std::string out = std::filesystem::path(bitmap).filename().replace_extension(".dds").string();
-        kittools::savewhole(out, kittools::makedxt1dds(picture));
+        kittools::savewhole(out, kittools::makeDxt1Dds(*picture));
         return 0;
     });
 }

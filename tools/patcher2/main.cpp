@@ -10,13 +10,11 @@ int main(int argc, char** argv) {
         if (words.size() != 1) throw kittools::ToolError{"usage: patcher2 NAME.dds"};
         const std::string& name = words[0];
         const kittools::Bytes dds = kittools::loadwhole(name);
-        kittools::Dxt1Info info;
-        std::string why;
-        if (!kittools::readdxt1header(dds.data(), dds.size(), info, why))
-            throw kittools::ToolError{"'" + name + "': " + why};
-        const kittools::RgbaImage top = kittools::decodedxt1(
-            dds.data() + kittools::dds::headersize, dds.size() - kittools::dds::headersize, info.width, info.height);
-        kittools::savewhole("test.tga", kittools::maketga24(top));
+        const lw::Result<kittools::Dxt1Info> info = kittools::readDxt1Header(dds.data(), dds.size());
+        if (!info) throw kittools::ToolError{"'" + name + "': " + info.error()};
+        const kittools::RgbaImage top = kittools::decodeDxt1(
+            dds.data() + kittools::dds::headersize, dds.size() - kittools::dds::headersize, info->width, info->height);
+        kittools::savewhole("test.tga", kittools::makeTga24(top));
         return 0;
     });
 }

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     QTemporaryDir settingsFolder;
     SettingsStore store(settingsFolder.filePath(QStringLiteral("settings")));
     setSettingsStore(&store);
-    store.SaveSetting(QStringLiteral("Loomwright DEMO 2004"), QStringLiteral("kit"), QStringLiteral("number"),
+    store.saveSetting(QStringLiteral("Loomwright DEMO 2004"), QStringLiteral("kit"), QStringLiteral("number"),
                       QStringLiteral("1"));
     ScriptedDialogs dialogs;
     setDialogs(&dialogs);

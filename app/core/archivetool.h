@@ -32,16 +32,4 @@ ToolCommand archiveInsertCommand(const QString& folder, const QString& archive, 
 // "nardex1 /r ARCHIVE": rewrites the archive.
 ToolCommand archiveRebuildCommand(const QString& folder, const QString& archive);
 
-// Older spellings, for the callers still on them.
-inline ExtractStatus ArchiveExtractStatus(int exitCode) {
-    return archiveExtractStatus(exitCode);
-}
-inline ToolCommand ArchiveInsertCommand(const QString& folder, const QString& archive, const QString& entry,
-                                        const QString& file) {
-    return archiveInsertCommand(folder, archive, entry, file);
-}
-inline ToolCommand ArchiveRebuildCommand(const QString& folder, const QString& archive) {
-    return archiveRebuildCommand(folder, archive);
-}
-
 } // namespace lw

@@ -33,12 +33,4 @@ QString DrcCommandLine(const QString& gameFolder, const DrcChoice& choice);
 // The words after "drc.exe", as the renderer receives them (blanks separate, runs of them too).
 QStringList drcArguments(const DrcChoice& choice);
 
-// Older spellings, for the callers still on them.
-inline int KitClassValue(const DrcChoice& choice) {
-    return kitClassValue(choice);
-}
-inline QStringList DrcArguments(const DrcChoice& choice) {
-    return drcArguments(choice);
-}
-
 } // namespace lw

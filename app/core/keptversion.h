@@ -27,8 +27,6 @@ public:
     // Renames the kept version over the file and flushes the folder; the reason when it fails
     // (the file then stays as it is now, and the kept version stays until this ends).
     [[nodiscard]] Result<void, QString> restore();
-    // The same as a text, empty on success.
-    QString putBack() { return errorText(restore()); }
 
 private:
     void release();

@@ -14,10 +14,6 @@ QString kitBitmapFile();
 // Replaces the working copy by the bitmap at `picked` through the durable save; a pick of the
 // working copy itself leaves it as it is.
 [[nodiscard]] Result<void, QString> replaceKitBitmap(const QString& picked);
-// The same as a text, empty on success.
-inline QString copyKitBitmap(const QString& picked) {
-    return errorText(replaceKitBitmap(picked));
-}
 // The bitmap MAKE A KIT makes the kit from, and so the one the main window shows: the one picked
 // last (`picked`) while that file is there, else the working copy.
 QString kitBitmapInUse(const QString& picked);
@@ -25,15 +21,5 @@ QString kitBitmapInUse(const QString& picked);
 // A kit bitmap as the texture tool reads it: its size, or why it cannot be read. The tool reads
 // bitmaps only, so a picture of another format is refused here as well.
 [[nodiscard]] Result<QSize, QString> readKitBitmapSize(const QString& path);
-
-// The same as a size and a refusal (then the size is empty), for the callers that read it so.
-struct KitBitmapSize {
-    QSize size;
-    QString refusal;
-};
-inline KitBitmapSize ReadKitBitmapSize(const QString& path) {
-    const Result<QSize, QString> size = readKitBitmapSize(path);
-    return size ? KitBitmapSize{*size, QString()} : KitBitmapSize{QSize(), size.error()};
-}
 
 } // namespace lw

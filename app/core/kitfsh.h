@@ -49,16 +49,4 @@ KitFsh BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& t
 // of a kit made here before, never asks for a rebuild by itself.
 bool archiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild);
 
-// Older spellings, for the callers still on them: the check as a text, empty when the texture is
-// the one expected.
-inline std::optional<KitClass> KitClassOfBitmap(const QSize& size) {
-    return kitClassOfBitmap(size);
-}
-inline QString CheckKitDds(const QByteArray& dds, KitClass kitClass) {
-    return errorText(checkKitDds(dds, kitClass));
-}
-inline bool ArchiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild) {
-    return archiveNeedsRebuild(originalKitSize, newClass, forceRebuild);
-}
-
 } // namespace lw

@@ -34,9 +34,5 @@ PreparedKitRecord prepareKitRecord(int teamId, KitType kitType);
 // Writes an Added change and lets the database go; the reason when it fails (fifa.db is then
 // unchanged).
 [[nodiscard]] Result<void, QString> saveKitRecord(PreparedKitRecord prepared);
-// The same as a text, empty on success.
-inline QString writeKitRecord(PreparedKitRecord prepared) {
-    return errorText(saveKitRecord(std::move(prepared)));
-}
 
 } // namespace lw

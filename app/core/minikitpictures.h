@@ -32,10 +32,6 @@ KitPictures findKitPictures(const QByteArray& teamFsh);
 
 // Whether the template can take a picture; why not (to follow its name in a message) when not.
 [[nodiscard]] Result<void, QString> verifyMinikitTemplate(const QByteArray& minikitTemplate);
-// The same as a text, empty when it can.
-inline QString checkMinikitTemplate(const QByteArray& minikitTemplate) {
-    return errorText(verifyMinikitTemplate(minikitTemplate));
-}
 
 // The template with its record (bytes 24 to 131111) replaced by the whole record of kit picture
 // n (1..3) of `pictures`; every other byte and the length stay. Empty when `pictures` (from

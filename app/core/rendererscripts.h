@@ -31,12 +31,4 @@ extern const int frontView, view144, view159, view145;
 // the replacement; the reason when it fails (the file is then as it was).
 [[nodiscard]] Result<void, QString> patchScriptFile(const QString& path, std::span<const qint64> offsets, quint8 value);
 
-// The same as texts, empty on success, for the callers that read them so.
-inline QString checkScript(const QString& path, std::span<const qint64> offsets) {
-    return errorText(checkScriptFile(path, offsets));
-}
-inline QString writeScriptBytes(const QString& path, std::span<const qint64> offsets, quint8 value) {
-    return errorText(patchScriptFile(path, offsets, value));
-}
-
 } // namespace lw::rendererscript

@@ -31,15 +31,4 @@ std::optional<QByteArray> readWhole(const QString& path);
 // Renames `from` over `to` (replacing it) and flushes the folder.
 [[nodiscard]] Result<void, QString> replaceByRename(const QString& from, const QString& to);
 
-// The same as texts, empty on success, for the callers that read them so.
-inline QString saveWhole(const QString& path, const QByteArray& bytes) {
-    return errorText(replaceWhole(path, bytes));
-}
-inline QString copyWhole(const QString& from, const QString& to) {
-    return errorText(replaceByCopy(from, to));
-}
-inline QString renameOver(const QString& from, const QString& to) {
-    return errorText(replaceByRename(from, to));
-}
-
 } // namespace lw

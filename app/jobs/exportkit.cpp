@@ -84,8 +84,8 @@ ExportKitOutcome exportKit(const ExportKitRequest& request, const ToolRunner& ru
     const std::optional<QByteArray> fsh = readWhole(source);
     if (!fsh) return fail(QStringLiteral("%1 cannot be read.").arg(QDir::toNativeSeparators(source)));
     const QString fshCopy = programPath(QLatin1String(kitexport::fshCopy));
-    if (QString failed = saveWhole(fshCopy, *fsh); !failed.isEmpty())
-        return fail(QStringLiteral("The kit could not be copied: %1").arg(failed));
+    if (const auto saved = replaceWhole(fshCopy, *fsh); !saved)
+        return fail(QStringLiteral("The kit could not be copied: %1").arg(saved.error()));
 
     const std::optional<kitexport::SizeClass> sizeClass = kitexport::sizeClassOf(fsh->size());
     if (!sizeClass)
@@ -102,8 +102,8 @@ ExportKitOutcome exportKit(const ExportKitRequest& request, const ToolRunner& ru
     const QString dds = programPath(QLatin1String(kitexport::ddsBuilt));
     const QString picture = programPath(QLatin1String(kitexport::pictureFile));
     const auto removeDds = qScopeGuard([&dds] { QFile::remove(dds); });
-    if (QString failed = saveWhole(dds, graft.dds); !failed.isEmpty())
-        return fail(QStringLiteral("The DDS file could not be written: %1").arg(failed));
+    if (const auto saved = replaceWhole(dds, graft.dds); !saved)
+        return fail(QStringLiteral("The DDS file could not be written: %1").arg(saved.error()));
     if (QString failed = removeStale(picture); !failed.isEmpty()) return fail(failed);
     outcome.commandLine =
         programFile(QStringLiteral("patcher2")) + QStringLiteral(" ") + QLatin1String(kitexport::ddsBuilt);

@@ -93,7 +93,7 @@ bool Import::extract(const ToolCommand& command, const QString& archive, const Q
     }
     if (result.succeeded()) return true;
     if (result.status == RunResult::Status::Exited &&
-        ArchiveExtractStatus(result.exitCode) == ExtractStatus::Unreadable)
+        archiveExtractStatus(result.exitCode) == ExtractStatus::Unreadable)
         return fail(archive + QStringLiteral(" cannot be read: ") + toolReason(result));
     return fail(step + QStringLiteral(" (") + toolReason(result) + QLatin1Char(')'));
 }
@@ -144,8 +144,7 @@ bool Import::takeBitmap() {
         return false;
     }
     if (picked && readWhole(request_.bitmapPath) != readWhole(camiseta)) {
-        const QString why = copyWhole(request_.bitmapPath, camiseta);
-        if (!why.isEmpty()) return fail(why);
+        if (const auto copied = replaceByCopy(request_.bitmapPath, camiseta); !copied) return fail(copied.error());
     }
     return true;
 }
@@ -159,8 +158,8 @@ bool Import::prepareWorkFolder() {
     if (!readFile(shipped(QStringLiteral("minikit.fsh")), template_,
                   QStringLiteral("the template minikit.fsh could not be read")))
         return false;
-    const QString problem = checkMinikitTemplate(template_);
-    if (!problem.isEmpty()) return fail(QStringLiteral("the template minikit.fsh ") + problem);
+    if (const auto checked = verifyMinikitTemplate(template_); !checked)
+        return fail(QStringLiteral("the template minikit.fsh ") + checked.error());
     return copy(shipped(QStringLiteral("kit.fsh")), workFile(QStringLiteral("kit.fsh")));
 }
 
@@ -242,8 +241,8 @@ bool Import::putTeamPackBack() {
     const QString kitsBig = shipped(QStringLiteral("kits.big"));
     const QString backup = minikitBackupFile();
     if (!QFileInfo::exists(backup)) {
-        const QString why = copyWhole(kitsBig, backup);
-        if (!why.isEmpty()) return fail(QStringLiteral("kits.big could not be backed up: ") + why);
+        if (const auto copied = replaceByCopy(kitsBig, backup); !copied)
+            return fail(QStringLiteral("kits.big could not be backed up: ") + copied.error());
     }
     return tool(insertTeamPack(folder_, *request_.teamId),
                 QStringLiteral("nardex1 could not put ") + stem_ + QStringLiteral(".big back into kits.big"));

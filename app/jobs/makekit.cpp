@@ -62,16 +62,17 @@ MakeKitOutcome placeLooseKit(const KitChoice& choice, const QString& texture, co
     }
     const QString loosePath = gamePath(texture);
     const std::optional<QByteArray> earlierLooseKit = readWhole(loosePath);
-    if (const QString error = saveWhole(loosePath, fsh); !error.isEmpty()) {
+    if (const auto saved = replaceWhole(loosePath, fsh); !saved) {
         record.releaseDatabase(); // no record follows: the message may stay up for long
-        return failed(QStringLiteral("Copying the kit into the game folder failed: %1.").arg(error) + untouched);
+        return failed(QStringLiteral("Copying the kit into the game folder failed: %1.").arg(saved.error()) +
+                      untouched);
     }
-    if (const QString error = writeKitRecord(std::move(record)); !error.isEmpty()) {
+    if (const auto recorded = saveKitRecord(std::move(record)); !recorded) {
         // Back to the loose kit there was before, or none.
         const QString restored = earlierLooseKit
-                                     ? saveWhole(loosePath, *earlierLooseKit)
+                                     ? errorText(replaceWhole(loosePath, *earlierLooseKit))
                                      : (QFile::remove(loosePath) ? QString() : QStringLiteral("not removed"));
-        return failed(QStringLiteral("Adding the kit record to cmn\\fifa.db failed: %1.").arg(error) +
+        return failed(QStringLiteral("Adding the kit record to cmn\\fifa.db failed: %1.").arg(recorded.error()) +
                       (restored.isEmpty()
                            ? untouched
                            : QStringLiteral(" The new kit is still in the game folder: %1.").arg(restored)));
@@ -89,22 +90,22 @@ MakeKitOutcome uploadKit(const QString& folder, const QString& bigFile, const QS
     std::optional<KeptVersion> before;
     if (rebuild) before.emplace(QDir(folder).filePath(archive));
     progress(QStringLiteral("Uploading kit to big file"));
-    const RunResult inserted = run(ArchiveInsertCommand(folder, archive, texture, texture));
+    const RunResult inserted = run(archiveInsertCommand(folder, archive, texture, texture));
     if (inserted.quitting) return quitting();
     if (const QString error = toolFailure(inserted); !error.isEmpty())
         return failed(QStringLiteral("Uploading the kit to %1 failed: %2.").arg(archive, error) + untouched);
     progress(QStringLiteral("Processing big file - Wait"));
     if (rebuild) {
-        const RunResult rebuilt = run(ArchiveRebuildCommand(folder, archive));
+        const RunResult rebuilt = run(archiveRebuildCommand(folder, archive));
         if (rebuilt.quitting) return quitting();
         if (const QString error = toolFailure(rebuilt); !error.isEmpty()) {
             const QString failedStep = QStringLiteral("Rebuilding %1 failed: %2.").arg(archive, error);
             const QString asUploaded =
                 QStringLiteral(" The new kit is in the archive, which was left as the upload wrote it.");
             if (!before->kept()) return failed(failedStep + asUploaded);
-            if (const QString putBackError = before->putBack(); !putBackError.isEmpty())
+            if (const auto restored = before->restore(); !restored)
                 return failed(failedStep + asUploaded +
-                              QStringLiteral(" Putting the earlier archive back failed: %1.").arg(putBackError));
+                              QStringLiteral(" Putting the earlier archive back failed: %1.").arg(restored.error()));
             return failed(failedStep + untouched);
         }
     }
@@ -144,22 +145,23 @@ MakeKitOutcome makeKit(const MakeKitRequest& request, const ToolRunner& run, con
     if (!QFileInfo(bitmapPath).isFile()) return failed(QStringLiteral("First load a kit bitmap"));
     const bool picked = bitmapPath != kitBitmapFile();
     // Read as patcher will read it, so a bitmap it would refuse is turned away before the question.
-    const KitBitmapSize bitmap = ReadKitBitmapSize(bitmapPath);
-    if (!bitmap.refusal.isEmpty())
+    const Result<QSize, QString> bitmapSize = readKitBitmapSize(bitmapPath);
+    if (!bitmapSize)
         return failed(QStringLiteral("The kit bitmap cannot be read as a picture:\n%1\n%2")
-                          .arg(QDir::toNativeSeparators(bitmapPath), bitmap.refusal));
-    const std::optional<KitClass> kitClass = KitClassOfBitmap(bitmap.size);
+                          .arg(QDir::toNativeSeparators(bitmapPath), bitmapSize.error()));
+    const std::optional<KitClass> kitClass = kitClassOfBitmap(*bitmapSize);
     if (!kitClass)
         return failed(QStringLiteral("A kit bitmap must be 512x256 or 1024x512 pixels; %1 is %2x%3.")
                           .arg(QFileInfo(bitmapPath).fileName())
-                          .arg(bitmap.size.width())
-                          .arg(bitmap.size.height()));
+                          .arg(bitmapSize->width())
+                          .arg(bitmapSize->height()));
     if (!request.confirm(QStringLiteral("Are you sure you want to make this kit?"))) return {};
     progress(QString());
 
     if (picked) {
-        if (const QString error = copyKitBitmap(bitmapPath); !error.isEmpty())
-            return failed(QStringLiteral("Copying the kit bitmap to camiseta.bmp failed: %1.").arg(error) + untouched);
+        if (const auto copied = replaceKitBitmap(bitmapPath); !copied)
+            return failed(QStringLiteral("Copying the kit bitmap to camiseta.bmp failed: %1.").arg(copied.error()) +
+                          untouched);
     }
     if (request.bitmapTaken) request.bitmapTaken(bitmapPath);
 
@@ -178,7 +180,8 @@ MakeKitOutcome makeKit(const MakeKitRequest& request, const ToolRunner& run, con
     if (patched.quitting) return quitting();
     QString ddsError = toolFailure(patched);
     const std::optional<QByteArray> dds = readWhole(programPath(workingDds));
-    if (ddsError.isEmpty()) ddsError = dds ? CheckKitDds(*dds, *kitClass) : QStringLiteral("it wrote no camiseta.dds");
+    if (ddsError.isEmpty())
+        ddsError = dds ? errorText(checkKitDds(*dds, *kitClass)) : QStringLiteral("it wrote no camiseta.dds");
     if (!ddsError.isEmpty())
         return failed(QStringLiteral("Making the DXT1 texture failed: %1.").arg(ddsError) + untouched);
 
@@ -193,14 +196,14 @@ MakeKitOutcome makeKit(const MakeKitRequest& request, const ToolRunner& run, con
     } else {
         fsh = BuildKitFsh(*kitClass, *dds, *templateBytes, [] { return QRandomGenerator::global()->generateDouble(); });
     }
-    if (fsh.error.isEmpty()) fsh.error = saveWhole(programPath(newTexture), fsh.fsh);
+    if (fsh.error.isEmpty()) fsh.error = errorText(replaceWhole(programPath(newTexture), fsh.fsh));
     const QString texturePath = QDir(folder).filePath(texture);
-    if (fsh.error.isEmpty()) fsh.error = renameOver(programPath(newTexture), texturePath);
+    if (fsh.error.isEmpty()) fsh.error = errorText(replaceByRename(programPath(newTexture), texturePath));
     if (!fsh.error.isEmpty())
         return failed(QStringLiteral("Making the fsh file failed: %1.").arg(fsh.error) + untouched);
 
     if (!inArchive) return placeLooseKit(choice, texture, fsh.fsh, texturePath);
-    return uploadKit(folder, bigFile, texture, ArchiveNeedsRebuild(originalKitSize, *kitClass, request.forceRebuild),
+    return uploadKit(folder, bigFile, texture, archiveNeedsRebuild(originalKitSize, *kitClass, request.forceRebuild),
                      run, progress);
 }
 

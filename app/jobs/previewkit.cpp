@@ -25,12 +25,14 @@ PreviewKitOutcome previewKit(const PreviewKitRequest& request, const ToolRunner&
         return fail(QStringLiteral("\"%1\" is not a screen resolution. Give it as width x height in pixels, "
                                    "for example 800x600.")
                         .arg(request.resolution));
-    QString failed =
-        rendererscript::checkScript(programPath(QLatin1String(rendererscript::viewFile)), rendererscript::viewOffsets);
-    if (failed.isEmpty())
-        failed = rendererscript::checkScript(programPath(QLatin1String(rendererscript::kitClassFile)),
-                                             rendererscript::kitClassOffsets);
-    if (!failed.isEmpty()) return fail(failed);
+    if (const auto checked = rendererscript::checkScriptFile(programPath(QLatin1String(rendererscript::viewFile)),
+                                                             rendererscript::viewOffsets);
+        !checked)
+        return fail(checked.error());
+    if (const auto checked = rendererscript::checkScriptFile(programPath(QLatin1String(rendererscript::kitClassFile)),
+                                                             rendererscript::kitClassOffsets);
+        !checked)
+        return fail(checked.error());
 
     const KitChoice& choice = request.choice;
     const QString folder = programFolder();
@@ -56,11 +58,11 @@ PreviewKitOutcome previewKit(const PreviewKitRequest& request, const ToolRunner&
         }
         if (extracted.unreadable) return fail(extracted.error + QLatin1Char('.'));
     }
-    if (const QString failed =
-            rendererscript::writeScriptBytes(programPath(QLatin1String(rendererscript::viewFile)),
-                                             rendererscript::viewOffsets, static_cast<quint8>(request.view));
-        !failed.isEmpty())
-        return fail(failed);
+    if (const auto patched =
+            rendererscript::patchScriptFile(programPath(QLatin1String(rendererscript::viewFile)),
+                                            rendererscript::viewOffsets, static_cast<quint8>(request.view));
+        !patched)
+        return fail(patched.error());
     if (!QFileInfo::exists(programPath(textureFile)) && !QFileInfo::exists(gamePath(textureFile)))
         return say(QStringLiteral("This Kit does not exist in FIFA 2004"), MsgIcon::Information);
 
@@ -71,17 +73,17 @@ PreviewKitOutcome previewKit(const PreviewKitRequest& request, const ToolRunner&
     drc.kitType = choice.kitType;
     drc.referee = choice.referee;
     drc.refereeKitId = choice.refereeKitId.value_or(0);
-    if (const QString failed =
-            rendererscript::writeScriptBytes(programPath(QLatin1String(rendererscript::kitClassFile)),
-                                             rendererscript::kitClassOffsets, static_cast<quint8>(KitClassValue(drc)));
-        !failed.isEmpty())
-        return fail(failed);
+    if (const auto patched =
+            rendererscript::patchScriptFile(programPath(QLatin1String(rendererscript::kitClassFile)),
+                                            rendererscript::kitClassOffsets, static_cast<quint8>(kitClassValue(drc)));
+        !patched)
+        return fail(patched.error());
 
     progress(QString());
     const QString game = gameFolder();
     outcome.commandLine = DrcCommandLine(game + QLatin1Char('/'), drc);
     const RunResult shown =
-        request.startRenderer({resolvePath(game, QStringLiteral("drc.exe")), DrcArguments(drc), game});
+        request.startRenderer({resolvePath(game, QStringLiteral("drc.exe")), drcArguments(drc), game});
     outcome.quitting = shown.quitting;
     outcome.shown = shown.started();
     if (!shown.started() && !shown.quitting)

@@ -80,8 +80,9 @@ void Form1::Form_Load() {
         Combo3->addItems({QStringLiteral("Home Kit"), QStringLiteral("Away Kit"), QStringLiteral("Third Kit")});
         Combo3->setCurrentIndex(0);
     }
-    // Only a picture replaces the copy the import uses.
-    if (!MinikitPath.isEmpty() && readablePicture(MinikitPath)) copyWhole(MinikitPath, minikitBitmapFile());
+    // Only a picture replaces the copy the import uses. A failed copy is passed over: the earlier
+    // copy is shown, and the import copies the picked bitmap again.
+    if (!MinikitPath.isEmpty() && readablePicture(MinikitPath)) (void)replaceByCopy(MinikitPath, minikitBitmapFile());
     showBitmap(minikitBitmapFile());
 }
 
@@ -108,10 +109,9 @@ void Form1::Command32_Click() {
     }
     showBitmap(file);
     MinikitPath = file;
-    const QString why = copyWhole(file, minikitBitmapFile());
-    if (!why.isEmpty())
-        dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp: ") + why, MsgButtons::Ok,
-                         MsgIcon::Exclamation);
+    if (const auto copied = replaceByCopy(file, minikitBitmapFile()); !copied)
+        dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp: ") + copied.error(),
+                         MsgButtons::Ok, MsgIcon::Exclamation);
     settings().saveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("OPTION"),
                            QStringLiteral("MINIKITPATH"), file);
 }

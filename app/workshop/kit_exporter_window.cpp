@@ -90,11 +90,11 @@ void Form2::Command1_Click() {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    const QString failed = pic1->pixmap().toImage().save(&buffer, "BMP")
-                               ? saveWhole(file, bytes)
-                               : QStringLiteral("the picture could not be encoded");
-    if (!failed.isEmpty())
-        dialogs().MsgBox(this, QStringLiteral("The picture could not be saved: %1").arg(failed), MsgButtons::Ok,
+    const Result<void, QString> saved = pic1->pixmap().toImage().save(&buffer, "BMP")
+                                            ? replaceWhole(file, bytes)
+                                            : fail(QStringLiteral("the picture could not be encoded"));
+    if (!saved)
+        dialogs().MsgBox(this, QStringLiteral("The picture could not be saved: %1").arg(saved.error()), MsgButtons::Ok,
                          MsgIcon::Exclamation);
 }
 

@@ -130,9 +130,9 @@ void Form5::Command32_Click() {
     KitBitmapPath = file;
     settings().saveSetting(QLatin1String(mainsettings::demoApp), QStringLiteral("OPTION"), QStringLiteral("KITPATH"),
                            file);
-    if (const QString why = copyKitBitmap(file); !why.isEmpty())
-        dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp: ") + why, MsgButtons::Ok,
-                         MsgIcon::Exclamation);
+    if (const auto copied = replaceKitBitmap(file); !copied)
+        dialogs().MsgBox(this, QStringLiteral("The bitmap could not be copied to camiseta.bmp: ") + copied.error(),
+                         MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 void Form5::Image4_Click() {

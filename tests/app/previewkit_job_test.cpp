@@ -105,7 +105,7 @@ TEST_F(PreviewKitJob, WritesTheScriptsBeforeTheRendererOrNothing) {
         DrcChoice drc{c.resolution, true, 7, KitType(c.kitType), false, 0};
         if (c.renderer) {
             EXPECT_EQ(steps, QStringList({QString()}));
-            EXPECT_EQ(renderers, QList<ToolRun>({{game() + QStringLiteral("/drc.exe"), DrcArguments(drc), game()}}));
+            EXPECT_EQ(renderers, QList<ToolRun>({{game() + QStringLiteral("/drc.exe"), drcArguments(drc), game()}}));
             EXPECT_EQ(outcome.commandLine, DrcCommandLine(game() + QLatin1Char('/'), drc));
         } else {
             EXPECT_TRUE(steps.isEmpty());

@@ -3,10 +3,10 @@
 #include "commands/facetool.h"
 
 #include "commands/handlers.h"
+#include "commands/shpibuildlines.h"
 #include "commands/smallface.h"
 #include "containers/packedit.h"
 #include "containers/scanners.h"
-#include "containers/shpibuild.h"
 #include "host/caseless.h"
 #include "host/host.h"
 #include "images/decodedimage.h"
@@ -28,7 +28,8 @@ std::string gamepath(const std::string& gamefolder, const std::string& relative)
 
 // createshpi for one face file, written in the current folder under the list's second name.
 void buildface(const std::vector<std::string>& args, int flags, const Buffer& palette, int transparency) {
-    std::optional<BuiltShpi> shpi = makeshpi(args, "", flags, "", palette, transparency);
+    ShpiBuildLines lines;
+    std::optional<BuiltShpi> shpi = makeshpi(args, "", flags, "", palette, transparency, lines);
     if (!shpi) fatalerror("createshpi failed");
     writeshpi(*shpi, shpi->outname);
 }

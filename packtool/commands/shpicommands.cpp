@@ -1,8 +1,8 @@
 // The commands "-c" (a new SHPI file built from an existing one) and "-r"/"-rp" (images replaced
 // in an SHPI file, which is written back over itself or into the pack that holds it).
 #include "commands/handlers.h"
+#include "commands/shpibuildlines.h"
 #include "containers/packedit.h"
-#include "containers/shpibuild.h"
 #include "host/host.h"
 
 #include <strings.h>
@@ -33,7 +33,8 @@ void writeshpi(const BuiltShpi& shpi, const std::string& path) {
 bool createshpi(const Words& args, int flags, const CommandOptions& options) {
     // The new file may be the one read: no other change of it may come in between.
     const durable::ChangeLock lock = lockforchange(args[1]);
-    std::optional<BuiltShpi> shpi = makeshpi(args, "", flags, "", externalpalette(options), options.transmode);
+    ShpiBuildLines lines;
+    std::optional<BuiltShpi> shpi = makeshpi(args, "", flags, "", externalpalette(options), options.transmode, lines);
     if (!shpi) return false;
     writeshpi(*shpi, shpi->outname);
     return true;
@@ -51,8 +52,9 @@ bool replaceimages(const Words& args, bool newpalette, const CommandOptions& opt
         fatalerror("'%s': SHPI file inside a nested pack is not supported", path.c_str());
     // The file changed is read first: no other change of it may come in between.
     const durable::ChangeLock lock = lockforchange(pack.empty() ? path : pack);
+    ShpiBuildLines lines;
     std::optional<BuiltShpi> shpi =
-        makeshpi(args, "", newpalette ? shpinewpalette : 0, name, externalpalette(options), options.transmode);
+        makeshpi(args, "", newpalette ? shpinewpalette : 0, name, externalpalette(options), options.transmode, lines);
     if (!shpi) return false;
     if (!pack.empty()) {
         printlog("%s successfully created\n", name.c_str());

@@ -1,5 +1,5 @@
 // SHPI building: reading the inputs, converting each into a record modelled on an entry of the
-// source, the entry loop with its progress lines, and the new file's layout.
+// source, the entry loop with what it reports, and the new file's layout.
 #include "containers/shpibuild.h"
 
 #include "codecs/compression.h"
@@ -102,7 +102,8 @@ Buffer shpibytes(const std::vector<shpiitem>& items, const std::string& director
     return out;
 }
 
-Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, int flags, const Buffer& extpalette) {
+Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, int flags, const Buffer& extpalette,
+                   ShpiBuildReport& report) {
     if (input.datafile) return input.data;
     const Buffer source = loadentry(model);
     const std::optional<shpiheader> header = readshpiheader({source.data(), source.size()});
@@ -110,14 +111,12 @@ Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, in
     if (!format) fatalerror("SHPI entry '%s' is not an image record", model.name.c_str());
     std::size_t attached = header->attachedfield();
     if (attached >= source.size()) {
-        printlog("WARNING: corrupt palette offset (%d > %d)\n", static_cast<int>(attached),
-                 static_cast<int>(source.size()));
+        report.corruptpaletteoffset(attached, source.size());
         attached = 0;
     }
     const std::size_t blocksize = attached ? source.size() - attached : 0;
     if (input.width != header->width || input.height != header->height)
-        printlog("WARNING: size mismatch (orig %dx%d, new %dx%d)\n", header->width, header->height, input.width,
-                 input.height);
+        report.sizemismatch(header->width, header->height, input.width, input.height);
 
     const std::size_t pixelsize = pixelbytes(*format, input.width, input.height);
     const std::size_t recordsize = std::size_t(round4(pixelsize)) + shpirec::headersize;
@@ -156,10 +155,10 @@ Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, in
             palrecordsize = found.size();
             palettesize = static_cast<std::size_t>(bytesread);
         } else {
-            printlog("WARNING: no palette in pack file\n");
+            report.nopalette();
         }
         if (!extpalette.empty()) {
-            printlog("using supplied external palette file\n");
+            report.externalpalette();
             external = extpalette;
             palrecord = external.data();
             palrecordsize = external.size();
@@ -175,7 +174,7 @@ Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, in
         const std::uint8_t bn = guessbackground(input.index.data(), input.width, input.height);
         const bool transparency = flags & shpitransparency;
         if (flags & shpinewpalette) {
-            printlog("creating new palette\n");
+            report.newpalette();
             if (transparency && bs != bn) {
                 for (auto& p : input.index) p = p == bs ? bn : p == bn ? bs : p;
                 for (int c = 0; c < 4; ++c) std::swap(input.palette[4 * bs + c], input.palette[4 * bn + c]);
@@ -185,7 +184,7 @@ Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, in
             Palette sourcepal{};
             readpalette(sourcepal, palrecord, palrecordsize);
             if (sourcepal != input.palette) {
-                printlog("palettes are different, remapping...\n");
+                report.remapping();
                 // A 4-bit record can name only the first 16 entries.
                 Palmap map(sourcepal.data(), format->bitsperpixel == 4 ? 16 : 256, 4, bs);
                 std::uint8_t remap[256];
@@ -206,8 +205,9 @@ Buffer convertitem(listentry& model, ListDir& directory, decodedimage& input, in
     return out;
 }
 
-std::vector<decodedimage> readitems(const std::vector<std::string>& args, std::size_t first, ListDir& source) {
-    printlog("reading data/image files..\n");
+std::vector<decodedimage> readitems(const std::vector<std::string>& args, std::size_t first, ListDir& source,
+                                    ShpiBuildReport& report) {
+    report.readinginputs();
     std::vector<decodedimage> inputs;
     std::size_t i = first;
     while (i + 1 < args.size()) {
@@ -241,13 +241,7 @@ std::vector<decodedimage> readitems(const std::vector<std::string>& args, std::s
                 fatalerror("original SHPI name '%s' not in pack file\n", item.origshpiname.c_str());
             i += 3;
         }
-        if (image)
-            printlog("Image:'%s' Size:%ld W:%ld H:%ld BPP:%ld SHPI:'%s' OSHPI:'%s'\n", item.path.c_str(),
-                     static_cast<long>(filesize), static_cast<long>(item.width), static_cast<long>(item.height),
-                     item.kind == ImageKind::indexed ? 8L : 24L, item.shpiname.c_str(), item.origshpiname.c_str());
-        else
-            printlog("Data:'%s' Size:%ld SHPI:'%s' OSHPI:'%s'\n", item.path.c_str(), static_cast<long>(filesize),
-                     item.shpiname.c_str(), item.origshpiname.c_str());
+        report.inputread(item, filesize);
         inputs.push_back(std::move(item));
     }
     if (inputs.empty()) fatalerror("no datafiles or images found");
@@ -255,69 +249,43 @@ std::vector<decodedimage> readitems(const std::vector<std::string>& args, std::s
 }
 
 std::vector<shpiitem> buildshpi(ListDir& source, std::vector<decodedimage>& inputs, const std::string& outname,
-                                int& flags, const Buffer& extpalette) {
-    printlog("creating new SHPI file '%s'\n", outname.c_str());
+                                int& flags, const Buffer& extpalette, ShpiBuildReport& report) {
+    report.buildingfile(outname);
     std::vector<shpiitem> items;
-    int copied = 0, replaced = 0, added = 0, budget = 0;
-    bool run = false;
-    auto endrun = [&] {
-        if (run) printlog("\n");
-        run = false;
-    };
+    int copied = 0, replaced = 0, added = 0;
     for (listentry& entry : source.entries) {
         bool replacedentry = false;
         for (decodedimage& input : inputs) {
             if (!samename(input.origshpiname, entry.name)) continue;
-            endrun();
-            const bool image = !input.datafile;
             if (samename(input.shpiname, input.origshpiname)) {
                 input.shpiname = entry.name;
-                if (image)
-                    printlog("replacing image '%s' with '%s' (%ldx%ld)\n", entry.name.c_str(), input.path.c_str(),
-                             static_cast<long>(input.width), static_cast<long>(input.height));
-                else
-                    printlog("replacing '%s' with '%s'\n", entry.name.c_str(), input.path.c_str());
+                report.replacing(entry.name, input);
                 replacedentry = true;
                 ++replaced;
             } else {
-                if (image)
-                    printlog("adding '%s' (%ldx%ld)\n", input.shpiname.c_str(), static_cast<long>(input.width),
-                             static_cast<long>(input.height));
-                else
-                    printlog("adding '%s'\n", input.shpiname.c_str());
+                report.adding(input);
                 ++added;
             }
-            items.push_back({input.shpiname, convertitem(entry, source, input, flags, extpalette)});
+            items.push_back({input.shpiname, convertitem(entry, source, input, flags, extpalette, report)});
         }
         if (replacedentry) continue;
         items.push_back({entry.name, loadentry(entry)});
         ++copied;
-        if (!run) {
-            printlog("copying ");
-            budget = 74;
-            run = true;
-        }
-        if (budget < 5) {
-            printlog("\n        ");
-            budget = 74;
-        }
-        printlog("%s ", entry.name.c_str());
-        budget -= 5;
+        report.copying(entry.name);
     }
-    endrun();
-    printlog("copied %d, replaced %d and added %d\n", copied, replaced, added);
     if (source.container->decompressed) flags |= shpicompress;
-    printlog("original was %s\n", source.container->decompressed ? "compressed" : "not compressed");
+    report.built(copied, replaced, added, source.container->decompressed);
     return items;
 }
 
 std::optional<BuiltShpi> makeshpi(const std::vector<std::string>& args, const std::string& directory, int flags,
-                                  const std::string& outname, const Buffer& extpalette, int transparency) {
+                                  const std::string& outname, const Buffer& extpalette, int transparency,
+                                  ShpiBuildReport& report) {
     std::string path = directory;
     if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
     if (!args.empty()) path += args[0];
     if (path.empty()) fatalerror("corrupt pack-file name\n");
-    printlog("scanning original pack file\n");
+    report.scanningsource();
     std::optional<OpenedPack> pack = openpack(path, keeporder);
     if (!pack) return std::nullopt;
     ListDir& source = *pack->dir;
@@ -328,10 +296,10 @@ std::optional<BuiltShpi> makeshpi(const std::vector<std::string>& args, const st
     closedirfiles(source);
     BuiltShpi result;
     result.outname = outname.empty() ? (args.size() > 1 ? args[1] : "") : outname;
-    std::vector<decodedimage> inputs = readitems(args, outname.empty() ? 2 : 1, source);
+    std::vector<decodedimage> inputs = readitems(args, outname.empty() ? 2 : 1, source, report);
     closedirfiles(source);
     flags |= transparency;
-    std::vector<shpiitem> items = buildshpi(source, inputs, result.outname, flags, extpalette);
+    std::vector<shpiitem> items = buildshpi(source, inputs, result.outname, flags, extpalette, report);
     closedirfiles(source);
     result.bytes = shpibytes(items, directoryid, flags);
     return result;

@@ -355,6 +355,93 @@ TEST_F(ShpiBuild, RefusalsLeaveTheTargetAsItWas) {
     EXPECT_EQ(files, 4);
 }
 
+// Entries copied one after another share a line of at most 14 names, each further line indented;
+// the run ends with its line when anything else is printed.
+TEST_F(ShpiBuild, LongCopyingRunsWrapBeforeEightyColumns) {
+    Members records;
+    for (int i = 0; i < 30; ++i) records.push_back({formatted("%04d", i), shpirecord(0x7D, 2, 1, std::string(8, 'x'))});
+    writebytes("many.fsh", shpifile("GIMX", records));
+    writebytes("note.txt", "hello");
+    ASSERT_EQ(run({"-r", "many.fsh", "note.txt", "0029"}), 0) << out;
+    EXPECT_NE(out.find("creating new SHPI file 'many.fsh'\n"
+                       "copying 0000 0001 0002 0003 0004 0005 0006 0007 0008 0009 0010 0011 0012 0013 \n"
+                       "        0014 0015 0016 0017 0018 0019 0020 0021 0022 0023 0024 0025 0026 0027 \n"
+                       "        0028 \n"
+                       "replacing '0029' with 'note.txt'\n"
+                       "copied 29, replaced 1 and added 0\n"),
+              std::string::npos)
+        << out;
+}
+
+// Keeps each step a build reports as a word, in order.
+class RecordingReport : public ShpiBuildReport {
+public:
+    std::vector<std::string> steps;
+
+    void scanningsource() override { steps.push_back("scanning"); }
+    void readinginputs() override { steps.push_back("reading"); }
+    void inputread(const decodedimage& input, std::size_t filesize) override {
+        steps.push_back("read " + input.path + " " + std::to_string(filesize));
+    }
+    void buildingfile(const std::string& outname) override { steps.push_back("building " + outname); }
+    void replacing(const std::string& entry, const decodedimage& input) override {
+        steps.push_back("replacing " + entry + " " + input.path);
+    }
+    void adding(const decodedimage& input) override { steps.push_back("adding " + input.shpiname); }
+    void copying(const std::string& entry) override { steps.push_back("copying " + entry); }
+    void built(int copied, int replaced, int added, bool compressed) override {
+        steps.push_back(formatted("built %d %d %d %d", copied, replaced, added, compressed));
+    }
+    void corruptpaletteoffset(std::size_t offset, std::size_t recordsize) override {
+        steps.push_back(formatted("corrupt offset %zu %zu", offset, recordsize));
+    }
+    void sizemismatch(int oldwidth, int oldheight, int newwidth, int newheight) override {
+        steps.push_back(formatted("size %dx%d %dx%d", oldwidth, oldheight, newwidth, newheight));
+    }
+    void nopalette() override { steps.push_back("no palette"); }
+    void externalpalette() override { steps.push_back("external palette"); }
+    void newpalette() override { steps.push_back("new palette"); }
+    void remapping() override { steps.push_back("remapping"); }
+};
+
+// The builder prints nothing of its own: it reports each step, the commands print. The one line
+// on the console is the pack opener's, which every pack command shares. A refusal part-way
+// leaves the steps reported up to it.
+TEST_F(ShpiBuild, BuilderReportsEachStepAndPrintsNothing) {
+    writebytes("kit.fsh", kitfsh());
+    writebytes("wide.bmp", kitbmp({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 5, 2));
+    writebytes("note.txt", "hello");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> steps;
+        bool refused;
+    } cases[] = {
+        {{"kit.fsh", "wide.bmp", "1   ", "note.txt", "NEW", "!pal"},
+         {"scanning", "reading", "read wide.bmp 86", "read note.txt 5", "building kit.fsh", "copying ----",
+          "copying 0000", "replacing 1    wide.bmp", "size 4x4 5x2", "remapping", "adding NEW", "copying !pal",
+          "built 3 1 1 0"},
+         false},
+        {{"kit.fsh", "note.txt", "0000", "wide.bmp", "!pal"},
+         {"scanning", "reading", "read note.txt 5", "read wide.bmp 86", "building kit.fsh", "copying ----",
+          "replacing 0000 note.txt", "copying 1   ", "replacing !pal wide.bmp"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        CapturingConsole console;
+        ScopedHost host(nullptr, &console);
+        RecordingReport report;
+        std::optional<BuiltShpi> shpi;
+        if (c.refused)
+            EXPECT_THROW(makeshpi(c.args, "", 0, "kit.fsh", {}, 0, report), FatalError);
+        else
+            shpi = makeshpi(c.args, "", 0, "kit.fsh", {}, 0, report);
+        EXPECT_EQ(shpi.has_value(), !c.refused);
+        EXPECT_EQ(report.steps, c.steps);
+        EXPECT_EQ(console.text(), "pack file 'kit.fsh' opened\n");
+    }
+}
+
 TEST(GuessBackground, BorderCountAndThreshold) {
     // 10 × 10: 40 border samples (corners twice), threshold 13. Every other pixel is unique.
     auto picture = [] {

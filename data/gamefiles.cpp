@@ -17,7 +17,7 @@ namespace {
 const kittools::DemoTeam templatekit{"Template", 0, 0xd4d4d4, 0x737373, 0xa3a3a3, 0, {}, 0};
 
 Bytes kitdds(int width, int height) {
-    return kittools::makeDxt1Dds(kittools::torgba(kittools::drawkittexture(templatekit, 0, width, height)));
+    return kittools::makeDxt1Dds(kittools::toRgba(kittools::drawKitTexture(templatekit, 0, width, height)));
 }
 
 // The DXT1 chain of a DDS file: everything after its header.
@@ -59,11 +59,11 @@ std::vector<DataFile> gamefiles() {
 
     const auto& grey = templatekit;
     files.push_back({"gui/kits/minikit.fsh", kittools::buildBgraCollection(
-                                                 {{"0000", kittools::torgba(kittools::drawminikit(grey, 0))}}, 24, 0)});
+                                                 {{"0000", kittools::toRgba(kittools::drawMinikit(grey, 0))}}, 24, 0)});
     files.push_back(
-        {"gui/kits/kit.fsh", kittools::buildBgraCollection({{"1   ", kittools::torgba(kittools::drawminikit(grey, 0))},
-                                                            {"4   ", kittools::torgba(kittools::drawminikit(grey, 1))},
-                                                            {"7   ", kittools::torgba(kittools::drawminikit(grey, 3))}},
+        {"gui/kits/kit.fsh", kittools::buildBgraCollection({{"1   ", kittools::toRgba(kittools::drawMinikit(grey, 0))},
+                                                            {"4   ", kittools::toRgba(kittools::drawMinikit(grey, 1))},
+                                                            {"7   ", kittools::toRgba(kittools::drawMinikit(grey, 3))}},
                                                            48, kittools::fsh::minikitstride)});
     return files;
 }

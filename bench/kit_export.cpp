@@ -57,7 +57,7 @@ void BM_Nardex1AndPatcher2Alone(benchmark::State& state) {
     const auto graft =
         lw::kitexport::graftDds(fsh.readAll(), ddsTemplate.readAll(), *lw::kitexport::sizeClassOf(350052));
     QFile dds(QString::fromStdString(program + "/alone.dds"));
-    if (!graft.error.isEmpty() || !dds.open(QIODevice::WriteOnly) || dds.write(graft.dds) != graft.dds.size()) {
+    if (!graft || !dds.open(QIODevice::WriteOnly) || dds.write(*graft) != graft->size()) {
         state.SkipWithError("no DDS");
         return;
     }

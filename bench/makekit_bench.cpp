@@ -58,10 +58,10 @@ bool makekit(const Workspace& w) {
     if (runquiet({NARDEX1_EXE, "/e", big, w.texture, w.texture}, w.data) < 0) return false;
     fs::remove(w.data / "camiseta.dds");
     if (runquiet({PATCHER_EXE, "-file", "camiseta.bmp", "-dxt1"}, w.data) < 0) return false;
-    const lw::KitFsh fsh =
+    const lw::Result<QByteArray, QString> fsh =
         lw::BuildKitFsh(lw::KitClass::Normal, readfile(w.data / "camiseta.dds"), readfile(w.data / "template0.fsh"),
                         [] { return QRandomGenerator::global()->generateDouble(); });
-    if (!fsh.error.isEmpty() || !writefile(w.data / "template.fsh.nuevo", fsh.fsh)) return false;
+    if (!fsh || !writefile(w.data / "template.fsh.nuevo", *fsh)) return false;
     fs::rename(w.data / "template.fsh.nuevo", w.data / w.texture);
     if (runquiet({NARDEX1_EXE, "/i", big, w.texture, w.texture, "/c"}, w.data) < 0) return false;
     return runquiet({NARDEX1_EXE, "/r", big}, w.data) >= 0;

@@ -25,7 +25,7 @@
 namespace {
 
 kittools::RgbaImage makekit(bool noisy) {
-    kittools::RgbaImage image = kittools::torgba(kittools::drawkittexture(kittools::demoTeams()[8], 0, 1024, 512));
+    kittools::RgbaImage image = kittools::toRgba(kittools::drawKitTexture(kittools::demoTeams()[8], 0, 1024, 512));
     std::uint32_t state = 12345;
     for (std::size_t i = 0; noisy && i < image.pixels.size(); ++i) {
         if (i % 4 == 3) continue;
@@ -84,9 +84,9 @@ struct KitFolder {
     explicit KitFolder(const WholeKit& kit)
         : dir(fs::temp_directory_path() / ("patcher-bench-" + std::to_string(::getpid()))) {
         fs::create_directories(dir);
-        const QImage image = kittools::drawbenchkit(kit.kind, kit.width, kit.height);
+        const QImage image = kittools::drawBenchKit(kit.kind, kit.width, kit.height);
         image.save(QString::fromStdString((dir / "kit.bmp").string()), "BMP");
-        picture = kittools::torgba(image.convertToFormat(QImage::Format_RGB32));
+        picture = kittools::toRgba(image.convertToFormat(QImage::Format_RGB32));
         const kittools::Bytes tga = kittools::makeTga24(picture);
         std::ofstream(dir / "kit.tga", std::ios::binary)
             .write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));

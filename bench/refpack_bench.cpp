@@ -96,7 +96,7 @@ Made madebyprograms() {
     fs::create_directories(dir);
     Made made;
     const auto save = [&](kittools::BenchKit kind, int w, int h, const char* name) {
-        kittools::drawbenchkit(kind, w, h).save(QString::fromStdString((dir / name).string()), "BMP");
+        kittools::drawBenchKit(kind, w, h).save(QString::fromStdString((dir / name).string()), "BMP");
     };
     for (int big = 0; big < 2; ++big) {
         const int w = big ? 1024 : 512;

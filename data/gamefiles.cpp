@@ -16,22 +16,22 @@ namespace {
 // A neutral grey kit: templates carry a picture of their size only so they are valid textures.
 const kittools::DemoTeam templatekit{"Template", 0, 0xd4d4d4, 0x737373, 0xa3a3a3, 0, {}, 0};
 
-Bytes kitdds(int width, int height) {
-    return kittools::makeDxt1Dds(kittools::torgba(kittools::drawkittexture(templatekit, 0, width, height)));
+Bytes kitDds(int width, int height) {
+    return kittools::makeDxt1Dds(kittools::toRgba(kittools::drawKitTexture(templatekit, 0, width, height)));
 }
 
 // The DXT1 chain of a DDS file: everything after its header.
-Bytes chainof(const Bytes& dds) {
+Bytes chainOf(const Bytes& dds) {
     return Bytes(dds.begin() + kittools::dds::headersize, dds.end());
 }
 
-Bytes bytesof(const std::string& text) {
+Bytes bytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
 } // namespace
 
-Bytes adkitrecord() {
+Bytes adkitRecord() {
     // 0-1 team id, 2-3 kit style, 4 kit type, 5-31 colour slots (shirt, trim, shorts, socks as
     // RGB triples) and flags; the main program overwrites 0-1 and 4 and copies the rest.
     Bytes record(kittools::KitRecord::size, 0);
@@ -44,26 +44,26 @@ Bytes adkitrecord() {
     return record;
 }
 
-std::vector<DataFile> gamefiles() {
-    const Bytes small = kitdds(512, 256);
-    const Bytes big = kitdds(1024, 512);
+std::vector<DataFile> gameFiles() {
+    const Bytes small = kitDds(512, 256);
+    const Bytes big = kitDds(1024, 512);
     std::vector<DataFile> files;
     files.push_back(
-        {"template0.fsh", kittools::buildKitTexture(kittools::template0Layout(), chainof(small), "00000000")});
+        {"template0.fsh", kittools::buildKitTexture(kittools::template0Layout(), chainOf(small), "00000000")});
     files.push_back(
-        {"template1.fsh", kittools::buildKitTexture(kittools::template1Layout(), chainof(big), "00000000")});
+        {"template1.fsh", kittools::buildKitTexture(kittools::template1Layout(), chainOf(big), "00000000")});
     files.push_back({"conversion.dds", small});
     files.push_back({"conversion2GK.dds", big});
-    files.push_back({"adkit.dat", adkitrecord()});
-    files.push_back({"teams.ini", bytesof(kittools::teamsIni())});
+    files.push_back({"adkit.dat", adkitRecord()});
+    files.push_back({"teams.ini", bytesOf(kittools::teamsIni())});
 
     const auto& grey = templatekit;
     files.push_back({"gui/kits/minikit.fsh", kittools::buildBgraCollection(
-                                                 {{"0000", kittools::torgba(kittools::drawminikit(grey, 0))}}, 24, 0)});
+                                                 {{"0000", kittools::toRgba(kittools::drawMinikit(grey, 0))}}, 24, 0)});
     files.push_back(
-        {"gui/kits/kit.fsh", kittools::buildBgraCollection({{"1   ", kittools::torgba(kittools::drawminikit(grey, 0))},
-                                                            {"4   ", kittools::torgba(kittools::drawminikit(grey, 1))},
-                                                            {"7   ", kittools::torgba(kittools::drawminikit(grey, 3))}},
+        {"gui/kits/kit.fsh", kittools::buildBgraCollection({{"1   ", kittools::toRgba(kittools::drawMinikit(grey, 0))},
+                                                            {"4   ", kittools::toRgba(kittools::drawMinikit(grey, 1))},
+                                                            {"7   ", kittools::toRgba(kittools::drawMinikit(grey, 3))}},
                                                            48, kittools::fsh::minikitstride)});
     return files;
 }

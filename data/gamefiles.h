@@ -14,9 +14,9 @@ struct DataFile {
     kittools::Bytes bytes;
 };
 
-std::vector<DataFile> gamefiles();
+std::vector<DataFile> gameFiles();
 
 // The kit record template: team id 0, kit type 0 (home), then fixed colour and style fields.
-kittools::Bytes adkitrecord();
+kittools::Bytes adkitRecord();
 
 } // namespace lwdata

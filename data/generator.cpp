@@ -12,7 +12,7 @@
 
 namespace {
 
-bool writefile(const QString& path, const char* data, qint64 size) {
+bool writeFile(const QString& path, const char* data, qint64 size) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data, size) == size && file.flush();
@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
-    for (const auto& file : lwdata::gamefiles()) {
+    for (const auto& file : lwdata::gameFiles()) {
         const QString path = out + "/" + QString::fromStdString(file.path);
-        if (!writefile(path, reinterpret_cast<const char*>(file.bytes.data()), qint64(file.bytes.size()))) {
+        if (!writeFile(path, reinterpret_cast<const char*>(file.bytes.data()), qint64(file.bytes.size()))) {
             std::fprintf(stderr, "lwdatagen: cannot write %s\n", qPrintable(path));
             return 1;
         }

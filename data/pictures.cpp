@@ -27,7 +27,7 @@ QFont font(int pixels, bool bold = true) {
 }
 
 // Mown stripes and faint pitch markings inside `area`.
-void drawturf(QPainter& p, const QRectF& area, bool markings) {
+void drawTurf(QPainter& p, const QRectF& area, bool markings) {
     const int stripes = 10;
     for (int i = 0; i < stripes; ++i)
         p.fillRect(
@@ -51,7 +51,7 @@ void drawturf(QPainter& p, const QRectF& area, bool markings) {
 }
 
 // A black picture with a rounded, chalk-edged outline filled with turf.
-QImage windowbase(int w, int h, QPainterPath& outline) {
+QImage windowBase(int w, int h, QPainterPath& outline) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(QColor(0, 0, 0));
     outline = QPainterPath();
@@ -59,11 +59,11 @@ QImage windowbase(int w, int h, QPainterPath& outline) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(outline);
-    drawturf(p, QRectF(0, 0, w, h), true);
+    drawTurf(p, QRectF(0, 0, w, h), true);
     return image;
 }
 
-void drawtitleplate(QPainter& p, const QRectF& plate, const QString& title, const QString& subtitle) {
+void drawTitlePlate(QPainter& p, const QRectF& plate, const QString& title, const QString& subtitle) {
     QLinearGradient g(plate.topLeft(), plate.bottomLeft());
     g.setColorAt(0, QColor(0x14, 0x3d, 0x22));
     g.setColorAt(1, QColor(0x0f, 0x2e, 0x1a));
@@ -82,7 +82,7 @@ void drawtitleplate(QPainter& p, const QRectF& plate, const QString& title, cons
 }
 
 // A rounded chalk frame marking where a group of controls sits, with its heading.
-void drawpanel(QPainter& p, const QRectF& r, const QString& heading) {
+void drawPanel(QPainter& p, const QRectF& r, const QString& heading) {
     QColor fill = ink;
     fill.setAlpha(150);
     p.setPen(QPen(chalk, 1.5));
@@ -94,7 +94,7 @@ void drawpanel(QPainter& p, const QRectF& r, const QString& heading) {
     p.drawText(r.adjusted(10, 4, -10, 0), Qt::AlignLeft | Qt::AlignTop, heading);
 }
 
-void finishoutline(QPainter& p, const QPainterPath& outline) {
+void finishOutline(QPainter& p, const QPainterPath& outline) {
     p.setClipping(false);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(chalk, 3));
@@ -111,18 +111,18 @@ struct Panel {
 QImage windowpicture(int w, int h, const QRectF& plate, const QString& title, const QString& subtitle,
                      const std::vector<Panel>& panels, const std::function<void(QPainter&)>& extra = {}) {
     QPainterPath outline;
-    QImage image = windowbase(w, h, outline);
+    QImage image = windowBase(w, h, outline);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(outline);
-    drawtitleplate(p, plate, title, subtitle);
-    for (const auto& panel : panels) drawpanel(p, panel.area, panel.heading);
+    drawTitlePlate(p, plate, title, subtitle);
+    for (const auto& panel : panels) drawPanel(p, panel.area, panel.heading);
     if (extra) extra(p);
-    finishoutline(p, outline);
+    finishOutline(p, outline);
     return image;
 }
 
-QImage mainwindow() {
+QImage mainWindow() {
     // The window's own size (7440 x 5850 twips), so its rim and rounded corners are all shown.
     return windowpicture(496, 390, QRectF(16, 14, 464, 54), "LOOMWRIGHT 2004", "Kit workshop for FIFA 2004",
                          {{QRectF(16, 82, 250, 150), "TEAM AND KIT"},
@@ -131,7 +131,7 @@ QImage mainwindow() {
                           {QRectF(16, 322, 464, 58), ""}});
 }
 
-QImage minikitwindow() {
+QImage minikitWindow() {
     // The window's own size (6000 x 4545 twips), so no strip of bare window shows below the rim.
     constexpr int w = 400, h = 303;
     // The sharing site's name upright along both sides.
@@ -152,7 +152,7 @@ QImage minikitwindow() {
                          {{QRectF(50, 42, 142, 200), "TEAM AND KIT"}, {QRectF(224, 36, 109, 236), ""}}, sides);
 }
 
-QImage sharingwindow() {
+QImage sharingWindow() {
     return windowpicture(500, 400, QRectF(16, 14, 468, 54), "SEND YOUR KITS", "Share your kits on " + sitename,
                          {{QRectF(16, 82, 468, 300), ""}});
 }
@@ -161,7 +161,7 @@ QImage banner(const QString& headline, const QString& line) {
     QImage image(480, 100, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    drawturf(p, QRectF(0, 0, 480, 100), false);
+    drawTurf(p, QRectF(0, 0, 480, 100), false);
     p.setPen(QPen(chalk, 3));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(1.5, 1.5, 477, 97));
@@ -197,7 +197,7 @@ QImage button(int w, int h, const QString& label, bool accent) {
     return image;
 }
 
-QImage busynotice() {
+QImage busyNotice() {
     QImage image(300, 80, QImage::Format_RGB32);
     image.fill(QColor(0, 0, 0));
     QPainterPath outline;
@@ -205,14 +205,14 @@ QImage busynotice() {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(outline);
-    drawturf(p, QRectF(0, 0, 300, 80), false);
+    drawTurf(p, QRectF(0, 0, 300, 80), false);
     p.setPen(QPen(chalk, 2));
     p.drawEllipse(QPointF(40, 40), 22, 22);
     p.drawLine(QPointF(40, 18), QPointF(40, 62));
     p.setFont(font(12));
     p.setPen(gold);
     p.drawText(QRectF(74, 8, 210, 22), Qt::AlignLeft | Qt::AlignVCenter, "PLEASE WAIT");
-    finishoutline(p, outline);
+    finishOutline(p, outline);
     return image;
 }
 
@@ -220,10 +220,10 @@ QImage busynotice() {
 
 std::vector<Picture> pictures() {
     std::vector<Picture> out = {
-        {"main_window.png", mainwindow()},
-        {"minikit_window.png", minikitwindow()},
-        {"sharing_window.png", sharingwindow()},
-        {"busy_notice.png", busynotice()},
+        {"main_window.png", mainWindow()},
+        {"minikit_window.png", minikitWindow()},
+        {"sharing_window.png", sharingWindow()},
+        {"busy_notice.png", busyNotice()},
         {"banner1.png", banner("Kits for every league", "Click to visit the kit gallery")},
         {"banner2.png", banner("More games, more kits", "Kits for other football games")},
         {"banner3.png", banner("The home of custom kits", "Click to open the main site")},

@@ -7,7 +7,7 @@
 
 namespace kittools {
 
-// Runs one command line (the words after the program name, empty ones dropped by toolwords).
+// Runs one command line (the words after the program name, empty ones dropped by toolWords).
 // Gives the exit status (archivestatus.h): 0 done, 1 failed, 2 not a command; "/e" also 3 when the
 // archive holds no such member and 4 when the archive cannot be read. A failure prints one line.
 // Archives are only ever replaced whole, through a temporary file beside them.

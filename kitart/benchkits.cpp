@@ -12,7 +12,7 @@ namespace kittools {
 
 namespace {
 
-QImage gradientkit(int width, int height) {
+QImage gradientKit(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, width, height);
@@ -35,7 +35,7 @@ QImage gradientkit(int width, int height) {
 }
 
 // Sums of waves plus noise, then a box blur of radius 2 in both directions.
-QImage plasmakit(int width, int height) {
+QImage plasmaKit(int width, int height) {
     std::mt19937 rng(2004);
     std::normal_distribution<double> noise(0, 18);
     std::vector<double> plane(std::size_t(width) * height * 3);
@@ -73,7 +73,7 @@ QImage plasmakit(int width, int height) {
     return image;
 }
 
-QImage flatkit(int width, int height) {
+QImage flatKit(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -85,11 +85,11 @@ QImage flatkit(int width, int height) {
 
 } // namespace
 
-QImage drawbenchkit(BenchKit kind, int width, int height) {
+QImage drawBenchKit(BenchKit kind, int width, int height) {
     switch (kind) {
-    case BenchKit::gradient: return gradientkit(width, height);
-    case BenchKit::plasma: return plasmakit(width, height);
-    default: return flatkit(width, height);
+    case BenchKit::gradient: return gradientKit(width, height);
+    case BenchKit::plasma: return plasmaKit(width, height);
+    default: return flatKit(width, height);
     }
 }
 

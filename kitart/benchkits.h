@@ -9,6 +9,6 @@ namespace kittools {
 
 enum class BenchKit { gradient, plasma, flat };
 
-QImage drawbenchkit(BenchKit kind, int width, int height);
+QImage drawBenchKit(BenchKit kind, int width, int height);
 
 } // namespace kittools

@@ -18,7 +18,7 @@ struct Palette {
     QColor shirt, trim, shorts;
 };
 
-Palette palettefor(const DemoTeam& team, int variant) {
+Palette paletteFor(const DemoTeam& team, int variant) {
     Palette p{rgb(team.shirt), rgb(team.trim), rgb(team.shorts)};
     switch (variant) {
     case 1: // away: trim and shirt swap
@@ -32,7 +32,7 @@ Palette palettefor(const DemoTeam& team, int variant) {
 }
 
 // A shirt in a w x h box: body, sleeves, collar.
-QPainterPath shirtpath(QRectF box) {
+QPainterPath shirtPath(QRectF box) {
     const qreal w = box.width(), h = box.height();
     QPainterPath path;
     path.moveTo(box.left() + w * 0.30, box.top());
@@ -51,7 +51,7 @@ QPainterPath shirtpath(QRectF box) {
     return path;
 }
 
-void fillpattern(QPainter& painter, const QRectF& box, int pattern, const Palette& p) {
+void fillPattern(QPainter& painter, const QRectF& box, int pattern, const Palette& p) {
     painter.fillRect(box, p.shirt);
     const qreal w = box.width(), h = box.height();
     switch (pattern) {
@@ -76,11 +76,11 @@ void fillpattern(QPainter& painter, const QRectF& box, int pattern, const Palett
     }
 }
 
-void drawshirt(QPainter& painter, const QRectF& box, int pattern, const Palette& p, const QString& number) {
-    const QPainterPath path = shirtpath(box);
+void drawShirt(QPainter& painter, const QRectF& box, int pattern, const Palette& p, const QString& number) {
+    const QPainterPath path = shirtPath(box);
     painter.save();
     painter.setClipPath(path);
-    fillpattern(painter, box, pattern, p);
+    fillPattern(painter, box, pattern, p);
     painter.restore();
     painter.setPen(QPen(p.trim.darker(130), std::max<qreal>(1, box.width() / 60)));
     painter.drawPath(path);
@@ -93,7 +93,7 @@ void drawshirt(QPainter& painter, const QRectF& box, int pattern, const Palette&
     }
 }
 
-void drawshorts(QPainter& painter, const QRectF& box, const Palette& p) {
+void drawShorts(QPainter& painter, const QRectF& box, const Palette& p) {
     QPainterPath path;
     path.moveTo(box.topLeft());
     path.lineTo(box.topRight());
@@ -110,34 +110,34 @@ void drawshorts(QPainter& painter, const QRectF& box, const Palette& p) {
 
 } // namespace
 
-QImage drawkittexture(const DemoTeam& team, int variant, int width, int height) {
-    const Palette p = palettefor(team, variant);
+QImage drawKitTexture(const DemoTeam& team, int variant, int width, int height) {
+    const Palette p = paletteFor(team, variant);
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(p.shirt.darker(115));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal w = width, h = height;
     // Front and back of the shirt side by side, shorts in the lower band.
-    drawshirt(painter, QRectF(w * 0.02, h * 0.03, w * 0.46, h * 0.66), team.pattern, p, {});
-    drawshirt(painter, QRectF(w * 0.52, h * 0.03, w * 0.46, h * 0.66), team.pattern, p,
+    drawShirt(painter, QRectF(w * 0.02, h * 0.03, w * 0.46, h * 0.66), team.pattern, p, {});
+    drawShirt(painter, QRectF(w * 0.52, h * 0.03, w * 0.46, h * 0.66), team.pattern, p,
               QString::number(variant == 2 ? 1 : 10));
-    drawshorts(painter, QRectF(w * 0.06, h * 0.74, w * 0.38, h * 0.23), p);
-    drawshorts(painter, QRectF(w * 0.56, h * 0.74, w * 0.38, h * 0.23), p);
+    drawShorts(painter, QRectF(w * 0.06, h * 0.74, w * 0.38, h * 0.23), p);
+    drawShorts(painter, QRectF(w * 0.56, h * 0.74, w * 0.38, h * 0.23), p);
     return image;
 }
 
-QImage drawminikit(const DemoTeam& team, int variant) {
-    const Palette p = palettefor(team, variant);
+QImage drawMinikit(const DemoTeam& team, int variant) {
+    const Palette p = paletteFor(team, variant);
     QImage image(128, 256, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawshirt(painter, QRectF(4, 8, 120, 150), team.pattern, p, {});
-    drawshorts(painter, QRectF(22, 168, 84, 80), p);
+    drawShirt(painter, QRectF(4, 8, 120, 150), team.pattern, p, {});
+    drawShorts(painter, QRectF(22, 168, 84, 80), p);
     return image;
 }
 
-RgbaImage torgba(const QImage& image) {
+RgbaImage toRgba(const QImage& image) {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     RgbaImage out(rgba.width(), rgba.height());
     for (int y = 0; y < rgba.height(); ++y)
@@ -146,7 +146,7 @@ RgbaImage torgba(const QImage& image) {
     return out;
 }
 
-QImage fromrgba(const RgbaImage& image) {
+QImage fromRgba(const RgbaImage& image) {
     QImage out(image.width, image.height, QImage::Format_RGBA8888);
     for (int y = 0; y < image.height; ++y)
         std::memcpy(out.scanLine(y), &image.pixels[std::size_t(y) * image.width * 4], std::size_t(image.width) * 4);

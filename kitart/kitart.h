@@ -11,12 +11,12 @@ namespace kittools {
 
 // A kit texture of the given size in the team's colours; `variant` shifts the colours for
 // away, third and goalkeeper kits so each kit of a team looks different.
-QImage drawkittexture(const DemoTeam& team, int variant, int width, int height);
+QImage drawKitTexture(const DemoTeam& team, int variant, int width, int height);
 
 // A minikit picture (128x256): the shirt above, the shorts below, on a transparent background.
-QImage drawminikit(const DemoTeam& team, int variant);
+QImage drawMinikit(const DemoTeam& team, int variant);
 
-RgbaImage torgba(const QImage& image);
-QImage fromrgba(const RgbaImage& image);
+RgbaImage toRgba(const QImage& image);
+QImage fromRgba(const RgbaImage& image);
 
 } // namespace kittools

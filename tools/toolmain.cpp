@@ -8,7 +8,7 @@
 
 namespace kittools {
 
-int runtool(const char* name, const std::function<int()>& body) {
+int runToolBody(const char* name, const std::function<int()>& body) {
     nardex::installsys();
     try {
         return body();
@@ -26,20 +26,20 @@ int runtool(const char* name, const std::function<int()>& body) {
 
 namespace kittools {
 
-std::vector<std::string> toolwords(int argc, char** argv) {
+std::vector<std::string> toolWords(int argc, char** argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] != '\0') words.emplace_back(argv[i]);
     return words;
 }
 
-void savewhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void saveWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     nardex::ReplacementFile out(path);
     out.write(bytes);
     out.commit();
 }
 
-std::vector<std::uint8_t> loadwhole(const std::string& path) {
+std::vector<std::uint8_t> loadWholeFile(const std::string& path) {
     nardex::Buffer data;
     if (!nardex::loadfile(path, data)) throw ToolError{"cannot read '" + path + "'"};
     return data;

@@ -22,23 +22,21 @@ std::optional<SizeClass> sizeClassOf(qint64 fshLength) {
     return std::nullopt;
 }
 
-Graft graftDds(const QByteArray& fsh, const QByteArray& ddsTemplate, const SizeClass& sizeClass) {
+Result<QByteArray, QString> graftDds(const QByteArray& fsh, const QByteArray& ddsTemplate, const SizeClass& sizeClass) {
     if (fsh.size() < fshBytesNeeded(sizeClass))
-        return {{},
-                QStringLiteral("The kit texture is cut short: it has %1 bytes, %2 are needed.")
-                    .arg(fsh.size())
-                    .arg(fshBytesNeeded(sizeClass))};
+        return fail(QStringLiteral("The kit texture is cut short: it has %1 bytes, %2 are needed.")
+                        .arg(fsh.size())
+                        .arg(fshBytesNeeded(sizeClass)));
     if (ddsTemplate.size() < ddsHeaderSize)
-        return {{},
-                QStringLiteral("The DDS template %1 is cut short: it has %2 bytes, its header needs %3.")
-                    .arg(QLatin1String(sizeClass.ddsTemplate))
-                    .arg(ddsTemplate.size())
-                    .arg(ddsHeaderSize)};
+        return fail(QStringLiteral("The DDS template %1 is cut short: it has %2 bytes, its header needs %3.")
+                        .arg(QLatin1String(sizeClass.ddsTemplate))
+                        .arg(ddsTemplate.size())
+                        .arg(ddsHeaderSize));
     QByteArray dds(sizeClass.ddsLength, '\0');
     std::memcpy(dds.data(), ddsTemplate.constData(), std::size_t(std::min<qint64>(ddsTemplate.size(), dds.size())));
     std::memcpy(dds.data() + ddsHeaderSize, fsh.constData() + ddsHeaderSize - fshToDds,
                 std::size_t(sizeClass.ddsLength - ddsHeaderSize));
-    return {dds, {}};
+    return dds;
 }
 
 } // namespace lw::kitexport

@@ -2,6 +2,8 @@
 // 128-byte header of a shipped DDS template, so the converter can read the kit as a DDS file.
 #pragma once
 
+#include "gameformats/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -29,13 +31,8 @@ constexpr qint64 fshBytesNeeded(const SizeClass& c) {
     return c.ddsLength - fshToDds;
 }
 
-struct Graft {
-    QByteArray dds;
-    QString error; // set when nothing was built
-};
-
 // The DDS of the class: the template's bytes (zero beyond its end) with bytes 128 onward taken
 // from the FSH. Refuses an FSH shorter than the graft reads and a template without its header.
-Graft graftDds(const QByteArray& fsh, const QByteArray& ddsTemplate, const SizeClass& sizeClass);
+Result<QByteArray, QString> graftDds(const QByteArray& fsh, const QByteArray& ddsTemplate, const SizeClass& sizeClass);
 
 } // namespace lw::kitexport

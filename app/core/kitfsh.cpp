@@ -52,28 +52,27 @@ Result<void, QString> checkKitDds(const QByteArray& dds, KitClass kitClass) {
     return {};
 }
 
-KitFsh BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& templateBytes,
-                   const std::function<double()>& random) {
+Result<QByteArray, QString> BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& templateBytes,
+                                        const std::function<double()>& random) {
     const KitClassLayout& layout = kitClassLayout(kitClass);
     if (templateBytes.size() < layout.fshLength)
-        return {QByteArray(), QStringLiteral("%1 is %2 bytes long instead of %3")
-                                  .arg(QLatin1String(layout.templateName))
-                                  .arg(templateBytes.size())
-                                  .arg(layout.fshLength)};
+        return fail(QStringLiteral("%1 is %2 bytes long instead of %3")
+                        .arg(QLatin1String(layout.templateName))
+                        .arg(templateBytes.size())
+                        .arg(layout.fshLength));
     // The copy runs one byte past the data: a DDS of the class's length ends one short of it, so
     // a zero lands there, where the template holds the zero after its pixels.
     QByteArray data(layout.ddsLength + 1 - ddsDataAt, '\0');
     const qint64 available = qMin<qint64>(qMax<qint64>(dds.size() - ddsDataAt, 0), data.size());
     if (available > 0) std::copy_n(dds.constData() + ddsDataAt, available, data.data());
 
-    KitFsh result;
-    result.fsh = templateBytes.left(layout.fshLength);
-    result.fsh.replace(fshDataAt, data.size(), data);
+    QByteArray fsh = templateBytes.left(layout.fshLength);
+    fsh.replace(fshDataAt, data.size(), data);
     for (int k = 0; k < int(kittools::fsh::kitdigits); ++k) {
         const int digit = qBound(0, int(10 * random()), 9);
-        result.fsh[layout.digitsAt + k] = char('0' + digit);
+        fsh[layout.digitsAt + k] = char('0' + digit);
     }
-    return result;
+    return fsh;
 }
 
 bool archiveNeedsRebuild(qint64 originalKitSize, KitClass newClass, bool forceRebuild) {

@@ -32,16 +32,12 @@ std::optional<KitClass> kitClassOfBitmap(const QSize& size);
 // not when it is not.
 [[nodiscard]] Result<void, QString> checkKitDds(const QByteArray& dds, KitClass kitClass);
 
-struct KitFsh {
-    QByteArray fsh;
-    QString error; // set when the template is shorter than the class's texture
-};
-
-// DDS bytes 128 to the class's DDS length (one zero byte past the end of the data) land from FSH
-// offset 48 on; eight ASCII digits drawn from `random` (values in [0, 1)) go to the digit field;
-// every other byte is the template's. Only the template's first fshLength bytes are used.
-KitFsh BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& templateBytes,
-                   const std::function<double()>& random);
+// The kit texture: DDS bytes 128 to the class's DDS length (one zero byte past the end of the data)
+// land from FSH offset 48 on; eight ASCII digits drawn from `random` (values in [0, 1)) go to the
+// digit field; every other byte is the template's. Only the template's first fshLength bytes are
+// used. Refused when the template is shorter than the class's texture.
+Result<QByteArray, QString> BuildKitFsh(KitClass kitClass, const QByteArray& dds, const QByteArray& templateBytes,
+                                        const std::function<double()>& random);
 
 // Whether the archive is rebuilt after a new kit of `newClass` replaced one of `originalKitSize`
 // bytes: when the old texture was the game's own of the other class (87888 bytes normal, 350052

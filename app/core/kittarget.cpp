@@ -25,13 +25,13 @@ namespace {
 const QString kArchive04 = QStringLiteral("zdata_04.big");
 const QString kArchive05 = QStringLiteral("zdata_05.big");
 
-KitTargetResult refuse(const char* message) {
-    return {std::nullopt, QString::fromLatin1(message)};
+Result<KitTarget, QString> refuse(const char* message) {
+    return fail(QString::fromLatin1(message));
 }
 
 } // namespace
 
-KitTargetResult SelectKitTarget(const KitChoice& choice, KitCaller caller, const ArchiveHolds& holds) {
+Result<KitTarget, QString> SelectKitTarget(const KitChoice& choice, KitCaller caller, const ArchiveHolds& holds) {
     const bool teamNeeded = !(choice.referee && caller == KitCaller::Export);
     if (teamNeeded && !choice.teamId) return refuse("Select a team first");
     if (choice.referee && !choice.refereeKitId) return refuse("Select a referee kit first");
@@ -42,7 +42,7 @@ KitTargetResult SelectKitTarget(const KitChoice& choice, KitCaller caller, const
                                         : KitTextureName(KitCode(*choice.kitType), *choice.teamId);
     if (choice.referee && caller == KitCaller::Export) {
         target.bigFile = kArchive05;
-        return {target, {}};
+        return target;
     }
     const int team = *choice.teamId;
     if (team > 30) {
@@ -56,7 +56,7 @@ KitTargetResult SelectKitTarget(const KitChoice& choice, KitCaller caller, const
     } else {
         target.bigFile = kArchive04;
     }
-    return {target, {}};
+    return target;
 }
 
 } // namespace lw

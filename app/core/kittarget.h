@@ -2,6 +2,8 @@
 // the main window's choice of team, kit type and referee kit. Plain logic, no window.
 #pragma once
 
+#include "gameformats/result.h"
+
 #include <QString>
 
 #include <functional>
@@ -39,16 +41,11 @@ struct KitTarget {
 // neither archive range.
 using ArchiveHolds = std::function<bool(const QString& bigFile, const QString& textureFile)>;
 
-struct KitTargetResult {
-    std::optional<KitTarget> target;
-    QString refusal; // the message when there is no target
-};
-
 // Team ids above 30 live in "zdata_05.big", below 30 in "zdata_04.big" (but the away kit of team
 // 29 in "zdata_05.big", also in referee mode); team 30 takes the archive that holds its texture,
 // "zdata_04.big" first and when neither does. Referee mode names the referee kit; the archive
-// still follows the team and kit type, except for the export. Refuses when the choice lacks a
-// team, a kit type or a referee kit.
-KitTargetResult SelectKitTarget(const KitChoice& choice, KitCaller caller, const ArchiveHolds& holds);
+// still follows the team and kit type, except for the export. Refuses, with the message to show,
+// when the choice lacks a team, a kit type or a referee kit.
+Result<KitTarget, QString> SelectKitTarget(const KitChoice& choice, KitCaller caller, const ArchiveHolds& holds);
 
 } // namespace lw

@@ -42,13 +42,13 @@ bool holdsPicture(qsizetype size, qsizetype first, int n) {
     return size - first >= (n - 1) * pictureStride + pictureRecordSize;
 }
 
-KitPictures unusable(const char* why) {
-    return {0, 0, QString::fromLatin1(why)};
+Result<KitPictures, QString> unusable(const char* why) {
+    return fail(QString::fromLatin1(why));
 }
 
 } // namespace
 
-KitPictures findKitPictures(const QByteArray& teamFsh) {
+Result<KitPictures, QString> findKitPictures(const QByteArray& teamFsh) {
     if (!isCollection(teamFsh)) return unusable("is not a picture collection");
     const quint32 first = firstOffset(teamFsh);
     if (first >= quint32(teamFsh.size())) return unusable("names a first picture outside the file");
@@ -56,7 +56,7 @@ KitPictures findKitPictures(const QByteArray& teamFsh) {
     if (!holdsPicture(teamFsh.size(), at, 2)) return unusable("is too short for its kit pictures");
     const bool third = holdsPicture(teamFsh.size(), at, 3);
     if (!third && entryCount(teamFsh) >= 3) return unusable("is too short for its kit pictures");
-    return {at, third ? 3 : 2, QString()};
+    return KitPictures{at, third ? 3 : 2};
 }
 
 Result<void, QString> verifyMinikitTemplate(const QByteArray& minikitTemplate) {

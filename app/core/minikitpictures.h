@@ -22,13 +22,13 @@ constexpr qsizetype templateMinimumSize = templateRecordAt + pictureRecordSize;
 
 struct KitPictures {
     qsizetype first = 0; // where the record of kit picture 1 starts
-    int count = 0;       // 2 or 3; 0 when the collection cannot be used
-    QString problem;     // why not, to follow the file's name in a message
+    int count = 0;       // 2 or 3 in a collection that can be used
 };
 
 // Pictures 1 and 2 must be whole; picture 3 is taken when its whole record is present. A
-// collection whose directory claims three or more pictures must hold the third whole too.
-KitPictures findKitPictures(const QByteArray& teamFsh);
+// collection whose directory claims three or more pictures must hold the third whole too. Why
+// the collection cannot be used (to follow the file's name in a message) when it cannot.
+Result<KitPictures, QString> findKitPictures(const QByteArray& teamFsh);
 
 // Whether the template can take a picture; why not (to follow its name in a message) when not.
 [[nodiscard]] Result<void, QString> verifyMinikitTemplate(const QByteArray& minikitTemplate);

@@ -55,11 +55,12 @@ ExportKitOutcome exportKit(const ExportKitRequest& request, const ToolRunner& ru
         if (found.unreadable && damaged.isEmpty()) damaged = found.error;
         return found.present;
     };
-    const KitTargetResult target = kitJobTarget(request.choice, request.teamListEmpty, KitCaller::Export, holds);
+    const Result<KitTarget, QString> target =
+        kitJobTarget(request.choice, request.teamListEmpty, KitCaller::Export, holds);
     if (!damaged.isEmpty()) return fail(damaged + QLatin1Char('.'));
-    if (!target.target) return tell(target.refusal);
-    const QString bigFile = outcome.bigFile = target.target->bigFile;
-    const QString textureFile = outcome.textureFile = target.target->textureFile;
+    if (!target) return tell(target.error());
+    const QString bigFile = outcome.bigFile = target->bigFile;
+    const QString textureFile = outcome.textureFile = target->textureFile;
     progress(QString());
 
     // The archive's copy wins over a loose one; the extraction deletes an older copy first.
@@ -96,13 +97,13 @@ ExportKitOutcome exportKit(const ExportKitRequest& request, const ToolRunner& ru
         return fail(QStringLiteral("The DDS template %1 is missing.").arg(QDir::toNativeSeparators(templatePath)));
     const std::optional<QByteArray> ddsTemplate = readWhole(templatePath);
     if (!ddsTemplate) return fail(QStringLiteral("%1 cannot be read.").arg(QDir::toNativeSeparators(templatePath)));
-    const kitexport::Graft graft = kitexport::graftDds(*fsh, *ddsTemplate, *sizeClass);
-    if (!graft.error.isEmpty()) return fail(graft.error);
+    const Result<QByteArray, QString> graft = kitexport::graftDds(*fsh, *ddsTemplate, *sizeClass);
+    if (!graft) return fail(graft.error());
 
     const QString dds = programPath(QLatin1String(kitexport::ddsBuilt));
     const QString picture = programPath(QLatin1String(kitexport::pictureFile));
     const auto removeDds = qScopeGuard([&dds] { QFile::remove(dds); });
-    if (const auto saved = replaceWhole(dds, graft.dds); !saved)
+    if (const auto saved = replaceWhole(dds, *graft); !saved)
         return fail(QStringLiteral("The DDS file could not be written: %1").arg(saved.error()));
     if (QString failed = removeStale(picture); !failed.isEmpty()) return fail(failed);
     outcome.commandLine =

@@ -176,8 +176,10 @@ bool Import::takeTeamPictures() {
         return false;
     if (!readFile(teamFile(QStringLiteral(".fsh")), teamPictures_, pack + QStringLiteral(" holds no ") + fsh))
         return false;
-    pictures_ = findKitPictures(teamPictures_);
-    return pictures_.count > 0 || fail(fsh + QLatin1Char(' ') + pictures_.problem);
+    const Result<KitPictures, QString> found = findKitPictures(teamPictures_);
+    if (!found) return fail(fsh + QLatin1Char(' ') + found.error());
+    pictures_ = *found;
+    return true;
 }
 
 // Each kit picture through the template to a bitmap, then the user's bitmap over the chosen one.

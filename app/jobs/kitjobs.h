@@ -16,6 +16,7 @@ using JobProgress = std::function<void(const QString& step)>;
 
 // The kit target of `choice` for `caller`. Where the team list is empty because the program
 // folder holds no teams.ini, the refusal for want of a team says so.
-KitTargetResult kitJobTarget(const KitChoice& choice, bool teamListEmpty, KitCaller caller, const ArchiveHolds& holds);
+Result<KitTarget, QString> kitJobTarget(const KitChoice& choice, bool teamListEmpty, KitCaller caller,
+                                        const ArchiveHolds& holds);
 
 } // namespace lw

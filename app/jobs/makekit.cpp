@@ -49,6 +49,13 @@ MakeKitOutcome lookupFailed(const ExtractResult& found, const QString& where) {
                   untouched);
 }
 
+// Back to the loose kit there was before, or none.
+Result<void, QString> restoreLooseKit(const QString& loosePath, const std::optional<QByteArray>& earlierLooseKit) {
+    if (earlierLooseKit) return replaceWhole(loosePath, *earlierLooseKit);
+    if (!QFile::remove(loosePath)) return fail(QStringLiteral("not removed"));
+    return {};
+}
+
 // The loose road: the texture into the game folder and, but for a referee kit, its record into
 // fifa.db; a record that cannot be written takes the loose kit back to what it was.
 MakeKitOutcome placeLooseKit(const KitChoice& choice, const QString& texture, const QByteArray& fsh,
@@ -68,14 +75,11 @@ MakeKitOutcome placeLooseKit(const KitChoice& choice, const QString& texture, co
                       untouched);
     }
     if (const auto recorded = saveKitRecord(std::move(record)); !recorded) {
-        // Back to the loose kit there was before, or none.
-        const QString restored = earlierLooseKit
-                                     ? errorText(replaceWhole(loosePath, *earlierLooseKit))
-                                     : (QFile::remove(loosePath) ? QString() : QStringLiteral("not removed"));
+        const Result<void, QString> restored = restoreLooseKit(loosePath, earlierLooseKit);
         return failed(QStringLiteral("Adding the kit record to cmn\\fifa.db failed: %1.").arg(recorded.error()) +
-                      (restored.isEmpty()
+                      (restored
                            ? untouched
-                           : QStringLiteral(" The new kit is still in the game folder: %1.").arg(restored)));
+                           : QStringLiteral(" The new kit is still in the game folder: %1.").arg(restored.error())));
     }
     QFile::remove(texturePath);
     return {true, false, kitReady, MsgIcon::None};
@@ -125,12 +129,12 @@ MakeKitOutcome makeKit(const MakeKitRequest& request, const ToolRunner& run, con
         if (!found.error.isEmpty()) holdsFailed = found;
         return found.present;
     };
-    const KitTargetResult selected = kitJobTarget(choice, request.teamListEmpty, KitCaller::MakeKit, holds);
-    if (!selected.target) return {false, false, selected.refusal, MsgIcon::Exclamation};
+    const Result<KitTarget, QString> selected = kitJobTarget(choice, request.teamListEmpty, KitCaller::MakeKit, holds);
+    if (!selected) return {false, false, selected.error(), MsgIcon::Exclamation};
     if (quitPending()) return quitting();
     if (holdsFailed) return lookupFailed(*holdsFailed, QStringLiteral("the archives"));
-    const QString bigFile = selected.target->bigFile;
-    const QString texture = selected.target->textureFile;
+    const QString bigFile = selected->bigFile;
+    const QString texture = selected->textureFile;
 
     // Is the kit inside the archive? The extraction's status answers, and leaves the old texture here.
     const ExtractResult extracted = extractFromArchive(folder, bigFile, texture, texture, run);
@@ -178,31 +182,32 @@ MakeKitOutcome makeKit(const MakeKitRequest& request, const ToolRunner& run, con
     const RunResult patched =
         run({QStringLiteral("patcher"), {QStringLiteral("-file"), workingBitmap, QStringLiteral("-dxt1")}, folder});
     if (patched.quitting) return quitting();
-    QString ddsError = toolFailure(patched);
+    const auto ddsFailed = [](const QString& why) {
+        return failed(QStringLiteral("Making the DXT1 texture failed: %1.").arg(why) + untouched);
+    };
+    if (const QString error = toolFailure(patched); !error.isEmpty()) return ddsFailed(error);
     const std::optional<QByteArray> dds = readWhole(programPath(workingDds));
-    if (ddsError.isEmpty())
-        ddsError = dds ? errorText(checkKitDds(*dds, *kitClass)) : QStringLiteral("it wrote no camiseta.dds");
-    if (!ddsError.isEmpty())
-        return failed(QStringLiteral("Making the DXT1 texture failed: %1.").arg(ddsError) + untouched);
+    if (!dds) return ddsFailed(QStringLiteral("it wrote no camiseta.dds"));
+    if (const auto checked = checkKitDds(*dds, *kitClass); !checked) return ddsFailed(checked.error());
 
     // The FSH texture under the kit's name.
     progress(QStringLiteral("Making fsh file"));
     const KitClassLayout& layout = kitClassLayout(*kitClass);
     const QString templateName = QLatin1String(layout.templateName);
+    const auto fshFailed = [](const QString& why) {
+        return failed(QStringLiteral("Making the fsh file failed: %1.").arg(why) + untouched);
+    };
     const std::optional<QByteArray> templateBytes = readWhole(programPath(templateName));
-    KitFsh fsh;
-    if (!templateBytes) {
-        fsh.error = QStringLiteral("%1 is missing").arg(templateName);
-    } else {
-        fsh = BuildKitFsh(*kitClass, *dds, *templateBytes, [] { return QRandomGenerator::global()->generateDouble(); });
-    }
-    if (fsh.error.isEmpty()) fsh.error = errorText(replaceWhole(programPath(newTexture), fsh.fsh));
+    if (!templateBytes) return fshFailed(QStringLiteral("%1 is missing").arg(templateName));
+    const Result<QByteArray, QString> fsh =
+        BuildKitFsh(*kitClass, *dds, *templateBytes, [] { return QRandomGenerator::global()->generateDouble(); });
+    if (!fsh) return fshFailed(fsh.error());
+    if (const auto written = replaceWhole(programPath(newTexture), *fsh); !written) return fshFailed(written.error());
     const QString texturePath = QDir(folder).filePath(texture);
-    if (fsh.error.isEmpty()) fsh.error = errorText(replaceByRename(programPath(newTexture), texturePath));
-    if (!fsh.error.isEmpty())
-        return failed(QStringLiteral("Making the fsh file failed: %1.").arg(fsh.error) + untouched);
+    if (const auto moved = replaceByRename(programPath(newTexture), texturePath); !moved)
+        return fshFailed(moved.error());
 
-    if (!inArchive) return placeLooseKit(choice, texture, fsh.fsh, texturePath);
+    if (!inArchive) return placeLooseKit(choice, texture, *fsh, texturePath);
     return uploadKit(folder, bigFile, texture, archiveNeedsRebuild(originalKitSize, *kitClass, request.forceRebuild),
                      run, progress);
 }

@@ -43,11 +43,11 @@ PreviewKitOutcome previewKit(const PreviewKitRequest& request, const ToolRunner&
         if (found.unreadable && !damaged) damaged = found;
         return found.present;
     };
-    const KitTargetResult target = kitJobTarget(choice, request.teamListEmpty, KitCaller::Preview, holds);
+    const Result<KitTarget, QString> target = kitJobTarget(choice, request.teamListEmpty, KitCaller::Preview, holds);
     if (damaged) return fail(damaged->error + QLatin1Char('.'));
-    if (!target.target) return say(target.refusal, MsgIcon::Information);
-    const QString bigFile = outcome.bigFile = target.target->bigFile;
-    const QString textureFile = outcome.textureFile = target.target->textureFile;
+    if (!target) return say(target.error(), MsgIcon::Information);
+    const QString bigFile = outcome.bigFile = target->bigFile;
+    const QString textureFile = outcome.textureFile = target->textureFile;
 
     if (!QFileInfo::exists(programPath(textureFile))) {
         outcome.commandLine = QStringLiteral("nardex1 /e %1 %2 %2").arg(bigFile, textureFile);

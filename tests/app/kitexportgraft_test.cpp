@@ -45,24 +45,25 @@ TEST(KitExport, GraftKeepsTheHeaderAndShiftsThePixelsBy80) {
         const QByteArray fsh = counting(fshLength, 3);
         // A template one byte shorter than the buffer: the last byte comes from the FSH anyway.
         const QByteArray ddsTemplate = counting(sizeClass.ddsLength - 1, 5);
-        const ke::Graft graft = ke::graftDds(fsh, ddsTemplate, sizeClass);
-        ASSERT_EQ(graft.error, QString());
-        ASSERT_EQ(graft.dds.size(), sizeClass.ddsLength);
-        EXPECT_EQ(graft.dds.left(128), ddsTemplate.left(128));
-        EXPECT_EQ(graft.dds[128], fsh[48]);
-        EXPECT_EQ(graft.dds.back(), fsh[sizeClass.ddsLength - 1 - 80]);
-        EXPECT_EQ(graft.dds.mid(128), fsh.mid(48, sizeClass.ddsLength - 128));
+        const lw::Result<QByteArray, QString> graft = ke::graftDds(fsh, ddsTemplate, sizeClass);
+        ASSERT_TRUE(graft.ok()) << graft.error().toStdString();
+        const QByteArray& dds = *graft;
+        ASSERT_EQ(dds.size(), sizeClass.ddsLength);
+        EXPECT_EQ(dds.left(128), ddsTemplate.left(128));
+        EXPECT_EQ(dds[128], fsh[48]);
+        EXPECT_EQ(dds.back(), fsh[sizeClass.ddsLength - 1 - 80]);
+        EXPECT_EQ(dds.mid(128), fsh.mid(48, sizeClass.ddsLength - 128));
     }
 }
 
 TEST(KitExport, ShortInputsBuildNothing) {
     const auto small = *ke::sizeClassOf(87000);
     const QByteArray header(128, 'D');
-    EXPECT_NE(ke::graftDds(QByteArray(87448, 'F'), header, small).error, QString());
-    EXPECT_EQ(ke::graftDds(QByteArray(87449, 'F'), header, small).error, QString());
-    EXPECT_NE(ke::graftDds(QByteArray(87449, 'F'), QByteArray(127, 'D'), small).error, QString());
+    EXPECT_FALSE(ke::graftDds(QByteArray(87448, 'F'), header, small).ok());
+    EXPECT_TRUE(ke::graftDds(QByteArray(87449, 'F'), header, small).ok());
+    EXPECT_FALSE(ke::graftDds(QByteArray(87449, 'F'), QByteArray(127, 'D'), small).ok());
     const auto large = *ke::sizeClassOf(90000);
-    const ke::Graft graft = ke::graftDds(QByteArray(90000, 'F'), header, large);
-    EXPECT_NE(graft.error, QString());
-    EXPECT_TRUE(graft.dds.isEmpty());
+    const lw::Result<QByteArray, QString> graft = ke::graftDds(QByteArray(90000, 'F'), header, large);
+    ASSERT_FALSE(graft.ok());
+    EXPECT_NE(graft.error(), QString());
 }

@@ -43,10 +43,10 @@ TEST(KitFsh, DataDigitsAndTemplateBytesLandInPlace) {
         SCOPED_TRACE(c.templateLength);
         const QByteArray dds = ddsOf(c.kitClass);
         const QByteArray templ = pattern(c.templateLength, 11);
-        const KitFsh built =
+        const Result<QByteArray, QString> built =
             BuildKitFsh(c.kitClass, dds, templ, sequence({0.0, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.999}));
-        ASSERT_TRUE(built.error.isEmpty());
-        const QByteArray& fsh = built.fsh;
+        ASSERT_TRUE(built.ok());
+        const QByteArray& fsh = *built;
         ASSERT_EQ(fsh.size(), c.fshLength);
         EXPECT_EQ(fsh.mid(48, c.lastData - 48 + 1), dds.mid(128));
         EXPECT_EQ(fsh[c.zeroAt], '\0');
@@ -60,23 +60,28 @@ TEST(KitFsh, DataDigitsAndTemplateBytesLandInPlace) {
 TEST(KitFsh, TwoBuildsDifferOnlyInTheDigits) {
     const QByteArray dds = ddsOf(KitClass::Normal);
     const QByteArray templ = pattern(87873, 5);
-    const KitFsh a = BuildKitFsh(KitClass::Normal, dds, templ, sequence({0.05}));
-    const KitFsh b = BuildKitFsh(KitClass::Normal, dds, templ, sequence({0.95}));
-    ASSERT_EQ(a.fsh.size(), b.fsh.size());
-    for (qint64 i = 0; i < a.fsh.size(); ++i) {
+    const Result<QByteArray, QString> builtA = BuildKitFsh(KitClass::Normal, dds, templ, sequence({0.05}));
+    const Result<QByteArray, QString> builtB = BuildKitFsh(KitClass::Normal, dds, templ, sequence({0.95}));
+    ASSERT_TRUE(builtA.ok());
+    ASSERT_TRUE(builtB.ok());
+    const QByteArray& a = *builtA;
+    const QByteArray& b = *builtB;
+    ASSERT_EQ(a.size(), b.size());
+    for (qint64 i = 0; i < a.size(); ++i) {
         if (i >= 87856 && i < 87864) {
-            EXPECT_EQ(a.fsh[i], '0');
-            EXPECT_EQ(b.fsh[i], '9');
-        } else if (a.fsh[i] != b.fsh[i]) {
+            EXPECT_EQ(a[i], '0');
+            EXPECT_EQ(b[i], '9');
+        } else if (a[i] != b[i]) {
             FAIL() << "byte " << i << " differs";
         }
     }
 }
 
 TEST(KitFsh, AShortTemplateIsRefused) {
-    const KitFsh built = BuildKitFsh(KitClass::Big, ddsOf(KitClass::Big), pattern(350051, 1), sequence({0.5}));
-    EXPECT_TRUE(built.fsh.isEmpty());
-    EXPECT_TRUE(built.error.contains("template1.fsh"));
+    const Result<QByteArray, QString> built =
+        BuildKitFsh(KitClass::Big, ddsOf(KitClass::Big), pattern(350051, 1), sequence({0.5}));
+    ASSERT_FALSE(built.ok());
+    EXPECT_TRUE(built.error().contains("template1.fsh"));
 }
 
 TEST(KitFsh, OnlyPatchersTextureOfTheClassPasses) {

@@ -69,10 +69,10 @@ TEST(KitTarget, ArchiveAndNameFollowTheChoice) {
         {"referee export needs no team", {{}, {}, true, 7}, exportKit, "zdata_05.big", prefix + "5_0_7.fsh"},
     };
     for (const Case& c : cases) {
-        KitTargetResult r = SelectKitTarget(c.choice, c.caller, {});
-        ASSERT_TRUE(r.target) << c.what;
-        EXPECT_EQ(r.target->bigFile, QString(c.bigFile)) << c.what;
-        EXPECT_EQ(r.target->textureFile, c.texture) << c.what;
+        const Result<KitTarget, QString> r = SelectKitTarget(c.choice, c.caller, {});
+        ASSERT_TRUE(r.ok()) << c.what;
+        EXPECT_EQ(r->bigFile, QString(c.bigFile)) << c.what;
+        EXPECT_EQ(r->textureFile, c.texture) << c.what;
     }
 }
 
@@ -92,9 +92,9 @@ TEST(KitTarget, Team30TakesTheArchiveThatHoldsItsKit) {
             EXPECT_EQ(texture, prefix + "1_0_30.fsh");
             return big == "zdata_04.big" ? c.in04 : c.in05;
         };
-        KitTargetResult r = SelectKitTarget({30, KitType::Away, false, {}}, KitCaller::MakeKit, holds);
-        ASSERT_TRUE(r.target) << c.what;
-        EXPECT_EQ(r.target->bigFile, QString(c.bigFile)) << c.what;
+        const Result<KitTarget, QString> r = SelectKitTarget({30, KitType::Away, false, {}}, KitCaller::MakeKit, holds);
+        ASSERT_TRUE(r.ok()) << c.what;
+        EXPECT_EQ(r->bigFile, QString(c.bigFile)) << c.what;
         EXPECT_EQ(asked.value(0), "zdata_04.big") << c.what;
     }
 }
@@ -109,8 +109,8 @@ TEST(KitTarget, RefusesAnIncompleteChoice) {
                                            {"no kit type", {5, {}, false, {}}, KitCaller::Preview},
                                            {"referee without a referee kit", {5, {}, true, {}}, KitCaller::Export},
                                            {"referee preview without a team", {{}, {}, true, 3}, KitCaller::Preview}}) {
-        KitTargetResult r = SelectKitTarget(c.choice, c.caller, {});
-        EXPECT_FALSE(r.target) << c.what;
-        EXPECT_FALSE(r.refusal.isEmpty()) << c.what;
+        const Result<KitTarget, QString> r = SelectKitTarget(c.choice, c.caller, {});
+        ASSERT_FALSE(r.ok()) << c.what;
+        EXPECT_FALSE(r.error().isEmpty()) << c.what;
     }
 }

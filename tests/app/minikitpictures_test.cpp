@@ -57,17 +57,23 @@ TEST(MinikitPictures, HowManyPicturesACollectionGives) {
          teamCollection(0x130 + 2 * pictureStride + pictureRecordSize, 0x130, 3), 3, 0x130},
     };
     for (const Case& c : cases) {
-        const KitPictures found = findKitPictures(c.bytes);
-        EXPECT_EQ(found.count, c.count) << c.what;
-        EXPECT_EQ(found.first, c.first) << c.what;
-        EXPECT_EQ(found.problem.isEmpty(), c.count > 0) << c.what;
+        const lw::Result<KitPictures, QString> found = findKitPictures(c.bytes);
+        EXPECT_EQ(found.ok(), c.count > 0) << c.what;
+        if (!found) {
+            EXPECT_FALSE(found.error().isEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(found->count, c.count) << c.what;
+        EXPECT_EQ(found->first, c.first) << c.what;
     }
 }
 
 TEST(MinikitPictures, EachPictureIsCopiedWholeIntoTheTemplate) {
     const qsizetype first = 0x130;
     const QByteArray team = teamCollection(first + 2 * pictureStride + pictureRecordSize, quint32(first), 3);
-    const KitPictures pictures = findKitPictures(team);
+    const lw::Result<KitPictures, QString> found = findKitPictures(team);
+    ASSERT_TRUE(found.ok());
+    const KitPictures& pictures = *found;
     ASSERT_EQ(pictures.count, 3);
     const QByteArray original = minikitTemplate(templateMinimumSize + 40);
     ASSERT_TRUE(verifyMinikitTemplate(original));
@@ -84,7 +90,9 @@ TEST(MinikitPictures, EachPictureIsCopiedWholeIntoTheTemplate) {
 
 TEST(MinikitPictures, ThereIsNoPictureToCopyWhereNoneWasFound) {
     const QByteArray team = teamCollection(twoWhole, 48, 2);
-    const KitPictures pictures = findKitPictures(team);
+    const lw::Result<KitPictures, QString> found = findKitPictures(team);
+    ASSERT_TRUE(found.ok());
+    const KitPictures& pictures = *found;
     ASSERT_EQ(pictures.count, 2);
     EXPECT_TRUE(withKitPicture(minikitTemplate(templateMinimumSize), team, pictures, 3).isEmpty());
     EXPECT_TRUE(withKitPicture(minikitTemplate(templateMinimumSize - 1), team, pictures, 1).isEmpty());
@@ -118,7 +126,9 @@ QByteArray kitCollection(qsizetype stride, qsizetype size) {
 
 TEST(MinikitPictures, ATeamPictureGoesBackOverItsImageOnly) {
     const QByteArray team = teamCollection(48 + 3 * pictureStride, 48, 3);
-    const KitPictures pictures = findKitPictures(team);
+    const lw::Result<KitPictures, QString> found = findKitPictures(team);
+    ASSERT_TRUE(found.ok());
+    const KitPictures& pictures = *found;
     const QByteArray kit = kitCollection(pictureStride, 48 + 3 * pictureStride);
     for (int n = 1; n <= 3; ++n) {
         const QByteArray name = QByteArray("147").mid(n - 1, 1) + "   ";

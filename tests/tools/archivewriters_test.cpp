@@ -130,7 +130,7 @@ TEST(ArchiveWriters, AnArchiveLockedPastTheWaitIsLeftAsItWas) {
                                                {"/i", archive, "new.fsh", dir.file("new.fsh"), "/c"},
                                                {"/r", archive}}) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(runtool("nardex1", [&] { return nardex1(words); }), 1) << words[0];
+        EXPECT_EQ(runToolBody("nardex1", [&] { return nardex1(words); }), 1) << words[0];
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said, "nardex1: couldn't change '" + archive +
                             "': another program's change in its folder went on for more than 0.3 s\n");

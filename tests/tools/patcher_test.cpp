@@ -75,7 +75,7 @@ TEST_P(PatcherSizes, WritesTheDdsOfExactLengthAndHeader) {
     EXPECT_EQ(ByteReader(dds).le32(108), 0x401008u); // complex, texture, mipmap
     // The top level decodes back to the bitmap exactly.
     const RgbaImage top = decodeDxt1(&dds[128], dds.size() - 128, c.width, c.height);
-    EXPECT_EQ(fromrgba(top).convertToFormat(QImage::Format_RGB32), blockpicture(c.width, c.height));
+    EXPECT_EQ(fromRgba(top).convertToFormat(QImage::Format_RGB32), blockpicture(c.width, c.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(KitSizes, PatcherSizes,
@@ -93,7 +93,7 @@ TEST(Patcher, AFlatColourStaysExactOnEveryLevel) {
     for (int w = 64, h = 32;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
         const RgbaImage level = decodeDxt1(&dds[at], dds.size() - at, w, h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) ASSERT_EQ(fromrgba(level).pixel(x, y), flat.pixel(0, 0)) << w << "x" << h;
+            for (int x = 0; x < w; ++x) ASSERT_EQ(fromRgba(level).pixel(x, y), flat.pixel(0, 0)) << w << "x" << h;
         at += dxt1LevelSize(w, h);
         if (w == 1 && h == 1) break;
     }

@@ -48,7 +48,7 @@ nardex::packentry filler(std::string name, std::uint64_t size) {
     return e;
 }
 
-bool writemember(const nardex::packentry& e, nardex::PackSink& out) {
+bool writeMember(const nardex::packentry& e, nardex::PackSink& out) {
     if (e.data) return kittools::memberData(e, out);
     Noise n{std::hash<std::string>{}(e.name) | 1};
     Bytes chunk(1 << 16);
@@ -63,7 +63,7 @@ bool writemember(const nardex::packentry& e, nardex::PackSink& out) {
 
 // fifa.fat: opaque bytes, then 20-byte records; every third starts 50 57 01 (patched at start-up),
 // the others carry near misses the patch must leave alone.
-Bytes fifafat() {
+Bytes fifaFat() {
     Bytes fat = noise(fattableat + fatrecords * 20, 1);
     for (std::size_t r = 0; r < fatrecords; ++r) {
         std::uint8_t* rec = &fat[fattableat + r * 20];
@@ -76,7 +76,7 @@ Bytes fifafat() {
 // cmn/fifa.db: a 64-byte header with the kit table offset at 44 and the next table's at 48, a
 // first table, the kit table (count, 6 bytes, 32-byte records) and, in the inner layout, a
 // following table.
-Bytes fifadb(bool kittablelast) {
+Bytes fifaDb(bool kittablelast) {
     Bytes kittable(kittools::KitTableHeader::size, 0);
     std::uint32_t count = 0;
     for (const auto& team : kittools::demoTeams()) {
@@ -126,25 +126,25 @@ Bytes script(std::size_t size, std::uint64_t seed, std::span<const std::size_t> 
     return bytes;
 }
 
-Bytes kittexture(const kittools::DemoTeam& team, int code, bool big) {
+Bytes kitTexture(const kittools::DemoTeam& team, int code, bool big) {
     const auto layout = kittools::gameKitLayout(big);
     const int variant = code == 1 ? 1 : code == 2 ? 2 : code == 3 ? 3 : 0;
-    const auto picture = kittools::torgba(kittools::drawkittexture(team, variant, layout.width, layout.height));
+    const auto picture = kittools::toRgba(kittools::drawKitTexture(team, variant, layout.width, layout.height));
     return kittools::buildKitTexture(layout, kittools::compressDxt1Chain(picture),
                                      std::to_string(10000000 + team.id * 10 + code));
 }
 
-void writekitarchives(const std::string& data, std::uint64_t fillermib) {
+void writeKitArchives(const std::string& data, std::uint64_t fillermib) {
     std::vector<nardex::packentry> archives[2];
     const auto slot = [](const char* name) { return std::string(name) == kittools::kitarchives[0] ? 0 : 1; };
     for (const auto& team : kittools::demoTeams())
         for (const auto& kit : team.archived)
             archives[slot(kittools::demoArchiveFor(kit.code, team.id))].push_back(
-                kittools::bigMember(kittools::kitTextureName(kit.code, team.id), kittexture(team, kit.code, kit.big)));
+                kittools::bigMember(kittools::kitTextureName(kit.code, team.id), kitTexture(team, kit.code, kit.big)));
     const kittools::DemoTeam referee = kittools::demoTeams().back();
     for (int id : kittools::demoRefereeKits())
         archives[1].push_back(
-            kittools::bigMember(kittools::kitTextureName(kittools::refereecode, id), kittexture(referee, 0, false)));
+            kittools::bigMember(kittools::kitTextureName(kittools::refereecode, id), kitTexture(referee, 0, false)));
     for (int a = 0; a < 2; ++a) {
         // Filler in members of 1 MiB at most, named like the game's other assets.
         const std::uint64_t total = fillermib << 20;
@@ -153,20 +153,20 @@ void writekitarchives(const std::string& data, std::uint64_t fillermib) {
             archives[a].push_back(filler("data/sceneassets/stadium/asset" + std::to_string(i) + ".bin", size));
             at += size;
         }
-        kittools::writeBigFile(data + "/" + kittools::kitarchives[a], archives[a], writemember);
+        kittools::writeBigFile(data + "/" + kittools::kitarchives[a], archives[a], writeMember);
     }
 }
 
 // kits.big: one pack per team, "data/gui/kits/k<id>.big", each holding k<id>.fsh (two or three
 // 32-bit minikit records 131200 apart) and the layout members .o, .apt, .const.
-void writeminikits(const std::string& data) {
+void writeMinikits(const std::string& data) {
     std::vector<nardex::packentry> packs;
     for (const auto& team : kittools::demoTeams()) {
         if (team.minikits == 0) continue;
         static const char* names[] = {"1   ", "4   ", "7   "};
         std::vector<kittools::CollectionImage> images;
         for (int n = 0; n < team.minikits; ++n)
-            images.push_back({names[n], kittools::torgba(kittools::drawminikit(team, n == 2 ? 3 : n))});
+            images.push_back({names[n], kittools::toRgba(kittools::drawMinikit(team, n == 2 ? 3 : n))});
         const std::string k = "k" + std::to_string(team.id);
         const std::vector<nardex::packentry> members = {
             kittools::bigMember(k + ".fsh", kittools::buildBgraCollection(images, 48, kittools::fsh::minikitstride)),
@@ -181,19 +181,19 @@ void writeminikits(const std::string& data) {
 
 } // namespace
 
-std::string writedemogame(const std::string& parent, const Options& options) {
+std::string writeDemoGame(const std::string& parent, const Options& options) {
     const std::string data = parent + "/" + gamefoldername + "/" + datafoldername;
     fs::create_directories(data + "/cmn/be");
     fs::create_directories(data + "/gui/kits");
-    kittools::savewhole(data + "/fifa.fat", fifafat());
-    kittools::savewhole(data + "/cmn/fifa.db", fifadb(options.kittablelast));
+    kittools::saveWholeFile(data + "/fifa.fat", fifaFat());
+    kittools::saveWholeFile(data + "/cmn/fifa.db", fifaDb(options.kittablelast));
     namespace script = kittools::drcscript;
-    kittools::savewhole(data + "/cmn/be/drcscr.big",
-                        demogame::script(drcscrbigsize, 5, script::kitclassoffsets, script::normalkit));
-    kittools::savewhole(data + "/cmn/be/drcscr.bin",
-                        demogame::script(drcscrbinsize, 6, script::viewoffsets, script::front));
-    writekitarchives(data, options.archivemib);
-    writeminikits(data);
+    kittools::saveWholeFile(data + "/cmn/be/drcscr.big",
+                            demogame::script(drcscrbigsize, 5, script::kitclassoffsets, script::normalkit));
+    kittools::saveWholeFile(data + "/cmn/be/drcscr.bin",
+                            demogame::script(drcscrbinsize, 6, script::viewoffsets, script::front));
+    writeKitArchives(data, options.archivemib);
+    writeMinikits(data);
     return data;
 }
 

@@ -22,6 +22,6 @@ struct Options {
 };
 
 // Writes the demo game under `parent`; gives the data folder's path.
-std::string writedemogame(const std::string& parent, const Options& options);
+std::string writeDemoGame(const std::string& parent, const Options& options);
 
 } // namespace demogame

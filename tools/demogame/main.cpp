@@ -24,7 +24,7 @@ public:
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    return kittools::runtool("demogame", [&] {
+    return kittools::runToolBody("demogame", [&] {
         demogame::Options options;
         std::string parent;
         for (int i = 1; i < argc; ++i) {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         if (parent.empty()) throw kittools::ToolError{"usage: demogame DIR [--archive-mib N] [--kit-table-last]"};
         QuietConsole quiet;
         nardex::ScopedHost host(nullptr, &quiet);
-        std::printf("%s\n", demogame::writedemogame(parent, options).c_str());
+        std::printf("%s\n", demogame::writeDemoGame(parent, options).c_str());
         return 0;
     });
 }

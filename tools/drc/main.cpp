@@ -22,13 +22,13 @@ namespace {
 
 int signalpipe[2] = {-1, -1};
 
-void onsignal(int) {
+void onSignal(int) {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(signalpipe[1], &c, 1);
 }
 
 // A script byte of the data folder's "cmn/be" file, or the fallback when it cannot be read.
-int scriptvalue(const std::optional<std::string>& datafolder, const char* file, std::size_t at, int fallback) {
+int scriptValue(const std::optional<std::string>& datafolder, const char* file, std::size_t at, int fallback) {
     if (!datafolder) return fallback;
     const auto path = nardex::findcaseless(*datafolder, std::string("cmn/be/") + file);
     nardex::Buffer bytes;
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     if (::pipe(signalpipe) == 0) {
         auto* notifier = new QSocketNotifier(signalpipe[0], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &app, &QApplication::quit);
-        std::signal(SIGTERM, onsignal);
-        std::signal(SIGINT, onsignal);
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGINT, onSignal);
     }
     nardex::installsys();
     std::vector<std::string> words;
@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
     const std::string gamefolder = QDir::currentPath().toStdString();
     const auto datafolder = kittools::findDataFolder(gamefolder);
     namespace script = kittools::drcscript;
-    const int view = scriptvalue(datafolder, "drcscr.bin", script::viewat, script::front);
-    const int kitclass = scriptvalue(datafolder, "drcscr.big", script::kitclassat, script::normalkit);
+    const int view = scriptValue(datafolder, "drcscr.bin", script::viewat, script::front);
+    const int kitclass = scriptValue(datafolder, "drcscr.big", script::kitclassat, script::normalkit);
 
     QImage texture;
     QString message;
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         message = "No kit was asked for.";
     } else if (const auto found = kittools::findKitTexture(gamefolder, datafolder, *name)) {
         if (const lw::Result<kittools::RgbaImage> picture = kittools::decodeKitTexture(found->bytes)) {
-            texture = kittools::fromrgba(*picture);
+            texture = kittools::fromRgba(*picture);
             std::printf("drc.exe: showing %s from %s\n", name->c_str(), found->source.c_str());
         } else {
             message = QString("Kit %1 cannot be shown: %2")

@@ -3,5 +3,5 @@
 #include "tools/toolmain.h"
 
 int main(int argc, char** argv) {
-    return kittools::runtool("nardex1", [&] { return kittools::nardex1(kittools::toolwords(argc, argv)); });
+    return kittools::runToolBody("nardex1", [&] { return kittools::nardex1(kittools::toolWords(argc, argv)); });
 }

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 int main(int argc, char** argv) {
-    return kittools::runtool("patcher", [&] {
-        const std::vector<std::string> words = kittools::toolwords(argc, argv);
+    return kittools::runToolBody("patcher", [&] {
+        const std::vector<std::string> words = kittools::toolWords(argc, argv);
         std::string bitmap;
         bool dxt1 = false;
         for (std::size_t i = 0; i < words.size(); ++i) {
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         const lw::Result<kittools::RgbaImage> picture = kittools::readKitBitmap(bitmap);
         if (!picture) throw kittools::ToolError{picture.error()};
         const std::string out = std::filesystem::path(bitmap).filename().replace_extension(".dds").string();
-        kittools::savewhole(out, kittools::makeDxt1Dds(*picture));
+        kittools::saveWholeFile(out, kittools::makeDxt1Dds(*picture));
         return 0;
     });
 }

@@ -57,11 +57,7 @@ TEST_F(ExportKitJob, TakesTheKitFromWhereItIsAndConvertsIt) {
         }
         const QMap<QString, QByteArray> before = gameFiles();
         Recorder recorder;
-        if (c.failRun)
-            recorder.instead = [&](const ToolRun& run) -> std::optional<RunResult> {
-                if (run.args.first() == QLatin1String(c.failRun)) return exited(3, run.program);
-                return std::nullopt;
-            };
+        if (c.failRun) recorder.instead = lwtest::failing(QLatin1String(c.failRun), 3);
         Faults faults;
         c.faults(faults, program());
         ExportKitOutcome outcome;

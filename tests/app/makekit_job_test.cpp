@@ -285,11 +285,7 @@ TEST_F(MakeKitJob, FailuresLeaveTheGameAsThePromiseSays) {
         ASSERT_TRUE(lwtest::writeAll(loose, "an earlier loose kit"));
         const QMap<QString, QByteArray> before = gameFiles();
         Recorder recorder;
-        if (c.failRun)
-            recorder.instead = [&](const ToolRun& run) -> std::optional<RunResult> {
-                if (run.args.first() == QLatin1String(c.failRun)) return exited(3, run.program);
-                return std::nullopt;
-            };
+        if (c.failRun) recorder.instead = lwtest::failing(QLatin1String(c.failRun), 3);
         lwtest::SaveFaults faults;
         c.faults(faults, {program().toStdString(), game().toStdString(), texture.toStdString()});
         MakeKitOutcome outcome;

@@ -1,6 +1,6 @@
 // The fixture of the windowless kit job tests: a generated demo game whose program folder holds
 // the shipped data files and the real nardex1, patcher and patcher2, installed as ProgramFolder;
-// the game's files read back by name.
+// the game's files read back by name. The tool recorder and the kit helpers come with it.
 #pragma once
 
 #include "apptesthelpers.h"

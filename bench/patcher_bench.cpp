@@ -9,9 +9,8 @@
 #include "gameformats/tga.h"
 #include "kitart/benchkits.h"
 #include "kitart/kitart.h"
+#include "offscreenmain.h"
 #include "spawn.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -143,10 +142,5 @@ BENCHMARK(BM_PatcherWholeChain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

@@ -9,9 +9,8 @@
 #include "codecs/decoders.h"
 #include "host/host.h"
 #include "kitart/benchkits.h"
+#include "offscreenmain.h"
 #include "spawn.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -300,10 +299,5 @@ BENCHMARK(copymemory)->Apply(inputs);
 BENCHMARK(zlibinflate)->Apply(inputs);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

@@ -64,18 +64,13 @@ ExportKitOutcome exportKit(const ExportKitRequest& request, const ToolRunner& ru
     progress(QString());
 
     // The archive's copy wins over a loose one; the extraction deletes an older copy first.
-    outcome.commandLine = QStringLiteral("nardex1 /e %1 %2 %2").arg(bigFile, textureFile);
-    const ExtractResult extracted = extractFromArchive(folder, bigFile, textureFile, textureFile, run);
-    if (extracted.run.quitting) {
-        outcome.quitting = true;
-        return outcome;
-    }
-    if (extracted.unreadable) return fail(extracted.error + QLatin1Char('.'));
-    if (!extracted.error.isEmpty() && QFileInfo::exists(resolvePath(folder, bigFile)))
-        return fail(QStringLiteral("The kit could not be taken out of %1: %2").arg(bigFile, extracted.error));
+    const std::optional<ExtractResult> extracted = extractKitTexture(outcome, folder, run);
+    if (!extracted) return outcome;
+    if (!extracted->error.isEmpty() && QFileInfo::exists(resolvePath(folder, bigFile)))
+        return fail(QStringLiteral("The kit could not be taken out of %1: %2").arg(bigFile, extracted->error));
     QString source;
-    if (extracted.present) {
-        source = extracted.file;
+    if (extracted->present) {
+        source = extracted->file;
     } else if (QFileInfo::exists(gamePath(textureFile))) {
         source = gamePath(textureFile);
     } else {

@@ -6,8 +6,6 @@
 #pragma once
 
 #include "core/kittarget.h"
-#include "frame/archiveruns.h"
-#include "frame/dialogs.h"
 #include "jobs/kitjobs.h"
 
 #include <QString>
@@ -19,16 +17,8 @@ struct ExportKitRequest {
     bool teamListEmpty = false;
 };
 
-struct ExportKitOutcome {
+struct ExportKitOutcome : KitJobOutcome {
     bool exported = false; // test.tga is this kit's picture
-    // "End Program" came while a tool ran: the job took no further step and shows nothing.
-    bool quitting = false;
-    QString message; // the refusal or the failed step; empty when nothing is said
-    MsgIcon icon = MsgIcon::None;
-    // The kit target, once chosen, and the command line last handed to a launcher.
-    QString bigFile;
-    QString textureFile;
-    QString commandLine;
 };
 
 // `progress` is told an empty step once the target is chosen and files start to change.

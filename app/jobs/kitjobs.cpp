@@ -19,4 +19,20 @@ Result<KitTarget, QString> kitJobTarget(const KitChoice& choice, bool teamListEm
     return result;
 }
 
+std::optional<ExtractResult> extractKitTexture(KitJobOutcome& outcome, const QString& folder, const ToolRunner& run) {
+    outcome.commandLine = QStringLiteral("nardex1 /e %1 %2 %2").arg(outcome.bigFile, outcome.textureFile);
+    ExtractResult extracted =
+        extractFromArchive(folder, outcome.bigFile, outcome.textureFile, outcome.textureFile, run);
+    if (extracted.run.quitting) {
+        outcome.quitting = true;
+        return std::nullopt;
+    }
+    if (extracted.unreadable) {
+        outcome.message = extracted.error + QLatin1Char('.');
+        outcome.icon = MsgIcon::Exclamation;
+        return std::nullopt;
+    }
+    return extracted;
+}
+
 } // namespace lw

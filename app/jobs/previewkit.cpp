@@ -49,15 +49,7 @@ PreviewKitOutcome previewKit(const PreviewKitRequest& request, const ToolRunner&
     const QString bigFile = outcome.bigFile = target->bigFile;
     const QString textureFile = outcome.textureFile = target->textureFile;
 
-    if (!QFileInfo::exists(programPath(textureFile))) {
-        outcome.commandLine = QStringLiteral("nardex1 /e %1 %2 %2").arg(bigFile, textureFile);
-        const ExtractResult extracted = extractFromArchive(folder, bigFile, textureFile, textureFile, run);
-        if (extracted.run.quitting) {
-            outcome.quitting = true;
-            return outcome;
-        }
-        if (extracted.unreadable) return fail(extracted.error + QLatin1Char('.'));
-    }
+    if (!QFileInfo::exists(programPath(textureFile)) && !extractKitTexture(outcome, folder, run)) return outcome;
     if (const auto patched =
             rendererscript::patchScriptFile(programPath(QLatin1String(rendererscript::viewFile)),
                                             rendererscript::viewOffsets, static_cast<quint8>(request.view));

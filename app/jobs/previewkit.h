@@ -7,8 +7,6 @@
 #pragma once
 
 #include "core/kittarget.h"
-#include "frame/archiveruns.h"
-#include "frame/dialogs.h"
 #include "jobs/kitjobs.h"
 
 #include <QString>
@@ -26,16 +24,8 @@ struct PreviewKitRequest {
     ToolRunner startRenderer;
 };
 
-struct PreviewKitOutcome {
+struct PreviewKitOutcome : KitJobOutcome {
     bool shown = false; // the renderer ran
-    // "End Program" came while a tool ran: the job took no further step and shows nothing.
-    bool quitting = false;
-    QString message; // the refusal or the failed step; empty when nothing is said
-    MsgIcon icon = MsgIcon::None;
-    // The kit target, once chosen, and the command line last handed to a launcher.
-    QString bigFile;
-    QString textureFile;
-    QString commandLine;
 };
 
 // `progress` is told an empty step just before the renderer starts.

@@ -6,8 +6,10 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <ostream>
@@ -46,6 +48,22 @@ inline bool writeAll(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The game's files a kit job may change, by name relative to `game`: the files of the game folder,
+// the kit archives of the program folder `program`, its database folder and probando.dat.
+inline QMap<QString, QByteArray> kitGameFiles(const QString& game, const QString& program) {
+    QMap<QString, QByteArray> files;
+    const auto add = [&](const QString& path) { files.insert(QDir(game).relativeFilePath(path), readAll(path)); };
+    for (QDirIterator it(game, QDir::Files | QDir::Hidden); it.hasNext();) add(it.next());
+    for (QDirIterator it(program + QStringLiteral("/cmn"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        add(it.next());
+    for (const char* name : {"zdata_04.big", "zdata_05.big", "probando.dat"}) {
+        const QString path = program + QLatin1Char('/') + QLatin1String(name);
+        if (QFile::exists(path)) add(path);
+    }
+    return files;
 }
 
 } // namespace lwtest

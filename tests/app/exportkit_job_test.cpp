@@ -2,8 +2,6 @@
 // behind a recording runner: the runs of each source of the kit, and how every failure, a tool's
 // or a write's, is named. The export never changes the game's files.
 #include "jobtesthelpers.h"
-#include "makekittesthelpers.h"
-#include "recordingrunner.h"
 
 #include "jobs/exportkit.h"
 
@@ -12,14 +10,8 @@
 #include <optional>
 
 using namespace lw;
-using lwtest::exited;
-using lwtest::readAll;
-using lwtest::Recorder;
-using lwtest::ToolRun;
 
 namespace {
-
-const QString& prefix = lwtest::kitPrefix;
 
 class ExportKitJob : public lwtest::DemoGameJobTest {};
 
@@ -55,7 +47,7 @@ TEST_F(ExportKitJob, TakesTheKitFromWhereItIsAndConvertsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString texture = prefix + QStringLiteral("%1_0_%2.fsh").arg(KitCode(KitType(c.kitType))).arg(c.team);
+        const QString texture = kitPrefix + QStringLiteral("%1_0_%2.fsh").arg(KitCode(KitType(c.kitType))).arg(c.team);
         const QString loose = game() + QLatin1Char('/') + texture;
         QFile::remove(loose);
         QFile::remove(file(QStringLiteral("test.tga")));
@@ -65,11 +57,7 @@ TEST_F(ExportKitJob, TakesTheKitFromWhereItIsAndConvertsIt) {
         }
         const QMap<QString, QByteArray> before = gameFiles();
         Recorder recorder;
-        if (c.failRun)
-            recorder.instead = [&](const ToolRun& run) -> std::optional<RunResult> {
-                if (run.args.first() == QLatin1String(c.failRun)) return exited(3, run.program);
-                return std::nullopt;
-            };
+        if (c.failRun) recorder.instead = lwtest::failing(QLatin1String(c.failRun), 3);
         Faults faults;
         c.faults(faults, program());
         ExportKitOutcome outcome;

@@ -54,8 +54,8 @@ TEST_F(MinikitImport, RunsTheToolsInOrderInTheirFolders) {
         const char* what;
         int team;
         int kit;
-        bool layoutTemplates; // kit.o and kit.const beside kit.fsh
-        QList<ToolRun> expected;
+        bool layoutTemplates;    // kit.o and kit.const beside kit.fsh
+        QList<ToolRun> pictures; // the runs on the pictures, between taking out and putting back
     };
     const QString m = minikitFolder();
     const QString w = minikitWorkFolder();
@@ -65,48 +65,27 @@ TEST_F(MinikitImport, RunsTheToolsInOrderInTheirFolders) {
     const ToolRun r1{nardex, {"-r", "kit.fsh", "camiseta1.bmp", "1   "}, w};
     const ToolRun r2{nardex, {"-r", "kit.fsh", "camiseta2.bmp", "4   "}, w};
     const ToolRun r3{nardex, {"-r", "kit.fsh", "camiseta3.bmp", "7   "}, w};
+    // The team's pack and collection taken out of kits.big, the runs on the pictures, then the
+    // collection (and the layout templates, where they lie beside kit.fsh) put into the pack and the
+    // pack back into kits.big.
+    const auto kitRuns = [&](int team, const QList<ToolRun>& pictures, bool layoutTemplates) {
+        const QString pack = QStringLiteral("k%1.big").arg(team);
+        const QString member = QStringLiteral("data/gui/kits/") + pack;
+        const QString collection = QStringLiteral("k%1.fsh").arg(team);
+        QList<ToolRun> runs{{nardex1, {"/e", "kits.big", member, pack}, m},
+                            {nardex1, {"/e", pack, collection, collection}, m}};
+        runs += pictures;
+        runs.append({nardex, {"-p", pack, collection}, m});
+        if (layoutTemplates)
+            for (const char* layout : {"o", "const"})
+                runs.append({nardex, {"-p", pack, QStringLiteral("k%1.%2").arg(team).arg(QLatin1String(layout))}, m});
+        runs.append({nardex1, {"/i", "kits.big", member, pack, "/c"}, m});
+        return runs;
+    };
     const std::vector<Case> cases = {
-        {"three pictures, away kit",
-         5,
-         1,
-         false,
-         {{nardex1, {"/e", "kits.big", "data/gui/kits/k5.big", "k5.big"}, m},
-          {nardex1, {"/e", "k5.big", "k5.fsh", "k5.fsh"}, m},
-          ebmp,
-          ebmp,
-          ebmp,
-          r1,
-          r2,
-          r3,
-          {nardex, {"-p", "k5.big", "k5.fsh"}, m},
-          {nardex1, {"/i", "kits.big", "data/gui/kits/k5.big", "k5.big", "/c"}, m}}},
-        {"two pictures, home kit, layout templates",
-         7,
-         0,
-         true,
-         {{nardex1, {"/e", "kits.big", "data/gui/kits/k7.big", "k7.big"}, m},
-          {nardex1, {"/e", "k7.big", "k7.fsh", "k7.fsh"}, m},
-          ebmp,
-          ebmp,
-          r1,
-          r2,
-          {nardex, {"-p", "k7.big", "k7.fsh"}, m},
-          {nardex, {"-p", "k7.big", "k7.o"}, m},
-          {nardex, {"-p", "k7.big", "k7.const"}, m},
-          {nardex1, {"/i", "kits.big", "data/gui/kits/k7.big", "k7.big", "/c"}, m}}},
-        {"two pictures, third kit",
-         7,
-         2,
-         false,
-         {{nardex1, {"/e", "kits.big", "data/gui/kits/k7.big", "k7.big"}, m},
-          {nardex1, {"/e", "k7.big", "k7.fsh", "k7.fsh"}, m},
-          ebmp,
-          ebmp,
-          r1,
-          r2,
-          r3,
-          {nardex, {"-p", "k7.big", "k7.fsh"}, m},
-          {nardex1, {"/i", "kits.big", "data/gui/kits/k7.big", "k7.big", "/c"}, m}}},
+        {"three pictures, away kit", 5, 1, false, {ebmp, ebmp, ebmp, r1, r2, r3}},
+        {"two pictures, home kit, layout templates", 7, 0, true, {ebmp, ebmp, r1, r2}},
+        {"two pictures, third kit", 7, 2, false, {ebmp, ebmp, r1, r2, r3}},
     };
     for (const Case& c : cases) {
         lwtest::writeAll(kitsBig(), original);
@@ -119,7 +98,7 @@ TEST_F(MinikitImport, RunsTheToolsInOrderInTheirFolders) {
         const QByteArray templates = readAll(minikits("minikit.fsh")) + readAll(minikits("kit.fsh"));
         Recorder recorder;
         const MinikitOutcome outcome = import(c.team, c.kit, recorder, red);
-        EXPECT_EQ(recorder.runs, c.expected) << c.what;
+        EXPECT_EQ(recorder.runs, kitRuns(c.team, c.pictures, c.layoutTemplates)) << c.what;
         EXPECT_TRUE(outcome.imported) << c.what << ": " << outcome.message.toStdString();
         EXPECT_EQ(outcome.message, "Minikit Imported!") << c.what;
         EXPECT_EQ(outcome.icon, MsgIcon::Information) << c.what;

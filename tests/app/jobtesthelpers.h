@@ -1,14 +1,15 @@
 // The fixture of the windowless kit job tests: a generated demo game whose program folder holds
 // the shipped data files and the real nardex1, patcher and patcher2, installed as ProgramFolder;
-// the game's files read back by name.
+// the game's files read back by name. The tool recorder and the kit helpers come with it.
 #pragma once
 
 #include "apptesthelpers.h"
 #include "core/folders.h"
 #include "host/durablesave.h"
+#include "makekittesthelpers.h"
+#include "recordingrunner.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -38,19 +39,8 @@ protected:
     QString program() const { return game() + QStringLiteral("/data"); }
     QString file(const QString& name) const { return program() + QLatin1Char('/') + name; }
 
-    // The game's files a kit job may change, by name relative to the game folder: the files of
-    // the game folder, the kit archives, the database folder and probando.dat.
-    QMap<QString, QByteArray> gameFiles() const {
-        QMap<QString, QByteArray> files;
-        const auto add = [&](const QString& path) { files.insert(QDir(game()).relativeFilePath(path), readAll(path)); };
-        for (QDirIterator it(game(), QDir::Files | QDir::Hidden); it.hasNext();) add(it.next());
-        for (QDirIterator it(file(QStringLiteral("cmn")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-             it.hasNext();)
-            add(it.next());
-        for (const char* name : {"zdata_04.big", "zdata_05.big", "probando.dat"})
-            if (QFile::exists(file(QLatin1String(name)))) add(file(QLatin1String(name)));
-        return files;
-    }
+    // The game's files a kit job may change, by name relative to the game folder.
+    QMap<QString, QByteArray> gameFiles() const { return kitGameFiles(game(), program()); }
     // Temporary files of the durable save helper left in the folders the jobs write to.
     QStringList leftTemporaries() const {
         QStringList left;
@@ -66,3 +56,10 @@ private:
 };
 
 } // namespace lwtest
+
+// The kit job tests name the tool recorder, its runs and the kit texture prefix unqualified.
+using lwtest::exited;
+using lwtest::kitPrefix;
+using lwtest::readAll;
+using lwtest::Recorder;
+using lwtest::ToolRun;

@@ -2,8 +2,6 @@
 // recording runner: the runs and steps of each road, and how every failure, a tool's or a write's,
 // leaves the game's files as the job promises.
 #include "jobtesthelpers.h"
-#include "makekittesthelpers.h"
-#include "recordingrunner.h"
 
 #include "jobs/makekit.h"
 
@@ -12,14 +10,8 @@
 #include <optional>
 
 using namespace lw;
-using lwtest::exited;
-using lwtest::readAll;
-using lwtest::Recorder;
-using lwtest::ToolRun;
 
 namespace {
-
-const QString& prefix = lwtest::kitPrefix;
 
 class MakeKitJob : public lwtest::DemoGameJobTest {
 protected:
@@ -94,7 +86,7 @@ TEST_F(MakeKitJob, RunsTheToolsOfEachRoadAndNamesItsSteps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString texture = prefix + QStringLiteral("%1_0_%2.fsh").arg(KitCode(KitType(c.kitType))).arg(c.team);
+        const QString texture = kitPrefix + QStringLiteral("%1_0_%2.fsh").arg(KitCode(KitType(c.kitType))).arg(c.team);
         const QMap<QString, QByteArray> before = gameFiles();
         Recorder recorder;
         QStringList steps;
@@ -285,7 +277,7 @@ TEST_F(MakeKitJob, FailuresLeaveTheGameAsThePromiseSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString texture = prefix + QStringLiteral("%1_0_%2.fsh").arg(KitCode(KitType(c.kitType))).arg(c.team);
+        const QString texture = kitPrefix + QStringLiteral("%1_0_%2.fsh").arg(KitCode(KitType(c.kitType))).arg(c.team);
         QFile::remove(file(QStringLiteral("cmn/fifa.db.backup")));
         QFile::remove(file(QStringLiteral("probando.dat")));
         // A loose kit an earlier run left, which a failed record must not cost.
@@ -293,11 +285,7 @@ TEST_F(MakeKitJob, FailuresLeaveTheGameAsThePromiseSays) {
         ASSERT_TRUE(lwtest::writeAll(loose, "an earlier loose kit"));
         const QMap<QString, QByteArray> before = gameFiles();
         Recorder recorder;
-        if (c.failRun)
-            recorder.instead = [&](const ToolRun& run) -> std::optional<RunResult> {
-                if (run.args.first() == QLatin1String(c.failRun)) return exited(3, run.program);
-                return std::nullopt;
-            };
+        if (c.failRun) recorder.instead = lwtest::failing(QLatin1String(c.failRun), 3);
         lwtest::SaveFaults faults;
         c.faults(faults, {program().toStdString(), game().toStdString(), texture.toStdString()});
         MakeKitOutcome outcome;

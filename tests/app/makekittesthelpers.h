@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -132,19 +131,8 @@ protected:
         QProcess::execute(file(QStringLiteral("real-nardex1")), {QStringLiteral("/e"), file(archive), name, out});
         return readAll(out);
     }
-    // The game's files MAKE A KIT may change, by name: the files of the game folder, the kit
-    // archives, the database folder and probando.dat.
-    QMap<QString, QByteArray> gameFiles() const {
-        QMap<QString, QByteArray> files;
-        const auto add = [&](const QString& path) { files.insert(QDir(game()).relativeFilePath(path), readAll(path)); };
-        for (QDirIterator it(game(), QDir::Files | QDir::Hidden); it.hasNext();) add(it.next());
-        for (QDirIterator it(file(QStringLiteral("cmn")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-             it.hasNext();)
-            add(it.next());
-        for (const char* name : {"zdata_04.big", "zdata_05.big", "probando.dat"})
-            if (QFile::exists(file(QLatin1String(name)))) add(file(QLatin1String(name)));
-        return files;
-    }
+    // The game's files MAKE A KIT may change, by name relative to the game folder.
+    QMap<QString, QByteArray> gameFiles() const { return kitGameFiles(game(), program()); }
     // Temporary files of the durable save helper left in the program folder.
     QStringList leftTemporaries() const {
         return QDir(program()).entryList({QLatin1String(durable::tempPrefix) + QLatin1Char('*')},

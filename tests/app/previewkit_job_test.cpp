@@ -2,8 +2,6 @@
 // recording runner and the renderer's start recorded: what it starts, what it writes into the
 // renderer's two scripts, and how every refusal or failure leaves them.
 #include "jobtesthelpers.h"
-#include "makekittesthelpers.h"
-#include "recordingrunner.h"
 
 #include "core/drccommandline.h"
 #include "core/rendererscripts.h"
@@ -14,14 +12,8 @@
 #include <optional>
 
 using namespace lw;
-using lwtest::exited;
-using lwtest::readAll;
-using lwtest::Recorder;
-using lwtest::ToolRun;
 
 namespace {
-
-const QString& prefix = lwtest::kitPrefix;
 
 class PreviewKitJob : public lwtest::DemoGameJobTest {
 protected:
@@ -62,7 +54,7 @@ TEST_F(PreviewKitJob, WritesTheScriptsBeforeTheRendererOrNothing) {
     const QByteArray archive = readAll(file(QStringLiteral("zdata_04.big")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString texture = prefix + QStringLiteral("%1_0_7.fsh").arg(KitCode(KitType(c.kitType)));
+        const QString texture = kitPrefix + QStringLiteral("%1_0_7.fsh").arg(KitCode(KitType(c.kitType)));
         const QString loose = game() + QLatin1Char('/') + texture;
         QFile::remove(loose);
         QFile::remove(file(texture));

@@ -64,6 +64,15 @@ inline lw::RunResult exited(int code, const QString& program = QString()) {
     return result;
 }
 
+// For a Recorder's `instead`: each run whose first argument is `argument` ends with `code`, as a
+// failing tool's would; every other run starts the real tool.
+inline std::function<std::optional<lw::RunResult>(const ToolRun&)> failing(const QString& argument, int code) {
+    return [argument, code](const ToolRun& run) -> std::optional<lw::RunResult> {
+        if (run.args.first() == argument) return exited(code, run.program);
+        return std::nullopt;
+    };
+}
+
 // Fails, for the saves whose temporary file is made in `writeFolder`, every write (no space
 // left); and each rename onto a path ending in `to` (or from one ending in `from`) of a rule once
 // `letThrough` of them have gone through. Every other step goes to the real files.

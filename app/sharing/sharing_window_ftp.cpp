@@ -212,8 +212,8 @@ void frmFTP::ITC_StateChanged(int State) {
     QApplication::beep();
     if (SizeMode) {
         dialogs().MsgBox(this,
-                         QStringLiteral("The size of file ") + selectedRemoteItem() + QStringLiteral(" is ") +
-                             sharing::masked(reply, ITC->Password) + QStringLiteral(" bytes"),
+                         QStringLiteral("The size of file ") + selectedRemoteItem() + QStringLiteral(" is ") + reply +
+                             QStringLiteral(" bytes"),
                          MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Size"));
         return;
     }

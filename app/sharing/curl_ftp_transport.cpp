@@ -154,7 +154,7 @@ private:
         QMetaObject::invokeMethod(owner_, std::move(call), Qt::QueuedConnection);
     }
     void state(const Job& job, int s) {
-        if (quiet_) return;
+        if (cleaning_) return;
         post([owner = owner_, generation = job.generation, s] { owner->deliverState(generation, s); });
     }
 
@@ -303,17 +303,14 @@ private:
         if (result != CURLE_OK && (listingTooLarge_ || listingTooSlow_ || uploadStalled_)) {
             // Ended by this client's own limits: the connection is in no known state.
             dropHandle();
-            const QString seconds = QString::number(listingTooSlow_ ? listingSeconds(job) : job.logOn.timeout);
             if (listingTooLarge_)
                 return {false, ftperror::serverReply,
                         QStringLiteral("more than %1 bytes").arg(ftplisting::maxReplyBytes),
                         QStringLiteral("The folder listing is too large")};
             if (listingTooSlow_)
                 return {false, ftperror::timeout, QString(),
-                        QStringLiteral("The folder listing did not arrive within ") + seconds +
-                            QStringLiteral(" seconds")};
-            return {false, ftperror::timeout, QString(),
-                    QStringLiteral("The upload made no progress for ") + seconds + QStringLiteral(" seconds")};
+                        QStringLiteral("The folder listing did not arrive within %1 seconds").arg(listingSeconds(job))};
+            return {false, ftperror::timeout, QString(), noProgress(job)};
         }
         if (result == CURLE_OK) {
             if (folder_.isEmpty()) {
@@ -443,10 +440,14 @@ private:
             if (outcome.code == ftperror::connectionLost && outcome.reason.isEmpty())
                 outcome.reason = QStringLiteral("The server closed the connection during the upload");
             if (outcome.code == ftperror::timeout && outcome.reason.isEmpty() && uploading_)
-                outcome.reason = QStringLiteral("The upload made no progress for %1 seconds").arg(job.logOn.timeout);
+                outcome.reason = noProgress(job);
             removeTemporary(job, temporary);
         }
         return outcome;
+    }
+
+    static QString noProgress(const Job& job) {
+        return QStringLiteral("The upload made no progress for %1 seconds").arg(job.logOn.timeout);
     }
 
     // Deletes what a failed or cancelled upload left, on this connection or a new one, briefly
@@ -454,7 +455,6 @@ private:
     void removeTemporary(const Job& job, const QString& temporary) {
         if (!curl_) curl_ = curl_easy_init();
         if (!curl_) return;
-        quiet_ = true;
         cleaning_ = true;
         Job brief = job;
         brief.logOn.timeout = int(std::min<long>(cleanupSeconds, job.logOn.timeout));
@@ -468,7 +468,6 @@ private:
         if (result != CURLE_OK && result != CURLE_QUOTE_ERROR) dropHandle();
         curl_slist_free_all(list);
         cleaning_ = false;
-        quiet_ = false;
     }
 
     static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -589,8 +588,8 @@ private:
     bool listingTooLarge_ = false;
     bool listingTooSlow_ = false;
     Clock::time_point listingDeadline_;
-    bool quiet_ = false;    // no states reported
-    bool cleaning_ = false; // removing an upload's temporary: not stopped by a cancel
+    // Removing an upload's temporary: no states reported, not stopped by a cancel.
+    bool cleaning_ = false;
     QString folder_;
     QString base_;
     bool noMlsd_ = false;

@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -310,16 +309,12 @@ void frmFTP::Command2_Click() {
     // The SMTP exchange runs on a worker; the window stays painted meanwhile.
     Command2->setEnabled(false);
     MailResult result;
-    mailStop_ = false;
+    // End Program, of this window (Form_Unload) or of the program, stops the send.
+    mailStop_ = quitPending();
     {
         const WaitScope wait;
         QEventLoop loop;
-        // End Program, of this window (Form_Unload) or of the program, stops the send.
-        QTimer quitWatch;
-        connect(&quitWatch, &QTimer::timeout, &loop, [this] {
-            if (quitPending()) mailStop_ = true;
-        });
-        quitWatch.start(100);
+        connect(&quitNotice(), &QuitNotice::requested, &loop, [this] { mailStop_ = true; });
         std::thread sender([&] {
             result = MailTransport(settings_).send(message, &mailStop_);
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);

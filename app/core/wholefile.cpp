@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace lw {
 
@@ -68,12 +66,8 @@ Result<void, QString> replaceByRename(const QString& from, const QString& to) {
     if (durable::fileLayer().rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()) != 0)
         return fail(QStringLiteral("couldn't rename '%1' to '%2': %3")
                         .arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
-    const int folder =
-        ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    // The rename is made; a folder that cannot be flushed does not undo it.
+    (void)durable::fileLayer().syncFolder(QFile::encodeName(QFileInfo(to).absolutePath()).toStdString());
     return {};
 }
 

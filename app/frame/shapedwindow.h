@@ -26,7 +26,6 @@ public:
 
 protected:
     void setPicture(const QPixmap& picture) { picture_ = picture; }
-    const QPixmap& picture() const { return picture_; }
 
     // Cuts the window to the outline of its picture's key colour (black): read from the region
     // file `regionFile` (a path of the program folder) when it lies there and is valid, else

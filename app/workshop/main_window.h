@@ -30,6 +30,7 @@ class QTimer;
 namespace lw {
 
 class ClickLabel;
+struct KitJobOutcome;
 class PictureSet;
 
 class Form5 : public ShapedWindow {
@@ -160,6 +161,7 @@ private:
     // A view button: previews the kit of the current choice in its view; returns when the
     // renderer has ended.
     void ViewButton(int view);
+    void showKitJobOutcome(const KitJobOutcome& outcome);
 
     // The first process list, taken while the window is built.
     std::future<QList<ProcessEntry>> startList_;

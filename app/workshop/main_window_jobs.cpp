@@ -77,6 +77,16 @@ void Form5::Command30_Click() {
     if (!outcome.message.isEmpty()) dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
 }
 
+// Keeps where the job found the kit and what it ran, and says how it ended.
+void Form5::showKitJobOutcome(const KitJobOutcome& outcome) {
+    if (!outcome.bigFile.isEmpty()) {
+        BigFile = outcome.bigFile;
+        TextureFile = outcome.textureFile;
+    }
+    if (!outcome.commandLine.isEmpty()) CmdLine = outcome.commandLine;
+    if (!outcome.message.isEmpty()) dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
+}
+
 void Form5::Command31_Click() {
     ProcedureGuard guard(this);
     JobLock lock(exportJob);
@@ -86,12 +96,7 @@ void Form5::Command31_Click() {
     const ExportKitOutcome outcome = exportKit({kitChoice(), Combo2->count() == 0}, runTool, [&](const QString&) {
         if (!disabled) disabled.emplace(jobControls());
     });
-    if (!outcome.bigFile.isEmpty()) {
-        BigFile = outcome.bigFile;
-        TextureFile = outcome.textureFile;
-    }
-    if (!outcome.commandLine.isEmpty()) CmdLine = outcome.commandLine;
-    if (!outcome.message.isEmpty()) dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
+    showKitJobOutcome(outcome);
     if (!outcome.exported) return;
 
     if (form2_) form2_->close();
@@ -144,12 +149,7 @@ void Form5::ViewButton(int view) {
         Timer1->start();
         disabled.emplace(jobControls());
     });
-    if (!outcome.bigFile.isEmpty()) {
-        BigFile = outcome.bigFile;
-        TextureFile = outcome.textureFile;
-    }
-    if (!outcome.commandLine.isEmpty()) CmdLine = outcome.commandLine;
-    if (!outcome.message.isEmpty()) dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
+    showKitJobOutcome(outcome);
 }
 
 } // namespace lw

@@ -128,13 +128,13 @@ void Import::removeWorkingFiles() const {
 // copied.
 bool Import::takeBitmap() {
     const QString camiseta = minikitBitmapFile();
-    const bool picked = !request_.bitmapPath.isEmpty() && readablePicture(request_.bitmapPath);
+    // Each candidate is decoded once: the picked bitmap when it reads, else camiseta.bmp.
+    QImage image = request_.bitmapPath.isEmpty() ? QImage() : QImageReader(request_.bitmapPath).read();
+    const bool picked = !image.isNull();
     const QString bitmap = picked ? request_.bitmapPath : camiseta;
-    if (!readablePicture(bitmap)) return false; // no step failed: there is nothing to import
-    QImageReader reader(bitmap);
-    // Formats that cannot tell their size without decoding are decoded.
-    if (const QSize size = reader.size().isValid() ? reader.size() : reader.read().size();
-        size != QSize(pictureWidth, pictureHeight)) {
+    if (!picked) image = QImageReader(camiseta).read();
+    if (image.isNull()) return false; // no step failed: there is nothing to import
+    if (const QSize size = image.size(); size != QSize(pictureWidth, pictureHeight)) {
         refusal_ = QStringLiteral("A minikit bitmap must be %1x%2 pixels; %3 is %4x%5.")
                        .arg(pictureWidth)
                        .arg(pictureHeight)

@@ -49,16 +49,6 @@ void printusage() {
     printraw(text);
 }
 
-// The eight extraction commands by index; index 4 has none, "-extract" is taken as PNG.
-struct ExtractOption {
-    const char* longform;
-    const char* shortform;
-};
-constexpr ExtractOption extractopts[8] = {
-    {"-unpack", "-u"},  {"-extract", "-e"},       {"-extractbmp", "-ebmp"}, {"-extractgif", "-egif"},
-    {nullptr, nullptr}, {"-extractjpg", "-ejpg"}, {"-extractpcx", "-epcx"}, {"-extractpng", "-epng"},
-};
-
 Words tail(const Words& words, std::size_t from) {
     return from < words.size() ? Words(words.begin() + static_cast<long>(from), words.end()) : Words{};
 }
@@ -132,9 +122,9 @@ bool runfaces(const CommandCall& c) {
 bool runlist(const CommandCall& c) {
     return listpack(c.args[0]);
 }
+// The row's code: 0 the members as they are, else 2 + the image format to write.
 bool runextract(const CommandCall& c) {
-    const int index = c.code == 1 ? 7 : c.code;
-    return extractentries(c.args[0], tail(c.args, 1), index != 0, static_cast<imageformat>(index - 2));
+    return extractentries(c.args[0], tail(c.args, 1), c.code != 0, static_cast<imageformat>(c.code - 2));
 }
 
 // One row per command word, in the order the words are tried; the first row whose word matches
@@ -146,7 +136,7 @@ struct Command {
     bool palette;        // takes "-pal <file>" before its arguments
     std::size_t minimum; // arguments it needs
     bool (*run)(const CommandCall&);
-    int code = 0; // "-rp": new palette; "-p1": compress; extraction: the extractopts index
+    int code = 0; // "-rp": new palette; "-p1": compress; extraction: 0 raw, else 2 + image format
 };
 
 constexpr Command commands[] = {
@@ -162,13 +152,13 @@ constexpr Command commands[] = {
     {{"-d"}, false, false, 1, rundelete},
     {{"-face"}, false, false, 2, runfaces},
     {{"-list", "-l"}, false, false, 1, runlist},
-    {{extractopts[0].longform, extractopts[0].shortform}, false, false, 1, runextract, 0},
-    {{extractopts[1].longform, extractopts[1].shortform}, false, false, 1, runextract, 1},
-    {{extractopts[2].longform, extractopts[2].shortform}, false, false, 1, runextract, 2},
-    {{extractopts[3].longform, extractopts[3].shortform}, false, false, 1, runextract, 3},
-    {{extractopts[5].longform, extractopts[5].shortform}, false, false, 1, runextract, 5},
-    {{extractopts[6].longform, extractopts[6].shortform}, false, false, 1, runextract, 6},
-    {{extractopts[7].longform, extractopts[7].shortform}, false, false, 1, runextract, 7},
+    {{"-unpack", "-u"}, false, false, 1, runextract, 0},
+    {{"-extract", "-e"}, false, false, 1, runextract, 7}, // taken as PNG
+    {{"-extractbmp", "-ebmp"}, false, false, 1, runextract, 2},
+    {{"-extractgif", "-egif"}, false, false, 1, runextract, 3},
+    {{"-extractjpg", "-ejpg"}, false, false, 1, runextract, 5},
+    {{"-extractpcx", "-epcx"}, false, false, 1, runextract, 6},
+    {{"-extractpng", "-epng"}, false, false, 1, runextract, 7},
 };
 
 bool matches(const Command& command, const std::string& word) {

@@ -31,7 +31,7 @@ bool memberData(const nardex::packentry& member, nardex::PackSink& out) {
 }
 
 Bytes bigBytes(const std::vector<nardex::packentry>& members) {
-    nardex::checkpackfits(nardex::packkind::bigf, members);
+    nardex::fitsbigf(members);
     BufferSink sink;
     nardex::writebigf(sink, members, memberData);
     return std::move(sink.bytes);
@@ -39,7 +39,7 @@ Bytes bigBytes(const std::vector<nardex::packentry>& members) {
 
 void writeBigFile(const std::string& path, const std::vector<nardex::packentry>& members,
                   const nardex::MemberBytes& bytes) {
-    nardex::checkpackfits(nardex::packkind::bigf, members);
+    nardex::fitsbigf(members);
     nardex::ReplacementFile file(path);
     ReplacementSink sink(file);
     nardex::writebigf(sink, members, bytes);

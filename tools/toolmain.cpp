@@ -14,17 +14,11 @@ int runToolBody(const char* name, const std::function<int()>& body) {
         return body();
     } catch (const ToolError& e) {
         std::fprintf(stderr, "%s: %s\n", name, e.message.c_str());
-    } catch (const nardex::FatalError& e) {
-        std::fprintf(stderr, "%s: %s\n", name, e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", name, e.what());
     }
     return 1;
 }
-
-} // namespace kittools
-
-namespace kittools {
 
 std::vector<std::string> toolWords(int argc, char** argv) {
     std::vector<std::string> words;

@@ -48,16 +48,9 @@ ExportKitOutcome exportKit(const ExportKitRequest& request, const ToolRunner& ru
     };
 
     const QString folder = programFolder();
-    // Asked only for team 30: the extraction itself tells whether the archive holds the kit.
-    QString damaged;
-    const auto holds = [&](const QString& bigFile, const QString& textureFile) {
-        const ExtractResult found = extractFromArchive(folder, bigFile, textureFile, textureFile, run);
-        if (found.unreadable && damaged.isEmpty()) damaged = found.error;
-        return found.present;
-    };
-    const Result<KitTarget, QString> target =
-        kitJobTarget(request.choice, request.teamListEmpty, KitCaller::Export, holds);
-    if (!damaged.isEmpty()) return fail(damaged + QLatin1Char('.'));
+    const KitJobTarget chosen = kitJobTarget(request.choice, request.teamListEmpty, KitCaller::Export, folder, run);
+    if (const ExtractResult* damaged = firstUnreadable(chosen)) return fail(damaged->error + QLatin1Char('.'));
+    const Result<KitTarget, QString>& target = chosen.target;
     if (!target) return tell(target.error());
     const QString bigFile = outcome.bigFile = target->bigFile;
     const QString textureFile = outcome.textureFile = target->textureFile;

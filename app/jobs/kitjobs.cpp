@@ -8,15 +8,28 @@
 
 namespace lw {
 
-Result<KitTarget, QString> kitJobTarget(const KitChoice& choice, bool teamListEmpty, KitCaller caller,
-                                        const ArchiveHolds& holds) {
+KitJobTarget kitJobTarget(const KitChoice& choice, bool teamListEmpty, KitCaller caller, const QString& folder,
+                          const ToolRunner& run) {
+    std::vector<ExtractResult> failedLookups;
+    const auto holds = [&](const QString& bigFile, const QString& textureFile) {
+        ExtractResult found = extractFromArchive(folder, bigFile, textureFile, textureFile, run);
+        const bool present = found.present;
+        if (!found.error.isEmpty()) failedLookups.push_back(std::move(found));
+        return present;
+    };
     Result<KitTarget, QString> result = SelectKitTarget(choice, caller, holds);
     if (!result && result.error() == QLatin1String("Select a team first") && teamListEmpty &&
         !QFileInfo::exists(teamsPath()))
-        return fail(result.error() +
-                    QStringLiteral("\n\nNo teams.ini was found in %1, the folder the program was started on.")
-                        .arg(QDir::toNativeSeparators(programFolder())));
-    return result;
+        result = fail(result.error() +
+                      QStringLiteral("\n\nNo teams.ini was found in %1, the folder the program was started on.")
+                          .arg(QDir::toNativeSeparators(programFolder())));
+    return {std::move(result), std::move(failedLookups)};
+}
+
+const ExtractResult* firstUnreadable(const KitJobTarget& chosen) {
+    for (const ExtractResult& lookup : chosen.failedLookups)
+        if (lookup.unreadable) return &lookup;
+    return nullptr;
 }
 
 std::optional<ExtractResult> extractKitTexture(KitJobOutcome& outcome, const QString& folder, const ToolRunner& run) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace lw {
 
@@ -29,10 +30,22 @@ struct KitJobOutcome {
     QString commandLine;
 };
 
-// The kit target of `choice` for `caller`. Where the team list is empty because the program
-// folder holds no teams.ini, the refusal for want of a team says so.
-Result<KitTarget, QString> kitJobTarget(const KitChoice& choice, bool teamListEmpty, KitCaller caller,
-                                        const ArchiveHolds& holds);
+// The kit target of a job and the archive look-ups made to choose it.
+struct KitJobTarget {
+    Result<KitTarget, QString> target;
+    // Team 30 takes the archive whose extraction into the program folder finds its kit; these are
+    // the extractions that gave no answer (archive missing or unreadable, tool failed), in order.
+    std::vector<ExtractResult> failedLookups;
+};
+
+// The kit target of `choice` for `caller`, archives asked through `run` in `folder`. Where the
+// team list is empty because the program folder holds no teams.ini, the refusal for want of a
+// team says so.
+KitJobTarget kitJobTarget(const KitChoice& choice, bool teamListEmpty, KitCaller caller, const QString& folder,
+                          const ToolRunner& run);
+
+// The first look-up that found its archive unreadable; none when there was none.
+const ExtractResult* firstUnreadable(const KitJobTarget& chosen);
 
 // Takes the target's texture (`outcome`'s bigFile and textureFile) out of its archive into
 // `folder`, an older copy deleted first, and notes the command line. Nothing when the job ends

@@ -123,16 +123,11 @@ MakeKitOutcome makeKit(const MakeKitRequest& request, const ToolRunner& run, con
     const KitChoice& choice = request.choice;
 
     // The target, once. Team 30 takes the archive whose extraction finds its kit.
-    std::optional<ExtractResult> holdsFailed;
-    const auto holds = [&](const QString& bigFile, const QString& texture) {
-        const ExtractResult found = extractFromArchive(folder, bigFile, texture, texture, run);
-        if (!found.error.isEmpty()) holdsFailed = found;
-        return found.present;
-    };
-    const Result<KitTarget, QString> selected = kitJobTarget(choice, request.teamListEmpty, KitCaller::MakeKit, holds);
+    const KitJobTarget chosen = kitJobTarget(choice, request.teamListEmpty, KitCaller::MakeKit, folder, run);
+    const Result<KitTarget, QString>& selected = chosen.target;
     if (!selected) return {false, false, selected.error(), MsgIcon::Exclamation};
     if (quitPending()) return quitting();
-    if (holdsFailed) return lookupFailed(*holdsFailed, QStringLiteral("the archives"));
+    if (!chosen.failedLookups.empty()) return lookupFailed(chosen.failedLookups.back(), QStringLiteral("the archives"));
     const QString bigFile = selected->bigFile;
     const QString texture = selected->textureFile;
 

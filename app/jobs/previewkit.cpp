@@ -36,15 +36,9 @@ PreviewKitOutcome previewKit(const PreviewKitRequest& request, const ToolRunner&
 
     const KitChoice& choice = request.choice;
     const QString folder = programFolder();
-    // Asked only for team 30: the extraction itself tells whether the archive holds the kit.
-    std::optional<ExtractResult> damaged;
-    const auto holds = [&](const QString& bigFile, const QString& textureFile) {
-        const ExtractResult found = extractFromArchive(folder, bigFile, textureFile, textureFile, run);
-        if (found.unreadable && !damaged) damaged = found;
-        return found.present;
-    };
-    const Result<KitTarget, QString> target = kitJobTarget(choice, request.teamListEmpty, KitCaller::Preview, holds);
-    if (damaged) return fail(damaged->error + QLatin1Char('.'));
+    const KitJobTarget chosen = kitJobTarget(choice, request.teamListEmpty, KitCaller::Preview, folder, run);
+    if (const ExtractResult* damaged = firstUnreadable(chosen)) return fail(damaged->error + QLatin1Char('.'));
+    const Result<KitTarget, QString>& target = chosen.target;
     if (!target) return say(target.error(), MsgIcon::Information);
     const QString bigFile = outcome.bigFile = target->bigFile;
     const QString textureFile = outcome.textureFile = target->textureFile;

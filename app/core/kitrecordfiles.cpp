@@ -28,9 +28,8 @@ void PreparedKitRecord::releaseDatabase() {
 PreparedKitRecord prepareKitRecord(int teamId, KitType kitType) {
     PreparedKitRecord prepared;
     const QString databasePath = programPath(databaseFile);
-    if (const std::string busy = prepared.databaseLock->lock(QFile::encodeName(databasePath).toStdString());
-        !busy.empty()) {
-        prepared.change.error = QString::fromStdString(busy);
+    if (const auto locked = lockForChange(*prepared.databaseLock, databasePath); !locked) {
+        prepared.change.error = locked.error();
         return prepared;
     }
     const std::optional<QByteArray> database = readWhole(databasePath);

@@ -1,6 +1,8 @@
 // The renderer script files: bytes set at fixed offsets, the file replaced whole.
 #include "core/rendererscripts.h"
 
+#include "core/wholefile.h"
+
 #include "gameformats/rendererrequest.h"
 #include "host/durablesave.h"
 
@@ -43,9 +45,8 @@ QString tooShort(const QString& path, qint64 size, std::span<const qint64> offse
         .arg(*std::max_element(offsets.begin(), offsets.end()));
 }
 
-QString notWritten(const QString& path, const std::string& why) {
-    return QStringLiteral("The renderer's file %1 could not be written: %2")
-        .arg(QDir::toNativeSeparators(path), QString::fromStdString(why));
+QString notWritten(const QString& path, const QString& why) {
+    return QStringLiteral("The renderer's file %1 could not be written: %2").arg(QDir::toNativeSeparators(path), why);
 }
 
 bool fits(qint64 size, std::span<const qint64> offsets) {
@@ -69,15 +70,14 @@ Result<void, QString> checkScriptFile(const QString& path, std::span<const qint6
 
 Result<void, QString> patchScriptFile(const QString& path, std::span<const qint64> offsets, quint8 value) {
     durable::ChangeLock lock;
-    if (const std::string busy = lock.lock(QFile::encodeName(path).toStdString()); !busy.empty())
-        return fail(notWritten(path, busy));
+    if (const auto locked = lockForChange(lock, path); !locked) return fail(notWritten(path, locked.error()));
     Result<QByteArray, QString> bytes = readScript(path);
     if (!bytes) return fail(bytes.error());
     if (!patchBytes(*bytes, offsets, value)) return fail(tooShort(path, bytes->size(), offsets));
     const std::string failed = durable::saveFile(
         QFile::encodeName(path).toStdString(),
         std::span(reinterpret_cast<const std::uint8_t*>(bytes->constData()), std::size_t(bytes->size())));
-    if (!failed.empty()) return fail(notWritten(path, failed));
+    if (!failed.empty()) return fail(notWritten(path, QString::fromStdString(failed)));
     return {};
 }
 

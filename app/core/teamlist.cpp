@@ -3,6 +3,7 @@
 #include "core/teamlist.h"
 
 #include "core/folders.h"
+#include "core/wholefile.h"
 #include "gameformats/teamsfile.h"
 #include "host/durablesave.h"
 
@@ -32,13 +33,6 @@ std::optional<std::vector<TeamRecord>> readRecords(const QString& path) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return std::nullopt;
     return parseTeams(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-// Takes the team file's change lock, held from its read until the new list is in place.
-Result<void, QString> lockTeams(durable::ChangeLock& lock) {
-    const std::string busy = lock.lock(QFile::encodeName(teamsPath()).toStdString());
-    if (!busy.empty()) return fail(QString::fromStdString(busy));
-    return {};
 }
 
 // Writes the records to teamsa.ini and renames it over teams.ini through the durable save: the old
@@ -100,7 +94,7 @@ Result<void, QString> validateNewTeam(const QString& name, const QString& idText
 Result<void, QString> addTeam(const QString& name, const QString& idText) {
     if (auto valid = validateNewTeam(name, idText); !valid) return valid;
     durable::ChangeLock lock;
-    if (auto locked = lockTeams(lock); !locked) return locked;
+    if (auto locked = lockForChange(lock, teamsPath()); !locked) return locked;
     std::optional<std::vector<TeamRecord>> records = readRecords(teamsPath());
     if (!records) return fail(QStringLiteral("Could not read ") + teamsPath());
     records->push_back({name.toStdString(), leadingNumber(idText.toStdString())});
@@ -109,7 +103,7 @@ Result<void, QString> addTeam(const QString& name, const QString& idText) {
 
 Result<void, QString> deleteTeam(const QString& name) {
     durable::ChangeLock lock;
-    if (auto locked = lockTeams(lock); !locked) return locked;
+    if (auto locked = lockForChange(lock, teamsPath()); !locked) return locked;
     std::optional<std::vector<TeamRecord>> records = readRecords(teamsPath());
     if (!records || !QFile::exists(teamsPath())) return fail(QStringLiteral("Could not read ") + teamsPath());
     const std::string doomed = name.toStdString();

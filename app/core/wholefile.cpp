@@ -57,6 +57,12 @@ Result<void, QString> checkFolderTakesFiles(const QString& folder) {
     return {};
 }
 
+Result<void, QString> lockForChange(durable::ChangeLock& lock, const QString& path) {
+    if (const std::string busy = lock.lock(QFile::encodeName(path).toStdString()); !busy.empty())
+        return fail(QString::fromStdString(busy));
+    return {};
+}
+
 bool removeIfPresent(const QString& path) {
     return !QFileInfo::exists(path) || QFile::remove(path);
 }

@@ -10,6 +10,10 @@
 
 #include <optional>
 
+namespace durable {
+class ChangeLock;
+}
+
 namespace lw {
 
 // The file's bytes; none when it cannot be opened or read.
@@ -27,6 +31,10 @@ std::optional<QByteArray> readWhole(const QString& path);
 
 // Deletes the file at `path` when there is one; false when it is there and could not be deleted.
 [[nodiscard]] bool removeIfPresent(const QString& path);
+
+// Takes `lock` for a change of `path`, to be held from its read until the new version is in place;
+// the reason when another program's change goes on past the wait.
+[[nodiscard]] Result<void, QString> lockForChange(durable::ChangeLock& lock, const QString& path);
 
 // Renames `from` over `to` (replacing it) and flushes the folder.
 [[nodiscard]] Result<void, QString> replaceByRename(const QString& from, const QString& to);

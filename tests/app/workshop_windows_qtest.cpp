@@ -692,7 +692,7 @@ private slots:
         writeAll(file(QStringLiteral("tempwork/b.fsh")), "x");
         writeAll(file(QStringLiteral("tempwork/keep.big")), "x");
         // Pressed while a job's tool runs: the tool finishes, and the job learns it must stop.
-        QTimer::singleShot(100, form.get(), [&] { form->Command26_Click(); });
+        QTimer::singleShot(100, form.get(), [&] { QTest::mouseClick(form->Command26, Qt::LeftButton); });
         const QString marker = root_->filePath(QStringLiteral("tool finished"));
         const RunResult run = ejecutar(QStringLiteral(SLEEPER_EXE), {QStringLiteral("400"), marker}, root_->path());
         QCOMPARE(run.status, RunResult::Status::Exited);

@@ -23,7 +23,7 @@ std::size_t patchFileTable(std::vector<std::uint8_t>& table) {
     return changed;
 }
 
-Result<FileTableResult, QString> patchGameFileTable(const QString& programFolder) {
+Result<FileTableResult, QString> patchGameFileTable(const QString& programFolder, std::chrono::milliseconds wait) {
     const auto failed = [](const std::string& reason) { return fail(QString::fromStdString(reason)); };
     const std::string table = QFile::encodeName(resolvePath(programFolder, QStringLiteral("\\fifa.fat"))).toStdString();
     const std::string backup =
@@ -31,7 +31,7 @@ Result<FileTableResult, QString> patchGameFileTable(const QString& programFolder
     if (!QFile::exists(QFile::decodeName(table.c_str()))) return FileTableResult::Missing;
     // A tool changing the table meanwhile finishes first; its change is then patched too.
     durable::ChangeLock lock;
-    if (const std::string error = lock.lock(table); !error.empty()) return failed(error);
+    if (const std::string error = lock.lock(table, wait); !error.empty()) return failed(error);
     std::vector<std::uint8_t> bytes;
     if (const std::string error = durable::readFile(table, bytes); !error.empty()) return failed(error);
     // The backup keeps the table as it was before the first patch; without a cmn folder or room

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ enum class FileTableResult { Missing, Unchanged, Patched };
 // The start-up step on `programFolder`: nothing is created when fifa.fat is missing; the backup
 // cmn\fifa.fat.bak is made only when none exists; the table is written back (temporary file,
 // then rename) only when a byte changed. Another program's change of the table ends before the
-// table is read (a failure when it goes on past the wait). A failure gives the reason.
-[[nodiscard]] Result<FileTableResult, QString> patchGameFileTable(const QString& programFolder);
+// table is read (a failure when it goes on past `wait`). A failure gives the reason.
+[[nodiscard]] Result<FileTableResult, QString> patchGameFileTable(const QString& programFolder,
+                                                                  std::chrono::milliseconds wait);
 
 } // namespace lw

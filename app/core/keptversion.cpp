@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lw {
@@ -25,6 +26,13 @@ std::string linkName(const QString& folder) {
 }
 
 } // namespace
+
+std::optional<FileVersion> fileVersion(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return FileVersion{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+                       std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
 
 KeptVersion::KeptVersion(const QString& path) : path_(path) {
     const QByteArray file = QFile::encodeName(path);
@@ -71,6 +79,15 @@ Result<void, QString> KeptVersion::restore() {
     if (auto renamed = replaceByRename(QFile::decodeName(link_.c_str()), path_); !renamed) return renamed;
     // A rename between two names of one file leaves both: the second one goes now.
     release();
+    return {};
+}
+
+Result<void, PutBackFailure> KeptVersion::restoreOver(const std::optional<FileVersion>& written) {
+    durable::ChangeLock lock;
+    if (const auto locked = lockForChange(lock, path_); !locked) return fail(PutBackFailure{false, locked.error()});
+    if (!written || fileVersion(path_) != written)
+        return fail(PutBackFailure{true, QStringLiteral("another program changed it meanwhile")});
+    if (auto restored = restore(); !restored) return fail(PutBackFailure{false, restored.error()});
     return {};
 }
 

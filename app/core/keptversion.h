@@ -8,9 +8,29 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace lw {
+
+// Which file a name leads to and how it stands: a replacement through a rename is another file, a
+// change in place another size or time.
+struct FileVersion {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+// None when nothing can be found under `path`.
+std::optional<FileVersion> fileVersion(const QString& path);
+
+// Why a kept version was not put back over a later version.
+struct PutBackFailure {
+    bool changedSince = false; // another program changed the file after the version noted
+    QString reason;
+};
 
 class KeptVersion {
 public:
@@ -27,6 +47,9 @@ public:
     // Renames the kept version over the file and flushes the folder; the reason when it fails
     // (the file then stays as it is now, and the kept version stays until this ends).
     [[nodiscard]] Result<void, QString> restore();
+    // The same under the file's change lock, and only while the file is still `written` (the
+    // version this program's later step left): another program's change since then stays.
+    [[nodiscard]] Result<void, PutBackFailure> restoreOver(const std::optional<FileVersion>& written);
 
 private:
     void release();

@@ -1,6 +1,8 @@
 // One job at a time for the whole program: MAKE A KIT, the preview, the export, the minikit import
 // and an upload each hold the job lock while they run, so no second job writes the game's files
-// or the program folder meanwhile, and none starts once "End Program" is pending.
+// or the program folder meanwhile, and none starts once "End Program" is pending. The kit jobs
+// share working files in the program folder, so they also hold the game folder's job lock, which
+// every program on that folder takes: one kit job at a time per game folder.
 #pragma once
 
 #include <QString>
@@ -19,16 +21,34 @@ public:
 
     bool held() const { return held_; }
 
+    // How the wait for the game folder's job lock ended.
+    enum class FolderWait {
+        Taken,    // held until this lock ends (or nothing to hold: a folder without the lock file)
+        TimedOut, // another program's kit job went on past the wait
+        Ended,    // "End Program" ended the wait
+    };
+    // Takes the game folder's job lock beside this one, waiting as a change of a game file waits
+    // for another program (the windows stay live meanwhile).
+    FolderWait holdGameFolder();
+
     // Whether any job runs, and which.
     static bool busy();
     static QString runningJob();
 
 private:
     bool held_ = false;
+    int folderLock_ = -1; // the game folder's lock file, locked
 };
 
 // For a job's click procedure: true when `lock` was not taken, after telling the user which job
 // runs (nothing is said once "End Program" is pending).
 bool refuseJob(const JobLock& lock, QWidget* parent);
+
+// For a kit job's click procedure, once `lock` is held: true when the game folder's job lock
+// could not be had, after telling the user why (nothing is said once "End Program" is pending).
+bool refuseFolderJob(JobLock& lock, QWidget* parent);
+
+// The lock file of the game folder's kit jobs, in the program folder.
+QString gameFolderLockFile();
 
 } // namespace lw

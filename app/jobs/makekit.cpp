@@ -91,13 +91,16 @@ MakeKitOutcome placeLooseKit(const KitChoice& choice, const QString& texture, co
 MakeKitOutcome uploadKit(const QString& folder, const QString& bigFile, const QString& texture, bool rebuild,
                          const ToolRunner& run, const JobProgress& progress) {
     const QString archive = archiveInFolder(folder, bigFile);
+    const QString archivePath = QDir(folder).filePath(archive);
     std::optional<KeptVersion> before;
-    if (rebuild) before.emplace(QDir(folder).filePath(archive));
+    if (rebuild) before.emplace(archivePath);
     progress(QStringLiteral("Uploading kit to big file"));
     const RunResult inserted = run(archiveInsertCommand(folder, archive, texture, texture));
     if (inserted.quitting) return quitting();
     if (const QString error = toolFailure(inserted); !error.isEmpty())
         return failed(QStringLiteral("Uploading the kit to %1 failed: %2.").arg(archive, error) + untouched);
+    // The archive as the upload wrote it: only that version is undone after a failed rebuild.
+    const std::optional<FileVersion> uploaded = rebuild ? fileVersion(archivePath) : std::nullopt;
     progress(QStringLiteral("Processing big file - Wait"));
     if (rebuild) {
         const RunResult rebuilt = run(archiveRebuildCommand(folder, archive));
@@ -107,9 +110,16 @@ MakeKitOutcome uploadKit(const QString& folder, const QString& bigFile, const QS
             const QString asUploaded =
                 QStringLiteral(" The new kit is in the archive, which was left as the upload wrote it.");
             if (!before->kept()) return failed(failedStep + asUploaded);
-            if (const auto restored = before->restore(); !restored)
-                return failed(failedStep + asUploaded +
-                              QStringLiteral(" Putting the earlier archive back failed: %1.").arg(restored.error()));
+            if (const auto restored = before->restoreOver(uploaded); !restored) {
+                if (restored.error().changedSince)
+                    return failed(failedStep +
+                                  QStringLiteral(" Another program changed %1 after the upload, so it was left as it "
+                                                 "is; the earlier archive was not put back.")
+                                      .arg(archive));
+                return failed(
+                    failedStep + asUploaded +
+                    QStringLiteral(" Putting the earlier archive back failed: %1.").arg(restored.error().reason));
+            }
             return failed(failedStep + untouched);
         }
     }

@@ -120,6 +120,7 @@ void Form1::Command30_Click() {
     JobLock lock(QStringLiteral("MINIKIT IMPORT"));
     if (refuseJob(lock, this)) return;
     ProcedureGuard guard(this);
+    if (refuseFolderJob(lock, this)) return;
     MinikitRequest request;
     if (Combo2->currentIndex() >= 0) request.teamId = Combo2->currentData().toInt();
     request.kitChoice = Combo3->currentIndex();

@@ -5,6 +5,8 @@
 #include "frame/formcontrols.h"
 #include "frame/keystate.h"
 #include "frame/launcher.h"
+#include "frame/lockwait.h"
+#include "workshop/busy_notice.h"
 #include "workshop/help_window.h"
 #include "workshop/team_editor.h"
 #include "workshop/window_processes.h"
@@ -45,6 +47,18 @@ Form5::Form5(QWidget* parent) : ShapedWindow(parent) {
     setWindowTitle(QStringLiteral("Loomwright 2004"));
     setFixedSize(formWidth, formHeight);
     startList_ = windowProcessesLater();
+    // Waits for another program's change or kit job keep the windows live and say so.
+    installEventLoopLockWaiter();
+    connect(&waitNotice(), &WaitNotice::waiting, this, [this](const QString& text) {
+        if (!isVisible()) return; // at start-up the window is not up yet
+        if (busy_) {
+            stepBeforeWait_ = busy_->Label1->text();
+        } else {
+            busyForWait_ = true;
+        }
+        showBusy(text);
+    });
+    connect(&waitNotice(), &WaitNotice::over, this, &Form5::busyWaitOver);
     PictureSet pictures({
         QStringLiteral("\\main_window.png"),
         QStringLiteral("\\button_view_front.png"),

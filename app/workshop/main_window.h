@@ -5,6 +5,8 @@
 
 #include "core/kittarget.h"
 #include "core/processlist.h"
+#include "frame/archiveruns.h"
+#include "frame/jobcontrols.h"
 #include "frame/shapedwindow.h"
 #include "minikits/minikit_window.h"
 #include "sharing/sharing_window.h"
@@ -17,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QWidget>
 #include <future>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -28,6 +31,8 @@ class QPushButton;
 class QTimer;
 
 namespace lw {
+
+class Form7;
 
 class ClickLabel;
 struct KitJobOutcome;
@@ -162,6 +167,12 @@ private:
     // renderer has ended.
     void ViewButton(int view);
     void showKitJobOutcome(const KitJobOutcome& outcome);
+    // The tool runner of a kit job: the job controls go off before its first tool run.
+    ToolRunner offWhileRunning(std::optional<DisabledControls>& disabled) const;
+    // The busy notice, over the window: shown by MAKE A KIT's steps and while a job waits for
+    // another program; a wait's text gives way to the step it interrupted when the wait is over.
+    void showBusy(const QString& text);
+    void busyWaitOver();
 
     // The first process list, taken while the window is built.
     std::future<QList<ProcessEntry>> startList_;
@@ -171,6 +182,9 @@ private:
     QPointer<Form2> form2_;
     QPointer<frmFTP> sharing_;
     QRandomGenerator rng_;
+    std::unique_ptr<Form7> busy_;
+    QString stepBeforeWait_;
+    bool busyForWait_ = false; // the notice is up only for a wait
 };
 
 } // namespace lw

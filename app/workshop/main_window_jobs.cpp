@@ -49,10 +49,30 @@ QList<QWidget*> Form5::jobControls() const {
             Command32, Command2, Command5, Command6, Command7, Command1,  Command8};
 }
 
+void Form5::showBusy(const QString& text) {
+    if (!busy_) {
+        busy_ = std::make_unique<Form7>(this);
+        busy_->placeOver(this);
+        busy_->show();
+    }
+    busy_->Label1->setText(text);
+}
+
+void Form5::busyWaitOver() {
+    if (!busy_) return;
+    if (busyForWait_) {
+        busy_.reset();
+        busyForWait_ = false;
+    } else {
+        busy_->Label1->setText(stepBeforeWait_);
+    }
+}
+
 void Form5::Command30_Click() {
     JobLock lock(makeKitJob);
     if (refuseJob(lock, this)) return;
     ProcedureGuard guard(this);
+    if (refuseFolderJob(lock, this)) return;
     const DisabledControls disabled(jobControls());
     MakeKitRequest request;
     request.choice = kitChoice();
@@ -64,17 +84,14 @@ void Form5::Command30_Click() {
     };
     request.bitmapTaken = [this](const QString& bitmap) { Image2->setPixmap(QPixmap(bitmap)); };
     // The busy notice stays up until the outcome has been shown.
-    std::unique_ptr<Form7> busy;
-    const auto progress = [this, &busy](const QString& step) {
-        if (!busy) {
-            busy = std::make_unique<Form7>(this);
-            busy->placeOver(this);
-            busy->show();
-        }
-        if (!step.isEmpty()) busy->Label1->setText(step);
+    const auto progress = [this](const QString& step) {
+        busyForWait_ = false;
+        showBusy(step.isEmpty() && busy_ ? busy_->Label1->text() : step);
     };
     const MakeKitOutcome outcome = makeKit(request, runTool, progress);
-    if (!outcome.message.isEmpty()) dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
+    if (!outcome.message.isEmpty() && !quitPending())
+        dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
+    busy_.reset();
 }
 
 // Keeps where the job found the kit and what it ran, and says how it ended.
@@ -84,18 +101,28 @@ void Form5::showKitJobOutcome(const KitJobOutcome& outcome) {
         TextureFile = outcome.textureFile;
     }
     if (!outcome.commandLine.isEmpty()) CmdLine = outcome.commandLine;
-    if (!outcome.message.isEmpty()) dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
+    if (!outcome.message.isEmpty() && !quitPending())
+        dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
+}
+
+// The runner of a job whose controls go off before its first tool run (a refusal that runs no
+// tool is said with them on).
+ToolRunner Form5::offWhileRunning(std::optional<DisabledControls>& disabled) const {
+    return [this, &disabled](const ToolCommand& command) {
+        if (!disabled) disabled.emplace(jobControls());
+        return runTool(command);
+    };
 }
 
 void Form5::Command31_Click() {
     ProcedureGuard guard(this);
     JobLock lock(exportJob);
-    if (refuseJob(lock, this)) return;
-    // The controls go off once the target is chosen; a refusal is said with them on.
+    if (refuseJob(lock, this) || refuseFolderJob(lock, this)) return;
     std::optional<DisabledControls> disabled;
-    const ExportKitOutcome outcome = exportKit({kitChoice(), Combo2->count() == 0}, runTool, [&](const QString&) {
-        if (!disabled) disabled.emplace(jobControls());
-    });
+    const ExportKitOutcome outcome =
+        exportKit({kitChoice(), Combo2->count() == 0}, offWhileRunning(disabled), [&](const QString&) {
+            if (!disabled) disabled.emplace(jobControls());
+        });
     showKitJobOutcome(outcome);
     if (!outcome.exported) return;
 
@@ -133,7 +160,7 @@ void Form5::ViewButton(int view) {
                          MsgIcon::Exclamation);
         return;
     }
-    if (refuseJob(lock, this)) return;
+    if (refuseJob(lock, this) || refuseFolderJob(lock, this)) return;
     PreviewKitRequest request;
     request.choice = kitChoice();
     request.teamListEmpty = Combo2->count() == 0;
@@ -145,9 +172,9 @@ void Form5::ViewButton(int view) {
     };
     // The renderer shows this choice until it ends, with the key watch on; no other job starts meanwhile.
     std::optional<DisabledControls> disabled;
-    const PreviewKitOutcome outcome = previewKit(request, runTool, [&](const QString&) {
+    const PreviewKitOutcome outcome = previewKit(request, offWhileRunning(disabled), [&](const QString&) {
         Timer1->start();
-        disabled.emplace(jobControls());
+        if (!disabled) disabled.emplace(jobControls());
     });
     showKitJobOutcome(outcome);
 }

@@ -35,13 +35,18 @@ void setBox(QCheckBox* check, const QString& text) {
     if (value == 0 || value == 1) check->setChecked(*value == 1);
 }
 
+// How long the start-up waits for another program's change in the data folder before it leaves
+// fifa.fat unpatched for this run.
+constexpr std::chrono::milliseconds startupLockWait{1000};
+
 } // namespace
 
 void Form5::Form_Load() {
     using namespace mainsettings;
-    // Back up and patch the game's file table; a failure is told once the load is done.
+    // Back up and patch the game's file table; a failure is told once the load is done. The
+    // window comes up without waiting long for another program's change in the folder.
     QString fileTableFailure;
-    if (const auto patched = patchGameFileTable(programFolder()); !patched)
+    if (const auto patched = patchGameFileTable(programFolder(), startupLockWait); !patched)
         fileTableFailure = QStringLiteral("The game's file table fifa.fat could not be patched: ") + patched.error();
     GameFolder = gameFolder();
 

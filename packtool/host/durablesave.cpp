@@ -275,31 +275,82 @@ void ChangeLock::unlock() {
     fd_ = -1;
 }
 
-std::string ChangeLock::lock(const std::string& target) {
-    unlock();
-    const auto wait = changeLockWait();
+bool LockWaiter::pause(const std::string&, std::chrono::milliseconds length) {
+    std::this_thread::sleep_for(length);
+    return true;
+}
+
+namespace {
+LockWaiter& sleeper() {
+    static LockWaiter waiter;
+    return waiter;
+}
+LockWaiter*& lockWaiter() {
+    static LockWaiter* waiter = &sleeper();
+    return waiter;
+}
+} // namespace
+
+void setLockWaiter(LockWaiter* waiter) {
+    lockWaiter() = waiter ? waiter : &sleeper();
+}
+
+LockWait lockWithin(int fd, std::chrono::milliseconds wait, const std::string& awaited) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     auto pause = std::chrono::milliseconds(1);
-    const int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return {}; // no folder: the read that follows says why
+    bool paused = false;
+    LockWait outcome = LockWait::Taken;
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            fd_ = fd;
-            return {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            outcome = LockWait::NoLocks;
+            break;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) break; // a file system without locks
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::close(fd);
-            char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%g", double(wait.count()) / 1000);
-            return "couldn't change '" + target + "': another program's change in its folder went on for more than " +
-                   seconds + " s";
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            outcome = LockWait::TimedOut;
+            break;
         }
-        std::this_thread::sleep_for(pause);
+        paused = true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        if (!lockWaiter()->pause(awaited, std::max(std::chrono::milliseconds(1), std::min(pause, left)))) {
+            outcome = LockWait::GivenUp;
+            break;
+        }
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
+    if (paused) lockWaiter()->waited();
+    return outcome;
+}
+
+std::string ChangeLock::lock(const std::string& target) {
+    return lock(target, changeLockWait());
+}
+
+std::string ChangeLock::lock(const std::string& target, std::chrono::milliseconds wait) {
+    unlock();
+    failure_ = LockWait::Taken;
+    const std::string folder = folderOf(target);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {}; // no folder: the read that follows says why
+    switch (lockWithin(fd, wait, "another program's change in '" + folder + "'")) {
+    case LockWait::Taken: fd_ = fd; return {};
+    case LockWait::NoLocks: // a file system without locks
+        ::close(fd);
+        return {};
+    case LockWait::TimedOut: {
+        ::close(fd);
+        failure_ = LockWait::TimedOut;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", double(wait.count()) / 1000);
+        return "couldn't change '" + target + "': another program's change in its folder went on for more than " +
+               seconds + " s";
+    }
+    case LockWait::GivenUp: break;
+    }
     ::close(fd);
-    return {};
+    failure_ = LockWait::GivenUp;
+    return "couldn't change '" + target + "': the wait for another program's change in its folder was ended";
 }
 
 namespace {

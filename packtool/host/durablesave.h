@@ -137,12 +137,31 @@ int createLockedFolder(const std::string& parent, std::string& path);
 std::chrono::milliseconds changeLockWait();
 void setChangeLockWait(std::chrono::milliseconds wait);
 
-// The advisory lock (flock) that a read-modify-write of a file holds from before it reads the file
-// until its new version has been renamed into place: a second writer of the same file waits, then
-// reads the first one's result, so neither change is lost. The lock sits on the file's folder
-// (changes of other files there wait too), which stays while the file is replaced, made or
-// removed; the file itself may be held by a kept version's lock (a hard link the main program
-// keeps of an archive while a tool changes it).
+// What a lock does while another program holds it. The console tools sleep; the main program
+// keeps its windows live and says what it waits for. Installed for the whole process.
+class LockWaiter {
+public:
+    virtual ~LockWaiter() = default;
+    // One pause of the wait for `awaited` ("another program's change in '/x'"); false gives the
+    // wait up (the program is ending).
+    virtual bool pause(const std::string& awaited, std::chrono::milliseconds length);
+    // The wait that paused is over, whether the lock was had or not.
+    virtual void waited() {}
+};
+// The waiter in use; null puts back the one that sleeps.
+void setLockWaiter(LockWaiter* waiter);
+
+// How a wait for a lock ended.
+enum class LockWait {
+    Taken,    // the lock is held
+    TimedOut, // another holder kept it past the wait
+    GivenUp,  // the waiter gave the wait up
+    NoLocks,  // the file system takes no locks: nothing is held
+};
+
+// Takes the exclusive flock of `fd`, waiting at most `wait` for another holder to let it go.
+LockWait lockWithin(int fd, std::chrono::milliseconds wait, const std::string& awaited);
+
 class ChangeLock {
 public:
     ChangeLock() = default;
@@ -152,14 +171,19 @@ public:
     ChangeLock(const ChangeLock&) = delete;
     ChangeLock& operator=(const ChangeLock&) = delete;
 
-    // Waits at most changeLockWait() for the lock of `target`; empty on success, else the reason,
-    // naming the file. Without a folder nothing is locked: the read that follows says why.
+    // Waits at most changeLockWait() (or `wait`) for the lock of `target`; empty on success, else
+    // the reason, naming the file; failure() tells how the wait ended. Without a folder nothing is
+    // locked: the read that follows says why.
     std::string lock(const std::string& target);
+    std::string lock(const std::string& target, std::chrono::milliseconds wait);
     void unlock();
     bool held() const { return fd_ >= 0; }
+    // TimedOut or GivenUp after a lock() that failed; Taken otherwise.
+    LockWait failure() const { return failure_; }
 
 private:
     int fd_ = -1;
+    LockWait failure_ = LockWait::Taken;
 };
 
 } // namespace durable

@@ -1,5 +1,6 @@
 // The fifa.fat patch and its start-up step.
 #include "core/filetable.h"
+#include "host/durablesave.h"
 
 #include "apptesthelpers.h"
 
@@ -65,11 +66,13 @@ TEST(FileTable, StartUpBacksUpOnceAndWritesOnlyChanges) {
     ASSERT_TRUE(lwtest::writeAll(folder.file(QStringLiteral("fifa.fat")), original));
     ASSERT_TRUE(QDir(folder.program()).mkdir(QStringLiteral("CMN")));
 
-    EXPECT_EQ(lw::patchGameFileTable(folder.program()).value(), lw::FileTableResult::Patched);
+    EXPECT_EQ(lw::patchGameFileTable(folder.program(), durable::changeLockWait()).value(),
+              lw::FileTableResult::Patched);
     const QByteArray patched = lwtest::readAll(folder.file(QStringLiteral("fifa.fat")));
     EXPECT_EQ(patched.size(), original.size());
     EXPECT_EQ(patched.mid(51060, 3), QByteArray("\x60\x57\x05", 3));
-    EXPECT_EQ(lw::patchGameFileTable(folder.program()).value(), lw::FileTableResult::Unchanged);
+    EXPECT_EQ(lw::patchGameFileTable(folder.program(), durable::changeLockWait()).value(),
+              lw::FileTableResult::Unchanged);
     EXPECT_EQ(lwtest::readAll(folder.file(QStringLiteral("fifa.fat"))), patched);
     // The backup went into the existing folder whatever its case, and holds the original.
     EXPECT_EQ(lwtest::readAll(folder.file(QStringLiteral("CMN/fifa.fat.bak"))), original);
@@ -78,6 +81,7 @@ TEST(FileTable, StartUpBacksUpOnceAndWritesOnlyChanges) {
 
 TEST(FileTable, MissingTableCreatesNothing) {
     lwtest::ProgramFolderFixture folder;
-    EXPECT_EQ(lw::patchGameFileTable(folder.program()).value(), lw::FileTableResult::Missing);
+    EXPECT_EQ(lw::patchGameFileTable(folder.program(), durable::changeLockWait()).value(),
+              lw::FileTableResult::Missing);
     EXPECT_TRUE(QDir(folder.program()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }

@@ -53,7 +53,7 @@ std::vector<Change> changes() {
          "\"Alpha\",1\r\n\"Beta\",2\r\n\"Gamma\",3\r\n"},
         {"fifa.fat", QStringLiteral("fifa.fat"), tableWith({51060}), tableWith({51060, 51080}),
          [] {
-             const auto patched = lw::patchGameFileTable(lw::programFolder());
+             const auto patched = lw::patchGameFileTable(lw::programFolder(), durable::changeLockWait());
              return patched && *patched == lw::FileTableResult::Patched ? QString() : QStringLiteral("failed");
          },
          bothTables},

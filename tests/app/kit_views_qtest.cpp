@@ -149,11 +149,12 @@ private:
     QStringList rendererLog() const { return logLines(rendererLogPath()); }
     QStringList toolLog() const { return logLines(file(QStringLiteral("tools.log"))); }
 
-    // Every file of the game folder by its relative path, but for the export's work files and the
-    // tool log, which an export may write.
+    // Every file of the game folder by its relative path, but for the export's work files, the
+    // kit jobs' empty lock file and the tool log, which an export may write.
     QMap<QString, QByteArray> gameFiles() const {
         const QStringList work = {file(QStringLiteral("conversion.fsh")), file(QStringLiteral("conversiona.dds")),
-                                  file(QStringLiteral("test.tga")), file(QStringLiteral("tools.log"))};
+                                  file(QStringLiteral("test.tga")), file(QStringLiteral("tools.log")),
+                                  file(QStringLiteral("loomwright.lock"))};
         QMap<QString, QByteArray> files;
         for (QDirIterator it(game(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
             const QString path = it.next();

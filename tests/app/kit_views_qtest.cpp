@@ -364,6 +364,44 @@ private slots:
         QVERIFY(ourRenderers().isEmpty());
     }
 
+    // While the kit is taken out of its archive (and while the renderer runs), no control that
+    // starts a job looks live.
+    void viewsAndExportTurnTheirControlsOffBeforeTheirFirstToolRun_data() {
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("preview") << true;
+        QTest::newRow("export") << false;
+    }
+    void viewsAndExportTurnTheirControlsOffBeforeTheirFirstToolRun() {
+        QFETCH(bool, preview);
+        auto form = start();
+        choose(*form, QStringLiteral("Dunmere City"), 0);
+        lwtest::typeInto(form->Combo1, QStringLiteral("800x600"));
+        int runsSeen = 0;
+        QStringList liveDuringARun;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (waitingRuns() == 0) return;
+            ++runsSeen;
+            for (QWidget* control : form->jobControls())
+                if (control->isEnabled() && !liveDuringARun.contains(control->objectName()))
+                    liveDuringARun.append(control->objectName());
+        });
+        watch.start(1);
+        if (preview) {
+            QVERIFY(previewUntilKeyWatch(form->Command2, [&](const ProcessEntry&) {
+                QTRY_VERIFY_WITH_TIMEOUT(!rendererLog().isEmpty(), 20000);
+            }));
+        } else {
+            QTest::mouseClick(form->Command31, Qt::LeftButton);
+            QCOMPARE(dialogs_.messages(), QStringList());
+        }
+        watch.stop();
+        QVERIFY(toolLog().size() >= 1);
+        QVERIFY(runsSeen > 0);
+        QCOMPARE(liveDuringARun, QStringList());
+        for (QWidget* control : form->jobControls()) QVERIFY(control->isEnabled());
+    }
+
     void exportShowsTheArchivedKitAndSavesItAsBmp() {
         auto form = start();
         choose(*form, QStringLiteral("Dunmere City"), 1);

@@ -3,7 +3,9 @@
 // leaves the game's files as the job promises.
 #include "jobtesthelpers.h"
 
+#include "core/wholefile.h"
 #include "jobs/makekit.h"
+#include "otherwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +312,42 @@ TEST_F(MakeKitJob, FailuresLeaveTheGameAsThePromiseSays) {
         }
         EXPECT_EQ(leftTemporaries(), QStringList());
         QFile::remove(loose);
+    }
+}
+
+// A failed rebuild after another program changed the archive since the upload: its change stays,
+// and the put-back waits for another program's change in the folder before it looks.
+TEST_F(MakeKitJob, AFailedRebuildPutsBackOnlyTheArchiveTheUploadWrote) {
+    struct Case {
+        const char* what;
+        bool otherHoldsTheLock; // the other program is still changing the archive when the rebuild fails
+    };
+    for (const Case& c : std::vector<Case>{{"changed before the rebuild failed", false},
+                                           {"changing it while the rebuild fails", true}}) {
+        SCOPED_TRACE(c.what);
+        const QString archive = file(QStringLiteral("zdata_04.big"));
+        const QByteArray others = readAll(archive) + QByteArray("another program's member");
+        std::optional<nardex::test::OtherWriter> other;
+        Recorder recorder;
+        recorder.instead = [&](const ToolRun& run) -> std::optional<RunResult> {
+            if (run.args.first() != QLatin1String("/r")) return std::nullopt;
+            if (c.otherHoldsTheLock) {
+                other.emplace(archive.toStdString(), others.toStdString(), std::chrono::milliseconds(400));
+            } else {
+                EXPECT_TRUE(replaceWhole(archive, others));
+            }
+            return exited(1, run.program);
+        };
+        const MakeKitOutcome outcome = make(12, 0, {512, 256}, true, recorder);
+        if (other) {
+            EXPECT_TRUE(other->wait());
+        }
+        EXPECT_FALSE(outcome.made);
+        EXPECT_TRUE(outcome.message.contains(
+            QStringLiteral("Another program changed zdata_04.big after the upload, so it was left as it is")))
+            << outcome.message.toStdString();
+        EXPECT_EQ(readAll(archive), others);
+        EXPECT_EQ(leftTemporaries(), QStringList());
     }
 }
 

@@ -40,9 +40,9 @@ Layout padded(const std::vector<const packentry*>& members, std::uint64_t fixed,
 
 // Streams the members, each followed by `pad` zero bytes up to a multiple of 4 when asked.
 void writemembers(PackSink& out, const std::vector<const packentry*>& members, const MemberBytes& bytes, bool pad,
-                  const char* readerror, const char* aftereach) {
+                  const char* readfailure, const char* aftereach) {
     for (const packentry* e : members) {
-        if (!bytes(*e, out)) fatalerror("%s", readerror);
+        if (!bytes(*e, out)) fatalerror("%s", readfailure);
         if (pad && e->size % 4) out.zeros(static_cast<std::size_t>(round4(e->size) - e->size));
         if (aftereach) printlog("%s", aftereach);
     }
@@ -58,8 +58,12 @@ void PackSink::zeros(std::size_t count) {
     write(none, count);
 }
 
-void writeerror() {
-    fatalerror("write error while writing to packfile (disk full?)\n");
+void writeerror(int error) {
+    fatalreason(error, "write error while writing to packfile (disk full?)\n");
+}
+
+void readerror(int error) {
+    fatalreason(error, "%s", readerrortext);
 }
 
 void fitsbigf(const std::vector<packentry>& entries) {

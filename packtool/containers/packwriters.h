@@ -38,7 +38,10 @@ public:
     }
 };
 
-// Fatal "write error while writing to packfile (disk full?)\n".
-[[noreturn]] void writeerror();
+// Fatal "write error while writing to packfile (disk full?)\n", with the system's reason for
+// `error` when it is not 0.
+[[noreturn]] void writeerror(int error = 0);
+// Fatal "read error while reading from packfile\n", with the system's reason likewise.
+[[noreturn]] void readerror(int error = 0);
 
 } // namespace nardex

@@ -36,6 +36,9 @@ public:
         (void)source, (void)offset, (void)count;
         return std::nullopt;
     }
+    // Whether the writers print their progress lines ("creating header", "writing data") into
+    // this sink's run; a sink that only compares what would be written keeps them quiet.
+    virtual bool showsprogress() const { return true; }
 };
 
 // Fatal "write error while writing to packfile (disk full?)\n", with the system's reason for

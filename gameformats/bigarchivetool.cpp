@@ -87,6 +87,7 @@ public:
         file_.seekg(0, std::ios::end);
         return same_ && file_ && std::uint64_t(file_.tellg()) == at_;
     }
+    bool showsprogress() const override { return false; } // nothing is written here
 
 private:
     std::ifstream file_;

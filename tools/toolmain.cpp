@@ -5,17 +5,28 @@
 
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 namespace kittools {
+
+namespace {
+
+// The reason is the last line the program prints, whatever line end its text brings.
+void sayfailure(const char* name, std::string_view message) {
+    while (message.ends_with('\n')) message.remove_suffix(1);
+    std::fprintf(stderr, "%s: %.*s\n", name, static_cast<int>(message.size()), message.data());
+}
+
+} // namespace
 
 int runToolBody(const char* name, const std::function<int()>& body) {
     nardex::installsys();
     try {
         return body();
     } catch (const ToolError& e) {
-        std::fprintf(stderr, "%s: %s\n", name, e.message.c_str());
+        sayfailure(name, e.message);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        sayfailure(name, e.what());
     }
     return 1;
 }

@@ -17,7 +17,9 @@ void extractimage(ImageContext& context, listentry& entry, imageformat format) {
     if (path.empty()) fatalerror("image '%s' write failed", entry.name.c_str());
     const std::size_t folder = path.find_last_of('/');
     if (folder != std::string::npos) systable().files->makedirs(path.substr(0, folder));
-    if (!writeimage(format, path, image)) fatalerror("image '%s' write failed", entry.name.c_str());
+    durable::SaveFailure failed;
+    if (!writeimage(format, path, image, &failed))
+        fatalreason(failed.error, "image '%s' write failed", entry.name.c_str());
 }
 
 } // namespace nardex

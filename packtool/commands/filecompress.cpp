@@ -15,8 +15,10 @@ bool readsource(const std::string& source, Buffer& data) {
 }
 
 bool writedestination(const std::string& destination, const Buffer& data) {
-    if (replacewhole(destination, data)) return true;
-    printmsg("couldn't open '%s' for writing\n", destination.c_str());
+    durable::SaveFailure failed;
+    if (replacewhole(destination, data, &failed)) return true;
+    printmsg("%s",
+             withreason(formatted("couldn't open '%s' for writing\n", destination.c_str()), failed.error).c_str());
     return false;
 }
 

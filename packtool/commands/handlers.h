@@ -1,6 +1,7 @@
 // The command handlers that the command line dispatches to.
 #pragma once
 
+#include "host/durablesave.h"
 #include "host/files.h"
 #include "images/imageformat.h"
 
@@ -45,10 +46,12 @@ void extractimage(ImageContext& context, listentry& entry, imageformat format);
 // folder on the way to it (extraction never writes through one).
 std::string extractionpath(const std::string& name);
 // Writes `data` over `path` through a temporary file beside it; false (nothing changed) when
-// the file cannot be opened for writing or cannot replace `path`. A failed write is fatal.
-bool replacewhole(const std::string& path, const Buffer& data);
+// the file cannot be opened for writing or cannot replace `path`, with the step and the system's
+// error in `failure` when it is given. A failed write is fatal.
+bool replacewhole(const std::string& path, const Buffer& data, durable::SaveFailure* failure = nullptr);
 // The same with the bytes `fill` writes into the file.
-bool replacewith(const std::string& path, const std::function<void(ReplacementFile&)>& fill);
+bool replacewith(const std::string& path, const std::function<void(ReplacementFile&)>& fill,
+                 durable::SaveFailure* failure = nullptr);
 // "-p"/"-p1" and "-d" on the pack named by folder prefix and pack name ("%s%s", with a "/"
 // between when the prefix does not end with "\", "/" or ":"; the command line gives an empty
 // prefix). Each holds the pack's change lock from before its first read until the new pack is in

@@ -6,6 +6,8 @@
 #include "host/host.h"
 #include "shpi/shpiimage.h"
 
+#include <cerrno>
+
 namespace nardex {
 
 namespace {
@@ -54,11 +56,13 @@ void extractentry(ImageContext& context, listentry& entry, const Buffer& data, b
     if (folder != std::string::npos) systable().files->makedirs(path.substr(0, folder));
     if (fileexists(path)) {
         // An existing file is replaced only once the new one is complete.
-        if (!replacewhole(path, data)) fatalerror("couldn't open '%s' for writing", entry.name.c_str());
+        durable::SaveFailure failed;
+        if (!replacewhole(path, data, &failed))
+            fatalreason(failed.error, "couldn't open '%s' for writing", entry.name.c_str());
         return;
     }
     auto out = openfile(path, true);
-    if (!out) fatalerror("couldn't open '%s' for writing", entry.name.c_str());
+    if (!out) fatalreason(errno, "couldn't open '%s' for writing", entry.name.c_str());
     if (out->write(data.data(), data.size()) != data.size()) {
         out.reset();
         deletefile(path);

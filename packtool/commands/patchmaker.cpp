@@ -348,9 +348,10 @@ bool makepatch(const Words& args) {
     packs.push_back({"#README.TXT", "", 0});
     if (!worthwriting(packs, true)) return false;
     printlog("creating patch file '%s' (%ld entries)\n", args[1].c_str(), static_cast<long>(packs.size()));
-    const bool written =
-        replacewith(args[1], [&](ReplacementFile& out) { writepatch(run, out.file(), args[1], packs, info.message); });
-    if (!written) fatalerror("couldn't open '%s' for writing", args[1].c_str());
+    durable::SaveFailure failed;
+    const bool written = replacewith(
+        args[1], [&](ReplacementFile& out) { writepatch(run, out.file(), args[1], packs, info.message); }, &failed);
+    if (!written) fatalreason(failed.error, "couldn't open '%s' for writing", args[1].c_str());
     printlog("patch file created successfully\n");
     return allcompared;
 }

@@ -7,23 +7,27 @@
 
 namespace nardex {
 
-bool replacewhole(const std::string& path, const Buffer& data) {
-    return replacewith(path, [&](ReplacementFile& out) { out.write(data); });
+bool replacewhole(const std::string& path, const Buffer& data, durable::SaveFailure* failure) {
+    return replacewith(
+        path, [&](ReplacementFile& out) { out.write(data); }, failure);
 }
 
-bool replacewith(const std::string& path, const std::function<void(ReplacementFile&)>& fill) {
+bool replacewith(const std::string& path, const std::function<void(ReplacementFile&)>& fill,
+                 durable::SaveFailure* failure) {
     std::optional<ReplacementFile> out;
     try {
         out.emplace(path);
-    } catch (const FatalError&) {
+    } catch (const SaveError& e) {
+        if (failure) *failure = e.failure;
         return false;
     }
     fill(*out);
     try {
         out->commit();
-    } catch (const FatalError&) {
+    } catch (const SaveError& e) {
         // The temporary file could not take the target's place (a folder of that name, say);
         // it is removed and the target left as it was.
+        if (failure) *failure = e.failure;
         return false;
     }
     return true;

@@ -24,9 +24,15 @@ std::string cutlast(const std::string& path) {
 } // namespace
 
 void writeshpi(const BuiltShpi& shpi, const std::string& path) {
-    ReplacementFile out(path);
-    out.write(shpi.bytes);
-    out.commit();
+    try {
+        ReplacementFile out(path);
+        out.write(shpi.bytes);
+        out.commit();
+    } catch (const SaveError& e) {
+        // Only a new file already in place whose folder could not be flushed is told otherwise.
+        if (e.failure.step == durable::SaveStep::flushFolder) throw;
+        fatalreason(e.failure.error, "couldn't open '%s' for writing\n", path.c_str());
+    }
     printlog("%s successfully created\n", shpi.outname.c_str());
 }
 

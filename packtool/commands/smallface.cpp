@@ -123,7 +123,8 @@ imagebuf cropface(const imagebuf& picture, int targetwidth, int targetheight) {
 
 void makesmallface(const std::string& smallname, const std::string& largefile, int targetwidth, int targetheight) {
     Buffer bytes;
-    if (!loadfile(largefile, bytes)) fatalerror("couldn't read '%s'", largefile.c_str());
+    // An empty file gives no data to decode.
+    if (!loadfile(largefile, bytes) || bytes.empty()) fatalerror("couldn't read '%s'", largefile.c_str());
     decodedimage large;
     if (!decodeimage(large, bytes.data(), bytes.size())) fatalerror("'%s' is not an image file", largefile.c_str());
     imagebuf picture;
@@ -131,8 +132,9 @@ void makesmallface(const std::string& smallname, const std::string& largefile, i
     picture.height = large.height;
     picture.rgb = std::move(large.rgb);
     const imagebuf small = cropface(picture, targetwidth, targetheight);
-    if (!writeimage(imageformat::png, smallname, small))
-        fatalerror("couldn't write '%s'", (smallname + ".png").c_str());
+    durable::SaveFailure failed;
+    if (!writeimage(imageformat::png, smallname, small, &failed))
+        fatalreason(failed.error, "couldn't write '%s'", (smallname + ".png").c_str());
 }
 
 } // namespace nardex

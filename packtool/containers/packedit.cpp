@@ -40,7 +40,7 @@ bool samepathname(std::string_view a, std::string_view b) {
 // between them, are joined into one run the kernel copies in one go.
 class FileSink : public PackSink {
 public:
-    explicit FileSink(File& file) : file_(file) { pending_.reserve(copychunk); }
+    explicit FileSink(ReplacementFile& target) : target_(target), file_(target.file()) { pending_.reserve(copychunk); }
     ~FileSink() override = default;
 
     void write(const void* data, std::size_t size) override {
@@ -87,8 +87,13 @@ private:
     }
     void flushrun() {
         if (!runsource_) return;
-        // The members' extents were checked against the old pack: a short copy is a failed write.
-        if (file_.copyfrom(*runsource_, runstart_, static_cast<std::size_t>(runlength_)) != runlength_) writeerror();
+        // The members' extents were checked against the old pack: a short copy failed to read
+        // the old pack or to write the new one.
+        if (file_.copyfrom(*runsource_, runstart_, static_cast<std::size_t>(runlength_)) != runlength_) {
+            const durable::SaveFailure& failed = target_.failure();
+            if (failed.step == durable::SaveStep::write) writeerror(failed.error);
+            readerror(failed.error);
+        }
         runsource_ = nullptr;
         runlength_ = 0;
     }
@@ -97,14 +102,25 @@ private:
         pending_.clear();
     }
     void put(const void* data, std::size_t size) {
-        if (size && file_.write(data, size) != size) writeerror();
+        if (size && file_.write(data, size) != size) writeerror(target_.failure().error);
     }
 
+    ReplacementFile& target_;
     File& file_;
     Buffer pending_;
     File* runsource_ = nullptr;
     std::uint64_t runstart_ = 0, runlength_ = 0;
 };
+
+// Puts the new pack in place; bytes that cannot be flushed or closed are a failed write of the pack.
+void commitpack(ReplacementFile& target) {
+    try {
+        target.commit();
+    } catch (const SaveError& e) {
+        if (e.failure.step == durable::SaveStep::write) writeerror(e.failure.error);
+        throw;
+    }
+}
 
 class BufferSink : public PackSink {
 public:
@@ -248,11 +264,11 @@ void PackEdit::rewrite() {
     MemberBytes bytes = [this](const packentry& m, PackSink& out) { return copymember(m, out); };
     if (!compressed()) {
         ReplacementFile target(path_);
-        FileSink out(target.file());
+        FileSink out(target);
         writepack(kind_, out, entries_, bytes);
         out.flush();
         closelist(*root_, true);
-        target.commit();
+        commitpack(target);
         return;
     }
     // Stored compressed: the new pack is built in memory and compressed again as a whole.
@@ -261,10 +277,10 @@ void PackEdit::rewrite() {
     closelist(*root_, true);
     Buffer packed = compressdata(plain.bytes.data(), plain.bytes.size());
     ReplacementFile target(path_);
-    FileSink out(target.file());
+    FileSink out(target);
     out.write(packed.data(), packed.size());
     out.flush();
-    target.commit();
+    commitpack(target);
 }
 
 } // namespace nardex

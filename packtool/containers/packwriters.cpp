@@ -38,13 +38,17 @@ Layout padded(const std::vector<const packentry*>& members, std::uint64_t fixed,
     return l;
 }
 
+void progress(const PackSink& out, const char* line) {
+    if (out.showsprogress()) printlog("%s", line);
+}
+
 // Streams the members, each followed by `pad` zero bytes up to a multiple of 4 when asked.
 void writemembers(PackSink& out, const std::vector<const packentry*>& members, const MemberBytes& bytes, bool pad,
-                  const char* readerror, const char* aftereach) {
+                  const char* readfailure, const char* aftereach) {
     for (const packentry* e : members) {
-        if (!bytes(*e, out)) fatalerror("%s", readerror);
+        if (!bytes(*e, out)) fatalerror("%s", readfailure);
         if (pad && e->size % 4) out.zeros(static_cast<std::size_t>(round4(e->size) - e->size));
-        if (aftereach) printlog("%s", aftereach);
+        if (aftereach) progress(out, aftereach);
     }
 }
 
@@ -58,8 +62,12 @@ void PackSink::zeros(std::size_t count) {
     write(none, count);
 }
 
-void writeerror() {
-    fatalerror("write error while writing to packfile (disk full?)\n");
+void writeerror(int error) {
+    fatalreason(error, "write error while writing to packfile (disk full?)\n");
+}
+
+void readerror(int error) {
+    fatalreason(error, "%s", readerrortext);
 }
 
 void fitsbigf(const std::vector<packentry>& entries) {
@@ -99,7 +107,7 @@ template <class Header, class Entry>
 void writenamed(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes) {
     auto members = kept(entries);
     Layout l = padded(members, Header::size, Entry::nameat);
-    printlog("creating header\n");
+    progress(out, "creating header\n");
     Buffer head;
     ByteWriter w(head);
     if constexpr (std::is_same_v<Header, BigHeader>)
@@ -113,7 +121,7 @@ void writenamed(PackSink& out, const std::vector<packentry>& entries, const Memb
             .write(w);
     head.resize(static_cast<std::size_t>(l.header), 0);
     out.write(head.data(), head.size());
-    printlog("writing data\n");
+    progress(out, "writing data\n");
     writemembers(out, members, bytes, true, readerrortext, nullptr);
 }
 
@@ -130,7 +138,7 @@ void writec0fb(PackSink& out, const std::vector<packentry>& entries, const Membe
 void writefst(PackSink& out, const std::vector<packentry>& entries, const MemberBytes& bytes) {
     auto members = kept(entries);
     const std::uint64_t n = members.size() + 1;
-    printlog("creating header\n");
+    progress(out, "creating header\n");
     Buffer head;
     ByteWriter w(head);
     w.le32(n);
@@ -141,9 +149,9 @@ void writefst(PackSink& out, const std::vector<packentry>& entries, const Member
     }
     FstRecord{static_cast<std::uint32_t>(offset), {}}.write(w);
     out.write(head.data(), head.size());
-    printlog("writing data");
+    progress(out, "writing data");
     writemembers(out, members, bytes, false, "\nread error while reading from packfile\n", ".");
-    printlog("\n");
+    progress(out, "\n");
 }
 
 } // namespace nardex

@@ -36,9 +36,15 @@ public:
         (void)source, (void)offset, (void)count;
         return std::nullopt;
     }
+    // Whether the writers print their progress lines ("creating header", "writing data") into
+    // this sink's run; a sink that only compares what would be written keeps them quiet.
+    virtual bool showsprogress() const { return true; }
 };
 
-// Fatal "write error while writing to packfile (disk full?)\n".
-[[noreturn]] void writeerror();
+// Fatal "write error while writing to packfile (disk full?)\n", with the system's reason for
+// `error` when it is not 0.
+[[noreturn]] void writeerror(int error = 0);
+// Fatal "read error while reading from packfile\n", with the system's reason likewise.
+[[noreturn]] void readerror(int error = 0);
 
 } // namespace nardex

@@ -31,7 +31,8 @@ Buffer loadentry(listentry& entry) {
     return std::move(*data);
 }
 
-// The palette `findpalette` chooses for the model among its directory's entries.
+// The palette `findpalette` chooses for the model among its directory's entries; false when there
+// is none or the chosen entry reads no palette entries (an unknown type, say).
 bool findpalette(listentry& model, ListDir& dir, Palette& palette, int& bytesread) {
     std::vector<PaletteCandidate> candidates;
     for (const listentry& e : dir.entries) candidates.push_back({e.name, static_cast<std::int64_t>(e.size)});
@@ -40,7 +41,7 @@ bool findpalette(listentry& model, ListDir& dir, Palette& palette, int& bytesrea
     const Buffer data = loadentry(dir.entries[*chosen]);
     const std::span<const std::uint8_t> record = palettedata(data);
     bytesread = readpalette(palette, record.data(), record.size());
-    return true;
+    return bytesread > 0;
 }
 
 // The model's own pixels as indices, for its background index.

@@ -176,8 +176,9 @@ SaveFile::~SaveFile() {
     discard();
 }
 
-bool SaveFile::fail(const char* what, const std::string& name, int err) {
+bool SaveFile::fail(SaveStep step, const char* what, const std::string& name, int err) {
     error_ = std::string("couldn't ") + what + " '" + name + "': " + std::strerror(err);
+    failure_ = {step, err};
     discard();
     return false;
 }
@@ -210,6 +211,7 @@ void clearFolderNow(const std::string& folder) {
 
 bool SaveFile::open() {
     discard();
+    failure_ = {};
     flushing_ = flushNew_ || ::access(target_.c_str(), F_OK) == 0;
     unstarted_ = 0;
     const std::string folder = folderOf(target_);
@@ -218,7 +220,7 @@ bool SaveFile::open() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string pattern = fixedTemp_.empty() ? folder + "/" + tempPrefix + "XXXXXX" : fixedTemp_;
         int fd = fileLayer().createTemp(pattern);
-        if (fd < 0) return fail("create a temporary file in", folder, errno);
+        if (fd < 0) return fail(SaveStep::create, "create a temporary file in", folder, errno);
         if (::flock(fd, LOCK_EX) == 0 && sameFile(fd, pattern)) {
             fd_ = fd;
             tempname_ = pattern;
@@ -227,7 +229,7 @@ bool SaveFile::open() {
         // Another save's clean-up took the name before the lock was held: make another.
         fileLayer().close(fd);
     }
-    return fail("create a temporary file in", folder, EAGAIN);
+    return fail(SaveStep::create, "create a temporary file in", folder, EAGAIN);
 }
 
 int createLockedFolder(const std::string& parent, std::string& path) {
@@ -369,13 +371,14 @@ void SaveFile::written(std::size_t count) {
 bool SaveFile::write(const void* data, std::size_t size) {
     if (fd_ < 0) {
         error_ = "couldn't write '" + target_ + "': not open";
+        if (failure_.step == SaveStep::none) failure_ = {SaveStep::write, EBADF}; // the first failure stands
         return false;
     }
     auto bytes = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
         ssize_t n = fileLayer().write(fd_, bytes, std::min(size, writebackStep));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail("write", target_, n < 0 ? errno : ENOSPC);
+        if (n <= 0) return fail(SaveStep::write, "write", target_, n < 0 ? errno : ENOSPC);
         bytes += n;
         size -= static_cast<std::size_t>(n);
         written(static_cast<std::size_t>(n));
@@ -386,6 +389,7 @@ bool SaveFile::write(const void* data, std::size_t size) {
 std::size_t SaveFile::copyFrom(int from, std::uint64_t offset, std::size_t count) {
     if (fd_ < 0) {
         error_ = "couldn't write '" + target_ + "': not open";
+        if (failure_.step == SaveStep::none) failure_ = {SaveStep::write, EBADF}; // the first failure stands
         return 0;
     }
     std::size_t done = 0;
@@ -408,11 +412,15 @@ std::size_t SaveFile::copyFrom(int from, std::uint64_t offset, std::size_t count
             if (n > 0 && !write(buffer.data(), static_cast<std::size_t>(n))) return done;
         }
         if (n < 0) {
-            fail(kernel ? "write" : "read the source of", target_, errno);
+            if (kernel)
+                fail(SaveStep::write, "write", target_, errno);
+            else
+                fail(SaveStep::readSource, "read the source of", target_, errno);
             return done;
         }
         if (n == 0) {
             error_ = "couldn't write '" + target_ + "': its source ended early";
+            failure_ = {SaveStep::readSource, 0};
             discard();
             return done;
         }
@@ -425,6 +433,7 @@ std::size_t SaveFile::copyFrom(int from, std::uint64_t offset, std::size_t count
 bool SaveFile::commit() {
     if (fd_ < 0) {
         error_ = "couldn't write '" + target_ + "': not open";
+        if (failure_.step == SaveStep::none) failure_ = {SaveStep::write, EBADF}; // the first failure stands
         return false;
     }
     // The new version keeps the permissions of the file it replaces (temporary files are private).
@@ -439,20 +448,21 @@ bool SaveFile::commit() {
         mode = 0666 & ~mask;
     }
     const bool flush = replacing || flushNew_;
-    if (::fchmod(fd_, mode) != 0) return fail("write", target_, errno);
-    if (flush && fileLayer().fsync(fd_) != 0) return fail("write", target_, errno);
+    if (::fchmod(fd_, mode) != 0) return fail(SaveStep::write, "write", target_, errno);
+    if (flush && fileLayer().fsync(fd_) != 0) return fail(SaveStep::write, "write", target_, errno);
     // A second descriptor keeps the lock through the rename: the close is checked before it, and
     // no clean-up may take the name in between.
     int lock = ::dup(fd_);
-    if (lock < 0) return fail("write", target_, errno);
+    if (lock < 0) return fail(SaveStep::write, "write", target_, errno);
     int fd = fd_;
     fd_ = lock;
-    if (fileLayer().close(fd) != 0) return fail("write", target_, errno);
-    if (fileLayer().rename(tempname_, target_) != 0) return fail("replace", target_, errno);
+    if (fileLayer().close(fd) != 0) return fail(SaveStep::write, "write", target_, errno);
+    if (fileLayer().rename(tempname_, target_) != 0) return fail(SaveStep::replace, "replace", target_, errno);
     tempname_.clear();
     fd_ = -1;
     ::close(lock);
     if (flush && fileLayer().syncFolder(folderOf(target_)) != 0) {
+        failure_ = {SaveStep::flushFolder, errno};
         error_ = "couldn't flush the folder of '" + target_ + "': " + std::strerror(errno);
         return false;
     }

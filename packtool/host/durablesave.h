@@ -55,6 +55,21 @@ private:
     FileLayer* saved_;
 };
 
+// The step of a save that failed, for callers that say it in words of their own.
+enum class SaveStep {
+    none,
+    create,      // the temporary file beside the target could not be made
+    write,       // its bytes could not be written, flushed to disk or closed
+    readSource,  // copyFrom: the source could not be read, or it ended early
+    replace,     // the temporary file could not be renamed over the target
+    flushFolder, // the new file is in place, but its folder could not be flushed
+};
+
+struct SaveFailure {
+    SaveStep step = SaveStep::none;
+    int error = 0; // the system's error number; 0 when it gave none (a source that ended early)
+};
+
 // Names of temporary files start with this; a name of an older writer is also cleared up.
 inline constexpr const char* tempPrefix = ".lw-save-";
 
@@ -92,10 +107,12 @@ public:
     const std::string& tempname() const { return tempname_; }
     // Why the last step failed, naming the file: "couldn't write 'x': No space left on device".
     const std::string& error() const { return error_; }
+    // The failure as a value; a call after a failure that closed the file leaves it as it was.
+    const SaveFailure& failure() const { return failure_; }
     int fd() const { return fd_; }
 
 private:
-    bool fail(const char* what, const std::string& name, int err);
+    bool fail(SaveStep step, const char* what, const std::string& name, int err);
     void discard();
     void written(std::size_t count);
 
@@ -103,6 +120,7 @@ private:
     std::string fixedTemp_;
     std::string tempname_;
     std::string error_;
+    SaveFailure failure_;
     int fd_ = -1;
     bool flushNew_ = true;
     bool flushing_ = true;      // the commit will flush: write-out starts while the bytes come

@@ -121,7 +121,9 @@ std::unique_ptr<File> PosixFileSystem::open(const std::string& name, bool write)
     struct stat st {};
     // A folder opens on Linux but not where the tool comes from: refuse it the same way.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
+        errno = err;
         return nullptr;
     }
     return std::make_unique<PosixFile>(fd);

@@ -36,7 +36,8 @@ public:
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Reading: the file must exist and be a regular file. Writing: created or truncated.
+    // Reading: the file must exist and be a regular file. Writing: created or truncated. None,
+    // with errno set, when it cannot.
     virtual std::unique_ptr<File> open(const std::string& name, bool write) = 0;
     virtual bool isfile(const std::string& name) = 0;
     // True when `name` itself is a symbolic link (whether or not it leads anywhere).

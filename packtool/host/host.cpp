@@ -100,6 +100,20 @@ void fatalerror(const char* format, ...) {
     throw FatalError(message);
 }
 
+std::string withreason(const std::string& text, int error) {
+    if (error == 0) return text;
+    const std::size_t end = text.ends_with('\n') ? text.size() - 1 : text.size();
+    return text.substr(0, end) + ": " + std::strerror(error) + text.substr(end);
+}
+
+void fatalreason(int error, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string message = vformat(format, args);
+    va_end(args);
+    throw FatalError(withreason(message, error));
+}
+
 std::string fatalbanner(const std::string& message) {
     return "***********\nFatal Error\n***********\n-- " + message + "\n";
 }
@@ -197,7 +211,10 @@ private:
 ReplacementFile::ReplacementFile(std::string target)
     : target_(std::move(target)), save_(std::make_unique<durable::SaveFile>(target_)) {
     save_->skipFlushWhenNew(); // the callers of the tools read their new files back at once
-    if (!save_->open()) fatalerror("couldn't open temporary file beside '%s' for writing", target_.c_str());
+    if (!save_->open())
+        throw SaveError(
+            withreason(formatted("couldn't open '%s' for writing", target_.c_str()), save_->failure().error),
+            save_->failure());
     file_ = std::make_unique<SaveTarget>(*save_);
 }
 
@@ -208,13 +225,28 @@ const std::string& ReplacementFile::tempname() const {
     return save_->tempname();
 }
 
+const durable::SaveFailure& ReplacementFile::failure() const {
+    return save_->failure();
+}
+
 void ReplacementFile::write(const void* data, std::size_t size) {
-    if (!save_->write(data, size)) fatalerror("couldn't write '%s'", target_.c_str());
+    if (!save_->write(data, size))
+        throw SaveError(withreason(formatted("couldn't write '%s'", target_.c_str()), save_->failure().error),
+                        save_->failure());
 }
 
 void ReplacementFile::commit() {
     clearreadonly(target_);
-    if (!save_->commit()) fatalerror("couldn't replace '%s'", target_.c_str());
+    const std::string temp = save_->tempname(); // gone once the commit has failed
+    if (save_->commit()) return;
+    const durable::SaveFailure& failed = save_->failure();
+    switch (failed.step) {
+    case durable::SaveStep::replace:
+        throw SaveError(
+            withreason(formatted("couldn't rename '%s' -> '%s'", temp.c_str(), target_.c_str()), failed.error), failed);
+    case durable::SaveStep::flushFolder: throw SaveError(save_->error(), failed);
+    default: throw SaveError(withreason(formatted("couldn't write '%s'", target_.c_str()), failed.error), failed);
+    }
 }
 
 durable::ChangeLock lockforchange(const std::string& target) {

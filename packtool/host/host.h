@@ -60,6 +60,19 @@ public:
 };
 
 [[noreturn]] void fatalerror(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// `text` with ": " and the system's words for `error` after it, before a closing line end;
+// `text` unchanged when `error` is 0.
+std::string withreason(const std::string& text, int error);
+// A fatal error whose message is followed by the system's reason (see withreason).
+[[noreturn]] void fatalreason(int error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// A durable save that failed: its message names the file and the system's reason, and the step
+// travels with it for callers that say it in their own words.
+class SaveError : public FatalError {
+public:
+    SaveError(const std::string& message, durable::SaveFailure failure) : FatalError(message), failure(failure) {}
+    durable::SaveFailure failure;
+};
 // The four banner lines for a fatal error with this message.
 std::string fatalbanner(const std::string& message);
 
@@ -90,21 +103,27 @@ bool savefile(const std::string& name, const void* data, std::size_t size);
 // Writes a new version of a file beside it through the durable save and puts it in place only
 // when every byte is safely on disk; until then, and on any failure, the original stays as it was.
 // A file made new, replacing none, is put in place complete but without the flushes to disk.
+// Its failures throw SaveError, each followed by the system's reason.
 class ReplacementFile {
 public:
-    // Creates the temporary file in the target's folder; fatal when it cannot be created.
+    // Creates the temporary file in the target's folder; "couldn't open '%s' for writing" (the
+    // target) when it cannot be created.
     explicit ReplacementFile(std::string target);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // Fatal "couldn't write '%s'" with the target's name when the bytes cannot be written.
+    // "couldn't write '%s'" with the target's name when the bytes cannot be written.
     void write(const void* data, std::size_t size);
     void write(const Buffer& data) { write(data.data(), data.size()); }
     // The temporary file as a file of the tool: plain writes, and copies of other files' ranges.
+    // After a short write or copy, failure() tells which step failed.
     File& file() { return *file_; }
     const std::string& tempname() const;
-    // Flushes, closes and renames over the target; fatal when that fails.
+    const durable::SaveFailure& failure() const;
+    // Flushes, closes and renames over the target: "couldn't write '%s'" when the bytes cannot
+    // be flushed or closed, "couldn't rename '%s' -> '%s'" (the temporary file, the target) when
+    // the rename fails.
     void commit();
 
 private:

@@ -2,6 +2,7 @@
 // of writer and file name by image format code, and the 255-colour reduction for GIF and PCX.
 #pragma once
 
+#include "host/durablesave.h"
 #include "host/files.h"
 #include "images/imageformat.h"
 #include "images/imagebuf.h"
@@ -12,20 +13,23 @@
 namespace nardex {
 
 // Writes the picture under `name` plus the format's extension. Gives false when the file could
-// not be written (the caller reports "image '%s' write failed"); formats that cannot be written
-// are fatal: "No JPEG write support", "unknown format %d".
-bool writeimage(imageformat format, const std::string& name, const imagebuf& image);
+// not be written (the caller reports "image '%s' write failed"), with the step that failed and
+// the system's error in `failure` when it is given (none when the picture could not be encoded);
+// formats that cannot be written are fatal: "No JPEG write support", "unknown format %d".
+bool writeimage(imageformat format, const std::string& name, const imagebuf& image,
+                durable::SaveFailure* failure = nullptr);
 
 // `name` when it already ends in `extension` (ignoring case and longer than 3 characters),
 // otherwise name + extension.
 std::string addextension(const std::string& name, const std::string& extension);
 
 // The writers: each writes the whole file or leaves any existing file as it was, and gives
-// false on any failure. A picture with an index plane is written indexed, else truecolour.
-bool writebmp(const std::string& filename, const imagebuf& image);
-bool writegif(const std::string& filename, const imagebuf& image);
-bool writepcx(const std::string& filename, const imagebuf& image);
-bool writepng(const std::string& filename, const imagebuf& image);
+// false on any failure (told in `failure` as for writeimage). A picture with an index plane is
+// written indexed, else truecolour.
+bool writebmp(const std::string& filename, const imagebuf& image, durable::SaveFailure* failure = nullptr);
+bool writegif(const std::string& filename, const imagebuf& image, durable::SaveFailure* failure = nullptr);
+bool writepcx(const std::string& filename, const imagebuf& image, durable::SaveFailure* failure = nullptr);
+bool writepng(const std::string& filename, const imagebuf& image, durable::SaveFailure* failure = nullptr);
 
 // The file contents the writers produce; none when the planes do not match the size, when a
 // GIF or PCX size does not fit 16 bits, or when libpng refuses.

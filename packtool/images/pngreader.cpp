@@ -15,6 +15,10 @@ namespace nardex {
 
 namespace {
 
+// The longest row read, in bytes after the transforms (3333 RGB or 2500 RGBA pixels): wider
+// pictures are refused.
+constexpr std::size_t maxpngrow = 10000;
+
 struct PngJob {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
@@ -94,7 +98,7 @@ bool pngstart(PngJob& job) {
     }
     png_read_update_info(job.png, job.info);
     job.rowbytes = png_get_rowbytes(job.png, job.info);
-    return true;
+    return job.rowbytes <= maxpngrow;
 }
 
 // Reads every row (all interlace passes) and the end of the file; false on any library error.

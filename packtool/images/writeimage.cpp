@@ -13,27 +13,32 @@ namespace nardex {
 namespace {
 
 // Stores the bytes under `filename`: a failed write leaves any older file of that name intact.
-bool storefile(const std::string& filename, const std::optional<Buffer>& data) {
+bool storefile(const std::string& filename, const std::optional<Buffer>& data, durable::SaveFailure* failure) {
     if (!data) return false;
-    ReplacementFile out(filename);
-    if (out.file().write(data->data(), data->size()) != data->size()) return false;
-    out.commit();
+    try {
+        ReplacementFile out(filename);
+        out.write(*data);
+        out.commit();
+    } catch (const SaveError& e) {
+        if (failure) *failure = e.failure;
+        return false;
+    }
     return true;
 }
 
 } // namespace
 
-bool writebmp(const std::string& filename, const imagebuf& image) {
-    return storefile(filename, encodebmp(image));
+bool writebmp(const std::string& filename, const imagebuf& image, durable::SaveFailure* failure) {
+    return storefile(filename, encodebmp(image), failure);
 }
-bool writegif(const std::string& filename, const imagebuf& image) {
-    return storefile(filename, encodegif(image));
+bool writegif(const std::string& filename, const imagebuf& image, durable::SaveFailure* failure) {
+    return storefile(filename, encodegif(image), failure);
 }
-bool writepcx(const std::string& filename, const imagebuf& image) {
-    return storefile(filename, encodepcx(image));
+bool writepcx(const std::string& filename, const imagebuf& image, durable::SaveFailure* failure) {
+    return storefile(filename, encodepcx(image), failure);
 }
-bool writepng(const std::string& filename, const imagebuf& image) {
-    return storefile(filename, encodepng(image));
+bool writepng(const std::string& filename, const imagebuf& image, durable::SaveFailure* failure) {
+    return storefile(filename, encodepng(image), failure);
 }
 
 std::string addextension(const std::string& name, const std::string& extension) {
@@ -43,13 +48,13 @@ std::string addextension(const std::string& name, const std::string& extension) 
     return name + extension;
 }
 
-bool writeimage(imageformat format, const std::string& name, const imagebuf& image) {
+bool writeimage(imageformat format, const std::string& name, const imagebuf& image, durable::SaveFailure* failure) {
     switch (format) {
-    case imageformat::bmp: return writebmp(addextension(name, ".bmp"), image);
-    case imageformat::gif: return writegif(name + ".gif", image);
+    case imageformat::bmp: return writebmp(addextension(name, ".bmp"), image, failure);
+    case imageformat::gif: return writegif(name + ".gif", image, failure);
     case imageformat::jpeg: fatalerror("No JPEG write support");
-    case imageformat::pcx: return writepcx(addextension(name, ".pcx"), image);
-    case imageformat::png: return writepng(addextension(name, ".png"), image);
+    case imageformat::pcx: return writepcx(addextension(name, ".pcx"), image, failure);
+    case imageformat::png: return writepng(addextension(name, ".png"), image, failure);
     default: fatalerror("unknown format %d", static_cast<int>(format));
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -118,6 +119,42 @@ TEST(DurableSave, AFaultAtAnyStepLeavesTheOriginalAndReportsIt) {
             EXPECT_EQ(readAll(target), "old bytes");
             EXPECT_EQ(dir.entries(), 2u) << "no temporary file stays";
         }
+    }
+}
+
+// Callers that say a failure in their own words learn the step that failed and the system's error.
+TEST(DurableSave, TheFailedStepIsToldAsAValue) {
+    struct Case {
+        FaultStep fault;
+        durable::SaveStep step;
+        int error;
+    };
+    const Case cases[] = {
+        {FaultStep::createTemp, durable::SaveStep::create, EACCES},
+        {FaultStep::write, durable::SaveStep::write, ENOSPC},
+        {FaultStep::read, durable::SaveStep::readSource, 0}, // the source ended early
+        {FaultStep::fsync, durable::SaveStep::write, EIO},
+        {FaultStep::close, durable::SaveStep::write, EIO},
+        {FaultStep::rename, durable::SaveStep::replace, EXDEV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        TempFolder dir;
+        const fs::path source = dir.path / "new.big";
+        std::ofstream(source) << "new bytes";
+        const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(in, 0);
+        FaultLayer layer(c.fault);
+        durable::ScopedFileLayer installed(layer);
+        durable::SaveFile file(dir.path / "kits.big");
+        EXPECT_EQ(file.failure().step, durable::SaveStep::none);
+        const bool saved = file.open() && file.write("head", 4) && file.copyFrom(in, 0, 9) == 9 && file.commit();
+        ::close(in);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(file.failure().step, c.step);
+        EXPECT_EQ(file.failure().error, c.error);
+        EXPECT_FALSE(file.commit()) << "a later call";
+        EXPECT_EQ(file.failure().step, c.step) << "keeps the failure that closed the file";
     }
 }
 

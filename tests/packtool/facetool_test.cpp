@@ -3,6 +3,7 @@
 #include "commands/facetool.h"
 #include "commands/smallface.h"
 #include "containers/scanners.h"
+#include "faultlayer.h"
 #include "imagefixtures.h"
 #include "images/decodedimage.h"
 #include "packfixtures.h"
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 
 using namespace nardex;
 using namespace nardex::test;
@@ -213,6 +216,54 @@ std::string bmp(const imagebuf& p) {
     return bmpfile(spec);
 }
 
+// The small photo made from a large one: a large picture that gives no data or no picture, and a
+// small photo that cannot be written, stop with the file's name and the system's reason.
+TEST(MakeSmallFace, FailuresNameTheFile) {
+    struct Case {
+        const char* what;
+        std::string large;          // the large picture's bytes
+        std::function<void()> more; // beside it
+        std::optional<FaultStep> fault;
+        std::string message;
+    };
+    const std::string face = bmp(syntheticface());
+    const std::vector<Case> cases = {
+        {"an empty large picture", "", {}, std::nullopt, "couldn't read 'L0001.bmp'"},
+        {"a large picture that is none", "no picture here", {}, std::nullopt, "'L0001.bmp' is not an image file"},
+        {"a folder holds the small photo's name", face, [] { fs::create_directory("S0001.png"); }, std::nullopt,
+         "couldn't write 'S0001.png': Is a directory"},
+        {"no temporary file beside the small photo",
+         face,
+         {},
+         FaultStep::createTemp,
+         "couldn't write 'S0001.png': Permission denied"},
+        {"the disk is full", face, {}, FaultStep::write, "couldn't write 'S0001.png': No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ScopedCwd cwd(dir.path());
+        writebytes("L0001.bmp", c.large);
+        if (c.more) c.more();
+        std::optional<FaultLayer> layer;
+        std::optional<durable::ScopedFileLayer> installed;
+        if (c.fault) {
+            layer.emplace(*c.fault);
+            installed.emplace(*layer);
+        }
+        CapturingConsole console;
+        ScopedHost host(nullptr, &console);
+        try {
+            makesmallface("S0001", "L0001.bmp", 52, 74);
+            ADD_FAILURE() << "made";
+        } catch (const FatalError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_FALSE(fs::is_regular_file("S0001.png"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), c.more ? 2 : 1) << "a temporary file stayed";
+    }
+}
+
 // A 4 × 4 picture of two colours (8-bit, so its colours stay exact): black border, grey
 // (89, 89, 89) inside.
 std::string gameface() {
@@ -396,6 +447,20 @@ TEST_F(FaceRun, RefusalsBeforeAnythingIsWritten) {
     EXPECT_NE(out.find("no files found, exiting..\n"), std::string::npos) << out;
     EXPECT_EQ(readbytes(faces), before);
     EXPECT_FALSE(fs::exists(work / "FAC00012.FSH"));
+}
+
+TEST_F(FaceRun, ASmallPhotoThatCannotBeWrittenStopsTheRunWithItsName) {
+    pack("required/FACES.VIV", {{"FAC00001.FSH", shpifile("GIMX", {{"face", truecolour(4, 4)}})}});
+    pack("PHOTOS/BPHOTO.VIV", {{"L001.FSH", shpifile("GIMX", {{"l001", truecolour(8, 8)}})}});
+    const std::string small =
+        pack("PHOTOS/SPHOTO.VIV", {{"S001.FSH", shpifile("GIMX", {{"s001", truecolour(52, 74)}})}});
+    const std::string before = readbytes(small);
+    writebytes((work / "L0005.bmp").string(), bmp(syntheticface()));
+    fs::create_directory(work / "S0005.png");
+    std::string out;
+    EXPECT_EQ(run({"5"}, out), 1);
+    EXPECT_NE(out.find("-- couldn't write 'S0005.png': Is a directory\n"), std::string::npos) << out;
+    EXPECT_EQ(readbytes(small), before);
 }
 
 TEST_F(FaceRun, MissingModelStopsTheRun) {

@@ -61,8 +61,10 @@ TEST(FileCommands, Failures) {
         {{"-decompress", missing, out}, 1, "couldn't open '" + missing + "' for reading\n"},
         {{"-compress", missing, out}, 1, "couldn't open '" + missing + "' for reading\n"},
         {{"-decompress", plain, out}, 1, banner + "file '" + plain + "' is not compressed\n"},
-        {{"-compress", plain, nofolder}, 1, "couldn't open '" + nofolder + "' for writing\n"},
-        {{"-compress", plain, folder}, 1, "couldn't open '" + folder + "' for writing\n"},
+        {{"-compress", plain, nofolder},
+         1,
+         "couldn't open '" + nofolder + "' for writing: No such file or directory\n"},
+        {{"-compress", plain, folder}, 1, "couldn't open '" + folder + "' for writing: Is a directory\n"},
     };
     for (const auto& c : cases) {
         std::string output;
@@ -82,7 +84,7 @@ TEST(FileCommands, FailedWriteKeepsTheOldDestination) {
     FailingFileSystem failing(100);
     std::string output;
     EXPECT_EQ(runnardex({"-compress", plain, out}, output, &failing), 1);
-    EXPECT_EQ(output, banner + "couldn't write '" + out + "'\n");
+    EXPECT_EQ(output, banner + "couldn't write '" + out + "': No space left on device\n");
     EXPECT_EQ(readbytes(out), "precious");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }

@@ -137,6 +137,37 @@ TEST(PngReader, GreyscaleStopsWithTheTypeMessage) {
     }
 }
 
+// Rows are read into buffers of at most 10000 bytes, counted after 16-bit samples are cut to 8.
+TEST(PngReader, RowsLongerThan10000BytesAreRefused) {
+    struct Case {
+        int colourtype, bitdepth, width;
+        bool read;
+    };
+    const Case cases[] = {
+        {PNG_COLOR_TYPE_RGB, 8, 3333, true},       {PNG_COLOR_TYPE_RGB, 8, 3334, false},
+        {PNG_COLOR_TYPE_RGB_ALPHA, 8, 2500, true}, {PNG_COLOR_TYPE_RGB_ALPHA, 8, 2501, false},
+        {PNG_COLOR_TYPE_PALETTE, 8, 10000, true},  {PNG_COLOR_TYPE_PALETTE, 8, 10001, false},
+        {PNG_COLOR_TYPE_PALETTE, 1, 10001, false}, {PNG_COLOR_TYPE_RGB, 16, 3333, true},
+        {PNG_COLOR_TYPE_RGB, 16, 3334, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.colourtype) + "/" + std::to_string(c.bitdepth) + " " + std::to_string(c.width));
+        PngSpec p;
+        p.width = c.width;
+        p.height = 2;
+        p.colourtype = c.colourtype;
+        p.bitdepth = c.bitdepth;
+        const int samples = c.colourtype == PNG_COLOR_TYPE_RGB ? 3 : c.colourtype == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+        p.rows.assign(2 * ((std::size_t(c.width) * samples * c.bitdepth + 7) / 8), 0);
+        if (c.colourtype == PNG_COLOR_TYPE_PALETTE) p.palette = {{1, 2, 3}, {4, 5, 6}};
+        decodedimage im;
+        EXPECT_EQ(decode(im, pngfile(p)), c.read);
+        if (c.read) {
+            EXPECT_EQ(im.width, c.width);
+        }
+    }
+}
+
 TEST(PngReader, TruncatedOrCorruptIsRefused) {
     PngSpec p;
     p.width = 8;

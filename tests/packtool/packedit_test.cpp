@@ -252,7 +252,11 @@ TEST(PackEditing, RefusalsLeaveThePackUntouched) {
          0},
         {"MAS pack", maspack({{"a", "1"}}), {"-d", "p.big", "a"}, "'p.big' is not supported packfile", 0},
         {"unreadable input", pack, {"-p", "p.big", "missing.bin"}, "couldn't open 'missing.bin' for reading\n", 0},
-        {"failing write", pack, {"-p", "p.big", "f.bin"}, "write error while writing to packfile (disk full?)\n", 20},
+        {"failing write",
+         pack,
+         {"-p", "p.big", "f.bin"},
+         "write error while writing to packfile (disk full?): No space left on device\n",
+         20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,15 +277,15 @@ TEST(PackEditing, AFaultDuringTheRewriteLeavesThePackByteIdentical) {
     const std::string pack = bigpack({{"a", std::string(5000, 'a')}, {"b", std::string(7000, 'b')}});
     struct Case {
         FaultStep step;
-        std::string message;
+        std::string message; // TEMP: the temporary file's name
     };
     const Case cases[] = {
-        {FaultStep::createTemp, "couldn't open temporary file beside 'p.big' for writing"}, // an unwritable folder
-        {FaultStep::read, "write error while writing to packfile (disk full?)"},            // the old pack read short
-        {FaultStep::write, "write error while writing to packfile (disk full?)"},
-        {FaultStep::fsync, "couldn't replace 'p.big'"},
-        {FaultStep::close, "couldn't replace 'p.big'"},
-        {FaultStep::rename, "couldn't replace 'p.big'"},
+        {FaultStep::createTemp, "couldn't open 'p.big' for writing: Permission denied"}, // an unwritable folder
+        {FaultStep::read, "read error while reading from packfile\n"},                   // the old pack read short
+        {FaultStep::write, "write error while writing to packfile (disk full?): No space left on device\n"},
+        {FaultStep::fsync, "write error while writing to packfile (disk full?): Input/output error\n"},
+        {FaultStep::close, "write error while writing to packfile (disk full?): Input/output error\n"},
+        {FaultStep::rename, "couldn't rename 'TEMP' -> 'p.big': Invalid cross-device link"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -293,7 +297,17 @@ TEST(PackEditing, AFaultDuringTheRewriteLeavesThePackByteIdentical) {
         durable::ScopedFileLayer installed(layer);
         std::string out;
         EXPECT_EQ(runnardex({"-p", "p.big", "f.bin"}, out), 1);
-        EXPECT_NE(out.find("-- " + c.message + "\n"), std::string::npos) << out;
+        std::string message = c.message;
+        if (const std::size_t at = message.find("TEMP"); at != std::string::npos) {
+            // Its name is made at random beside the pack.
+            const std::string named = "./" + std::string(durable::tempPrefix) + "XXXXXX";
+            const std::size_t start = out.find("-- " + message.substr(0, at));
+            ASSERT_NE(start, std::string::npos) << out;
+            const std::string temp = out.substr(start + 3 + at, named.size());
+            EXPECT_TRUE(temp.starts_with(named.substr(0, named.size() - 6))) << temp;
+            message.replace(at, 4, temp);
+        }
+        EXPECT_NE(out.find("-- " + message + "\n"), std::string::npos) << out;
         EXPECT_EQ(readbytes("p.big"), pack);
         EXPECT_EQ(filesin(dir.path()), 2u);
     }

@@ -319,7 +319,7 @@ TEST_F(PatchRun, APatchFileThatCannotBeWrittenIsNamedAndNothingStays) {
     const std::set<std::string> before = listing(dir.path());
     std::string out;
     EXPECT_EQ(run(out), 1);
-    EXPECT_NE(out.find("-- couldn't open 'patch.big' for writing\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("-- couldn't open 'patch.big' for writing: Is a directory\n"), std::string::npos) << out;
     EXPECT_TRUE(fs::is_directory(dir.file("patch.big")));
     EXPECT_EQ(listing(dir.path()), before);
 }

@@ -188,6 +188,25 @@ TEST_F(ShpiBuild, ExternalPaletteWithoutAnyPaletteChangesNothing) {
     EXPECT_EQ(entries(readbytes("lone.fsh"))[0].data.substr(16), std::string(kitindices.begin(), kitindices.end()));
 }
 
+// The palette entry chosen for a record reads no colours: the record has no palette.
+TEST_F(ShpiBuild, APaletteEntryThatReadsNothingIsNoPalette) {
+    std::string empty = palettebgra().substr(0, 16);
+    empty[4] = empty[5] = 0;                                                 // a palette record of no entries
+    const std::string unknown = shpirecord(0x7D, 1, 1, "\x01\x02\x03\x04"s); // no palette type
+    BmpSpec spec{40, 8, 4, 4, 0, 0, false, kitindices, {}};
+    writebytes("b.bmp", bmpfile(spec));
+    for (const std::string& palette : {empty, unknown}) {
+        writebytes("lone.fsh",
+                   shpifile("GIMX", {{"0001", shpirecord(0x7B, 4, 4, std::string(16, '\x09'))}, {"!pal", palette}}));
+        ASSERT_EQ(run({"-r", "lone.fsh", "b.bmp", "0001"}), 0) << out;
+        EXPECT_NE(out.find("WARNING: no palette in pack file\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("remapping"), std::string::npos) << out;
+        const auto now = entries(readbytes("lone.fsh"));
+        EXPECT_EQ(now[0].data.substr(16, 16), std::string(kitindices.begin(), kitindices.end()));
+        EXPECT_EQ(now[1].data, palette);
+    }
+}
+
 TEST_F(ShpiBuild, CorruptAttachedOffsetFallsBackToTheDirectoryPalette) {
     std::string record = shpirecord(0x7B, 4, 4, std::string(kitindices.begin(), kitindices.end()));
     record[1] = '\x40'; // attached at 64, past the record's 32 bytes

@@ -121,15 +121,19 @@ TEST_F(Nardex1, RebuildRewritesOnlyAnArchiveARewriteWouldChange) {
     };
     const Bytes canonical = readfile(archive());
     const auto before = inode();
-    ASSERT_EQ(run({"/r", "zdata_04.big"}).status, 0);
+    RunResult r = run({"/r", "zdata_04.big"});
+    ASSERT_EQ(r.status, 0);
     EXPECT_EQ(inode(), before); // already compact: left alone
     EXPECT_EQ(readfile(archive()), canonical);
+    EXPECT_EQ(r.output, "") << "no progress lines where nothing is written";
 
     Bytes gapped = canonical;
     gapped.insert(gapped.end(), 64, 0xEE); // bytes no member claims
     writefile(archive(), gapped);
-    ASSERT_EQ(run({"/r", "zdata_04.big"}).status, 0);
+    r = run({"/r", "zdata_04.big"});
+    ASSERT_EQ(r.status, 0);
     EXPECT_EQ(readfile(archive()), canonical);
+    EXPECT_EQ(r.output, "creating header\nwriting data\n") << "the progress lines once, for the one write";
 }
 
 TEST_F(Nardex1, RefusalsLeaveTheArchiveByteIdentical) {

@@ -14,11 +14,14 @@
 #include <QStringList>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
 #include <memory>
+#include <optional>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -140,13 +143,19 @@ TEST(ArchiveWriters, AnArchiveLockedPastTheWaitIsLeftAsItWas) {
     durable::setChangeLockWait(saved);
 }
 
-// Runs a program as the user `nobody` in `folder`; gives its exit status and output.
-RunResult runasnobody(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
-    const passwd* nobody = ::getpwnam("nobody");
+// How a child program runs: as the user `nobody` (when given), and with files it writes limited to
+// a size (where the disk fills up, for it).
+struct ChildLimits {
+    const passwd* user = nullptr;
+    std::optional<rlim_t> filesize;
+};
+
+// Runs a program in `folder` under these limits; gives its exit status and output.
+RunResult runlimited(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                     const ChildLimits& limits) {
     RunResult result;
-    if (!nobody) return result;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
+    const uid_t uid = limits.user ? limits.user->pw_uid : ::getuid();
+    const gid_t gid = limits.user ? limits.user->pw_gid : ::getgid();
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -157,8 +166,13 @@ RunResult runasnobody(const std::string& program, const std::vector<std::string>
     if (child == 0) {
         int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(126);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::chdir(folder.c_str()) != 0)
-            ::_exit(126);
+        if (limits.user && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
+        if (limits.filesize) {
+            // A write past the limit then fails with EFBIG instead of ending the program.
+            const rlimit size{*limits.filesize, *limits.filesize};
+            if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(126);
+        }
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
@@ -169,6 +183,80 @@ RunResult runasnobody(const std::string& program, const std::vector<std::string>
     result.output.assign(said.begin(), said.end());
     fs::remove(output);
     return result;
+}
+
+RunResult runasnobody(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) return {};
+    return runlimited(program, args, folder, {nobody, std::nullopt});
+}
+
+// The last line with text: the line the main program shows as the tool's reason.
+std::string lastline(const std::string& output) {
+    std::size_t end = output.find_last_not_of("\r\n");
+    if (end == std::string::npos) return {};
+    const std::size_t start = output.find_last_of('\n', end);
+    return output.substr(start == std::string::npos ? 0 : start + 1,
+                         end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
+// A change that cannot be written says why on its last line, the system's reason included: a folder
+// the user may not write in, a disk that fills up.
+TEST(ArchiveWriters, AFailedChangeSaysWhyOnItsLastLine) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "this machine has no user 'nobody' to run the tools as";
+    const ChildLimits readonlyfolder{nobody, std::nullopt};
+    const ChildLimits fulldisk{nullptr, rlim_t(64) << 10};
+    struct Case {
+        const char* what;
+        std::string program;
+        std::vector<std::string> args;
+        ChildLimits limits;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"nardex1 /i, a folder not to be written",
+         NARDEX1_EXE,
+         {"/i", "a.big", "new.fsh", "new.fsh", "/c"},
+         readonlyfolder,
+         "nardex1: couldn't open 'a.big' for writing: Permission denied"},
+        {"nardex -p, a folder not to be written",
+         NARDEX_EXE,
+         {"-p", "a.big", "new.fsh"},
+         readonlyfolder,
+         "-- couldn't open 'a.big' for writing: Permission denied"},
+        {"nardex1 /i, the disk full",
+         NARDEX1_EXE,
+         {"/i", "a.big", "new.fsh", "new.fsh", "/c"},
+         fulldisk,
+         "nardex1: write error while writing to packfile (disk full?): File too large"},
+        {"nardex1 /r, the disk full",
+         NARDEX1_EXE,
+         {"/r", "a.big"},
+         fulldisk,
+         "nardex1: write error while writing to packfile (disk full?): File too large"},
+        {"nardex -p, the disk full",
+         NARDEX_EXE,
+         {"-p", "a.big", "new.fsh"},
+         fulldisk,
+         "-- write error while writing to packfile (disk full?): File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nardex::test::ScratchDir dir;
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        // Slack after the members: the rebuild has to write.
+        Bytes archive = bigBytes({bigMember("big.bin", filler(256 << 10, 1)), bigMember("old.o", filler(10, 2))});
+        archive.insert(archive.end(), 64, 0);
+        writefile(dir.file("a.big"), archive);
+        writefile(dir.file("new.fsh"), filler(3000, 3));
+        const RunResult r = runlimited(c.program, c.args, dir.path().string(), c.limits);
+        EXPECT_NE(r.status, 0) << r.output;
+        EXPECT_EQ(lastline(r.output), c.last) << r.output;
+        EXPECT_EQ(readfile(dir.file("a.big")), archive);
+        EXPECT_EQ(entriesof(dir.path()), 2u) << "no temporary file stays";
+    }
 }
 
 // With g/a.big a link to a read-only archive elsewhere, a change of g/a.big replaces the link by the

@@ -100,7 +100,7 @@ TEST(DemoGame, NardexExitStatusTellsFailureFromSuccess) {
         {{"-egif", datafile("zdata_04.big"), "no_such_kit.fsh"}, 1, "opened\n"},
         {{"-l", datafile("cmn/fifa.db")}, 1, "couldn't scan packfile '"},
         {{"-compress", "missing.bin", "out.bin"}, 1, "couldn't open 'missing.bin' for reading\n"},
-        {{"-compress", datafile("fifa.fat"), "."}, 1, "couldn't open '.' for writing\n"},
+        {{"-compress", datafile("fifa.fat"), "."}, 1, "couldn't open '.' for writing: "}, // and the system's reason
         {{"-patch", "x"}, 1, "not implemented yet\n"},
         {{"-r", "-pal", "missing.pal", "kit.fsh", "a.bmp", "0000"}, 1, "couldn't open palette file 'missing.pal'\n"},
         {{"-bogus", "x"}, 2, "\nunknown command or not enough parameters\n"},

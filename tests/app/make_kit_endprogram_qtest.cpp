@@ -3,6 +3,10 @@
 // program of its own, because it ends its application.
 #include "frame/launcher.h"
 #include "makekittesthelpers.h"
+#include "otherkitjob.h"
+#include "workshop/busy_notice.h"
+
+#include <QLabel>
 
 #include <QApplication>
 
@@ -51,6 +55,40 @@ private slots:
         QVERIFY(newKit != oldKit);
         QCOMPARE(dialogs_.messages(), QStringList({"Are you sure you want to make this kit?"}));
         QCOMPARE(leftTemporaries(), QStringList());
+    }
+
+    // While MAKE A KIT waits for another program's kit job, End Program ends the wait at once: no
+    // tool runs and nothing more is shown.
+    void endsTheWaitForAnotherProgramsKitJob() {
+        auto form = start();
+        choose(*form, 12, 0);
+        pickBitmap(*form, bitmap(512, 256));
+        const QMap<QString, QByteArray> before = gameFiles();
+        lwtest::OtherKitJob other(60);
+        QVERIFY(lwtest::OtherKitJob::held());
+
+        bool clicked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* notice = form->findChild<Form7*>();
+            if (clicked || !notice || !notice->Label1->text().startsWith(QStringLiteral("Waiting for"))) return;
+            clicked = true;
+            QTest::mouseClick(form->Command26, Qt::LeftButton);
+        });
+        poll.start(10);
+        QTimer::singleShot(0, [&] { QTest::mouseClick(form->Command30, Qt::LeftButton); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        watchdog.start(20000); // well within the 30 s the wait would take
+        QCOMPARE(QCoreApplication::exec(), 0);
+        poll.stop();
+
+        QVERIFY(clicked);
+        QVERIFY(quitPending());
+        QCOMPARE(toolLog(), QStringList());
+        QCOMPARE(dialogs_.messages(), QStringList());
+        QCOMPARE(lwtest::changed(before, gameFiles()), QStringList());
     }
 };
 

@@ -2,8 +2,8 @@
 // program's change of a game file, or for another program's kit job, keeps the window live, says
 // what it waits for in the busy notice, and goes on once the other program is done; past the wait
 // it is refused. At start-up the window comes up without waiting long for fifa.fat.
-#include "frame/joblock.h"
 #include "makekittesthelpers.h"
+#include "otherkitjob.h"
 #include "otherwriter.h"
 #include "workshop/busy_notice.h"
 
@@ -13,37 +13,6 @@
 #include <optional>
 
 using namespace lw;
-
-namespace {
-
-// Another program's kit job: a child that holds the game folder's job lock for `seconds`.
-class OtherKitJob {
-public:
-    explicit OtherKitJob(double seconds) {
-        holder_.start(QStringLiteral("flock"),
-                      {gameFolderLockFile(), QStringLiteral("sleep"), QString::number(seconds)});
-        QElapsedTimer clock;
-        clock.start();
-        while (!held() && clock.elapsed() < 10000) QTest::qWait(5);
-    }
-    ~OtherKitJob() {
-        holder_.kill();
-        holder_.waitForFinished();
-    }
-    // Whether the child holds the lock now.
-    static bool held() {
-        const int fd = ::open(QFile::encodeName(gameFolderLockFile()).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        ::close(fd);
-        return !free;
-    }
-
-private:
-    QProcess holder_;
-};
-
-} // namespace
 
 class OtherPrograms : public QObject, public lwtest::MakeKitGame {
     Q_OBJECT
@@ -100,8 +69,8 @@ private slots:
         auto form = start();
         choose(*form, 1, 0);
         pickBitmap(*form, bitmap(512, 256));
-        OtherKitJob other(1.5);
-        QVERIFY(OtherKitJob::held());
+        lwtest::OtherKitJob other(1.5);
+        QVERIFY(lwtest::OtherKitJob::held());
 
         clickWatched(*form, form->Command30);
 
@@ -124,8 +93,8 @@ private slots:
         pickBitmap(*form, bitmap(512, 256));
         const QMap<QString, QByteArray> before = gameFiles();
         durable::setChangeLockWait(std::chrono::milliseconds(300));
-        OtherKitJob other(60);
-        QVERIFY(OtherKitJob::held());
+        lwtest::OtherKitJob other(60);
+        QVERIFY(lwtest::OtherKitJob::held());
 
         clickWatched(*form, form->findChild<QWidget*>(button));
 

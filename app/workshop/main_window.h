@@ -171,6 +171,7 @@ private:
     ToolRunner offWhileRunning(std::optional<DisabledControls>& disabled) const;
     // The busy notice, over the window: shown by MAKE A KIT's steps and while a job waits for
     // another program; a wait's text gives way to the step it interrupted when the wait is over.
+    // An empty text leaves the label as it is.
     void showBusy(const QString& text);
     void busyWaitOver();
 

@@ -55,7 +55,7 @@ void Form5::showBusy(const QString& text) {
         busy_->placeOver(this);
         busy_->show();
     }
-    busy_->Label1->setText(text);
+    if (!text.isEmpty()) busy_->Label1->setText(text);
 }
 
 void Form5::busyWaitOver() {
@@ -86,7 +86,7 @@ void Form5::Command30_Click() {
     // The busy notice stays up until the outcome has been shown.
     const auto progress = [this](const QString& step) {
         busyForWait_ = false;
-        showBusy(step.isEmpty() && busy_ ? busy_->Label1->text() : step);
+        showBusy(step);
     };
     const MakeKitOutcome outcome = makeKit(request, runTool, progress);
     if (!outcome.message.isEmpty() && !quitPending())

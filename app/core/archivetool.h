@@ -11,7 +11,8 @@ namespace lw {
 struct ToolCommand {
     QString program; // a bare name is the copy in the program folder
     QStringList arguments;
-    QString workingFolder; // archive and file names are relative to it
+    QString workingFolder;        // archive and file names are relative to it
+    QStringList environment = {}; // "NAME=value" entries added to the program's environment
 };
 
 // "nardex1 /e ARCHIVE ENTRY FILE": writes the entry's bytes to FILE; no file when the entry is missing.

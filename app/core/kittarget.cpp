@@ -25,17 +25,18 @@ namespace {
 const QString kArchive04 = QStringLiteral("zdata_04.big");
 const QString kArchive05 = QStringLiteral("zdata_05.big");
 
-Result<KitTarget, QString> refuse(const char* message) {
-    return fail(QString::fromLatin1(message));
+Result<KitTarget, KitTargetRefusal> refuse(KitChoiceLacks lacks, const char* message) {
+    return fail(KitTargetRefusal{lacks, QString::fromLatin1(message)});
 }
 
 } // namespace
 
-Result<KitTarget, QString> SelectKitTarget(const KitChoice& choice, KitCaller caller, const ArchiveHolds& holds) {
+Result<KitTarget, KitTargetRefusal> SelectKitTarget(const KitChoice& choice, KitCaller caller,
+                                                    const ArchiveHolds& holds) {
     const bool teamNeeded = !(choice.referee && caller == KitCaller::Export);
-    if (teamNeeded && !choice.teamId) return refuse("Select a team first");
-    if (choice.referee && !choice.refereeKitId) return refuse("Select a referee kit first");
-    if (!choice.referee && !choice.kitType) return refuse("Select a kit type first");
+    if (teamNeeded && !choice.teamId) return refuse(KitChoiceLacks::Team, "Select a team first");
+    if (choice.referee && !choice.refereeKitId) return refuse(KitChoiceLacks::RefereeKit, "Select a referee kit first");
+    if (!choice.referee && !choice.kitType) return refuse(KitChoiceLacks::KitType, "Select a kit type first");
 
     KitTarget target;
     target.textureFile = choice.referee ? KitTextureName(RefereeKitCode, *choice.refereeKitId)

@@ -41,11 +41,20 @@ struct KitTarget {
 // neither archive range.
 using ArchiveHolds = std::function<bool(const QString& bigFile, const QString& textureFile)>;
 
+// Why a choice names no kit target: what it lacks.
+enum class KitChoiceLacks { Team, RefereeKit, KitType };
+
+struct KitTargetRefusal {
+    KitChoiceLacks lacks;
+    QString message; // to show: "Select a team first"
+};
+
 // Team ids above 30 live in "zdata_05.big", below 30 in "zdata_04.big" (but the away kit of team
 // 29 in "zdata_05.big", also in referee mode); team 30 takes the archive that holds its texture,
 // "zdata_04.big" first and when neither does. Referee mode names the referee kit; the archive
-// still follows the team and kit type, except for the export. Refuses, with the message to show,
-// when the choice lacks a team, a kit type or a referee kit.
-Result<KitTarget, QString> SelectKitTarget(const KitChoice& choice, KitCaller caller, const ArchiveHolds& holds);
+// still follows the team and kit type, except for the export. Refuses, with what is missing and
+// the message to show, when the choice lacks a team, a kit type or a referee kit.
+Result<KitTarget, KitTargetRefusal> SelectKitTarget(const KitChoice& choice, KitCaller caller,
+                                                    const ArchiveHolds& holds);
 
 } // namespace lw

@@ -5,7 +5,6 @@ namespace lw::minikit {
 
 namespace {
 const QString nardexProgram = QStringLiteral("nardex");
-const QString kitsBig = QStringLiteral("kits.big");
 
 QString teamPack(int teamId) {
     return teamStem(teamId) + QStringLiteral(".big");
@@ -29,21 +28,21 @@ QString kitPictureName(int n) {
     return QString::fromLatin1(names[n - 1]);
 }
 
-ToolCommand extractTeamPack(const QString& folder, int teamId) {
+ToolCommand extractTeamPack(const QString& folder, const QString& kitsBig, int teamId) {
     return archiveExtractCommand(folder, kitsBig, teamPackEntry(teamId), teamPack(teamId));
 }
 
-ToolCommand extractTeamPictures(const QString& folder, int teamId) {
-    const QString fsh = teamStem(teamId) + QStringLiteral(".fsh");
-    return archiveExtractCommand(folder, teamPack(teamId), fsh, fsh);
-}
-
-ToolCommand updateTeamPack(const QString& folder, int teamId, const QString& extension) {
-    return {nardexProgram, {QStringLiteral("-p"), teamPack(teamId), teamStem(teamId) + extension}, folder};
-}
-
-ToolCommand insertTeamPack(const QString& folder, int teamId) {
+ToolCommand insertTeamPack(const QString& folder, const QString& kitsBig, int teamId) {
     return archiveInsertCommand(folder, kitsBig, teamPackEntry(teamId), teamPack(teamId));
+}
+
+ToolCommand extractTeamPictures(const QString& work, int teamId) {
+    const QString fsh = teamStem(teamId) + QStringLiteral(".fsh");
+    return archiveExtractCommand(work, teamPack(teamId), fsh, fsh);
+}
+
+ToolCommand updateTeamPack(const QString& work, int teamId, const QString& extension) {
+    return {nardexProgram, {QStringLiteral("-p"), teamPack(teamId), teamStem(teamId) + extension}, work};
 }
 
 ToolCommand minikitToBitmap(const QString& work) {

@@ -19,15 +19,17 @@ QString kitPictureBitmap(int n);
 // "1   ", "4   ", "7   ": the image of kit picture n in kit.fsh (a digit and three blanks).
 QString kitPictureName(int n);
 
-// Runs in `folder`, the minikit folder holding kits.big:
+// Runs in `folder`, the minikit folder holding kits.big, named `kitsBig` as it is spelled there:
 // nardex1 /e kits.big data/gui/kits/k<id>.big k<id>.big
-ToolCommand extractTeamPack(const QString& folder, int teamId);
-// nardex1 /e k<id>.big k<id>.fsh k<id>.fsh
-ToolCommand extractTeamPictures(const QString& folder, int teamId);
-// nardex -p k<id>.big k<id><extension>
-ToolCommand updateTeamPack(const QString& folder, int teamId, const QString& extension);
+ToolCommand extractTeamPack(const QString& folder, const QString& kitsBig, int teamId);
 // nardex1 /i kits.big data/gui/kits/k<id>.big k<id>.big /c
-ToolCommand insertTeamPack(const QString& folder, int teamId);
+ToolCommand insertTeamPack(const QString& folder, const QString& kitsBig, int teamId);
+
+// Runs in `work`, the folder holding the team's pack while it is changed:
+// nardex1 /e k<id>.big k<id>.fsh k<id>.fsh
+ToolCommand extractTeamPictures(const QString& work, int teamId);
+// nardex -p k<id>.big k<id><extension>
+ToolCommand updateTeamPack(const QString& work, int teamId, const QString& extension);
 
 // Runs in `work`, the folder holding the copies of the templates:
 // nardex -ebmp minikit.fsh camiseta.bmp 0000 writes 0000.bmp ("camiseta.bmp" names no entry)

@@ -10,7 +10,7 @@
 namespace lw {
 
 RunResult runTool(const ToolCommand& command) {
-    return ejecutar(command.program, command.arguments, command.workingFolder);
+    return ejecutar(command.program, command.arguments, command.workingFolder, command.environment);
 }
 
 QString toolFailure(const RunResult& run) {
@@ -23,11 +23,27 @@ QString toolFailure(const RunResult& run) {
     return run.exitCode == 0 ? QString() : QStringLiteral("%1 ended with status %2").arg(name).arg(run.exitCode);
 }
 
-QString toolReason(const RunResult& run) {
+QString toolLastLine(const RunResult& run) {
     const QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
-        if (const QString reason = line->trimmed(); !reason.isEmpty()) return reason;
-    return toolFailure(run);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        QString reason = line->trimmed();
+        if (reason.startsWith(QLatin1String("-- "))) reason = reason.mid(3).trimmed();
+        if (const QString name = QFileInfo(run.program).fileName() + QLatin1String(": ");
+            name.size() > 2 && reason.startsWith(name))
+            reason = reason.mid(name.size()).trimmed();
+        if (!reason.isEmpty()) return reason;
+    }
+    return QString();
+}
+
+QString toolReason(const RunResult& run) {
+    const QString reason = toolLastLine(run);
+    return reason.isEmpty() ? toolFailure(run) : reason;
+}
+
+QString withToolReason(const QString& text, const RunResult& run) {
+    const QString reason = toolLastLine(run);
+    return reason.isEmpty() ? text : text + QLatin1String(": ") + reason;
 }
 
 QString archiveInFolder(const QString& folder, const QString& archive) {
@@ -70,7 +86,10 @@ ExtractResult extractFromArchive(const QString& folder, const QString& archive, 
         result.error = QStringLiteral("%1 cannot be read: %2").arg(archive, toolReason(result.run));
         break;
     case ExtractStatus::Failed:
-        result.error = QStringLiteral("%1 (%2)").arg(toolFailure(result.run), toolReason(result.run));
+        if (const QString reason = toolLastLine(result.run); !reason.isEmpty())
+            result.error = QStringLiteral("%1 (%2)").arg(toolFailure(result.run), reason);
+        else
+            result.error = toolFailure(result.run);
         break;
     }
     return result;

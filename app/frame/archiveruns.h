@@ -19,8 +19,16 @@ using ToolRunner = std::function<RunResult(const ToolCommand& command)>;
 // Why a tool run did not do its job ("nardex1 ended with status 1"); empty when it exited with 0.
 QString toolFailure(const RunResult& run);
 
+// The last line the tool printed, without the "-- " of a fatal error or the tool's own name before
+// it ("nardex1: "); empty when it printed nothing.
+QString toolLastLine(const RunResult& run);
+
 // The tool's own reason, the last line it printed; toolFailure when it printed none.
 QString toolReason(const RunResult& run);
+
+// `text` with the tool's last line after it ("TEXT: write error while writing to packfile (disk
+// full?)"); `text` as it is when the tool printed nothing.
+QString withToolReason(const QString& text, const RunResult& run);
 
 // The archive's name as it is spelled in `folder` (found without regard to case), relative to it.
 QString archiveInFolder(const QString& folder, const QString& archive);

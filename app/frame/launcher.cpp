@@ -32,7 +32,8 @@ void quitSoon() {
 // How much of a program's output is kept for its result: enough for its last lines.
 constexpr qsizetype keptOutput = 4096;
 
-RunResult runAndWait(const QString& program, const QStringList& args, const QString& workingFolder) {
+RunResult runAndWait(const QString& program, const QStringList& args, const QString& workingFolder,
+                     const QStringList& environment = {}) {
     RunResult result;
     result.program = programFile(program);
     QProcess process;
@@ -40,6 +41,14 @@ RunResult runAndWait(const QString& program, const QStringList& args, const QStr
     process.setArguments(args);
     process.setWorkingDirectory(workingFolder);
     process.setStandardInputFile(QProcess::nullDevice());
+    if (!environment.isEmpty()) {
+        QProcessEnvironment added = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment) {
+            const qsizetype equals = entry.indexOf(QLatin1Char('='));
+            if (equals > 0) added.insert(entry.left(equals), entry.mid(equals + 1));
+        }
+        process.setProcessEnvironment(added);
+    }
     // The output still reaches ours as it comes; its end is kept to say why a run failed.
     QByteArray output;
     const auto pass = [&] {
@@ -90,8 +99,9 @@ RunResult runAndWait(const QString& program, const QStringList& args, const QStr
 }
 } // namespace
 
-RunResult ejecutar(const QString& program, const QStringList& args, const QString& workingFolder) {
-    return runAndWait(program, args, workingFolder);
+RunResult ejecutar(const QString& program, const QStringList& args, const QString& workingFolder,
+                   const QStringList& environment) {
+    return runAndWait(program, args, workingFolder, environment);
 }
 
 RunResult lanzar(const QString& program, const QStringList& args, const QString& workingFolder) {

@@ -30,7 +30,9 @@ struct RunResult {
 
 // Runs `program` (a bare name is the copy in the program folder, see programFile) with `args`
 // in `workingFolder` and returns when it has ended. Output goes on to our own stdout/stderr.
-RunResult ejecutar(const QString& program, const QStringList& args, const QString& workingFolder);
+// `environment` ("NAME=value") is added to the program's environment.
+RunResult ejecutar(const QString& program, const QStringList& args, const QString& workingFolder,
+                   const QStringList& environment = {});
 // The same, for the renderer.
 RunResult lanzar(const QString& program, const QStringList& args, const QString& workingFolder);
 

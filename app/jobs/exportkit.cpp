@@ -94,16 +94,18 @@ ExportKitOutcome exportKit(const ExportKitRequest& request, const ToolRunner& ru
     if (const auto saved = replaceWhole(dds, *graft); !saved)
         return fail(QStringLiteral("The DDS file could not be written: %1").arg(saved.error()));
     if (QString failed = removeStale(picture); !failed.isEmpty()) return fail(failed);
-    outcome.commandLine =
-        programFile(QStringLiteral("patcher2")) + QStringLiteral(" ") + QLatin1String(kitexport::ddsBuilt);
-    const RunResult converted = run({QStringLiteral("patcher2"), {QLatin1String(kitexport::ddsBuilt)}, folder});
+    // The converter is given the graft's name as it is spelled here.
+    const QString ddsName = QFileInfo(dds).fileName();
+    outcome.commandLine = programFile(QStringLiteral("patcher2")) + QStringLiteral(" ") + ddsName;
+    const RunResult converted = run({QStringLiteral("patcher2"), {ddsName}, folder});
     if (converted.quitting) {
         outcome.quitting = true;
         return outcome;
     }
-    if (!converted.succeeded() || !QFileInfo::exists(picture))
-        return fail(QStringLiteral("patcher2 did not convert the kit to %1: %2")
-                        .arg(QLatin1String(kitexport::pictureFile), describe(converted)));
+    if (!converted.succeeded() || !QFileInfo::exists(programPath(QLatin1String(kitexport::pictureFile))))
+        return fail(withToolReason(QStringLiteral("patcher2 did not convert the kit to %1: %2")
+                                       .arg(QLatin1String(kitexport::pictureFile), describe(converted)),
+                                   converted));
     outcome.exported = true;
     return outcome;
 }

@@ -1,6 +1,8 @@
-// The minikit import's steps. Tools run with the minikit folder (nardex1, nardex -p) or the work
-// folder below it (nardex on the templates' copies) as their working folder; only the last run,
-// nardex1 /i, changes kits.big, and it replaces the archive whole or not at all.
+// The minikit import's steps. The runs on kits.big (taking the team's pack out, putting it back)
+// have the minikit folder as their working folder; every other run has the work folder below it,
+// where the team's pack and the copies of the templates lie meanwhile. Only the last run,
+// nardex1 /i, changes kits.big, and it replaces the archive whole or not at all. Files in the work
+// folder are scratch: the tools are told so, and neither they nor the import flush them to disk.
 #include "jobs/importminikit.h"
 
 #include "core/folders.h"
@@ -8,11 +10,16 @@
 #include "core/minikitpictures.h"
 #include "core/wholefile.h"
 #include "frame/archiveruns.h"
+#include "host/durablesave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace lw {
 
@@ -27,10 +34,50 @@ const QString noKitText = QStringLiteral("First select a kit");
 // Layout members of a team's pack; a template of these that is not shipped leaves the team's own.
 const QStringList layoutExtensions = {QStringLiteral(".o"), QStringLiteral(".apt"), QStringLiteral(".const")};
 
+QString systemReason(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// Writes a working file new, through the save's file layer, every write and the close checked but
+// nothing flushed: it is made again by the next import. The system's reason when it fails.
+Result<void, QString> writeScratch(const QString& path, const QByteArray& bytes) {
+    if (!removeIfPresent(path)) return fail(QStringLiteral("the old file could not be deleted"));
+    durable::FileLayer& layer = durable::fileLayer();
+    std::string name = QFile::encodeName(path).toStdString();
+    const int fd = layer.createTemp(name); // that very name, made new
+    if (fd < 0) return fail(systemReason(errno));
+    const char* at = bytes.constData();
+    std::size_t left = std::size_t(bytes.size());
+    int err = 0;
+    while (left > 0 && err == 0) {
+        const ssize_t n = layer.write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        at += n;
+        left -= std::size_t(n);
+    }
+    if (layer.close(fd) != 0 && err == 0) err = errno;
+    if (err == 0) return {};
+    ::unlink(name.c_str());
+    return fail(systemReason(err));
+}
+
+// What became of the bitmap to import.
+enum class BitmapTaken {
+    Taken,
+    None,      // no readable bitmap: there is nothing to import
+    WrongSize, // not of a kit picture's size
+    Failed,    // it could not be copied
+};
+
 class Import {
 public:
     Import(const MinikitRequest& request, const ToolRunner& run)
-        : request_(request), run_(run), folder_(minikitFolder()), work_(minikitWorkFolder()) {}
+        : request_(request), run_(run), folder_(minikitFolder()), work_(minikitWorkFolder()),
+          kitsBig_(archiveInFolder(folder_, QStringLiteral("kits.big"))) {}
 
     MinikitOutcome go();
 
@@ -40,8 +87,11 @@ private:
         failure_ = step;
         return false;
     }
-    // Runs a tool; false (with the step named) unless it ended with status 0, or when the user
-    // ended the program meanwhile.
+    // Runs a tool, told that the work folder holds scratch; nothing when the user ended the program
+    // meanwhile.
+    std::optional<RunResult> run(ToolCommand command);
+    // Runs a tool; false (with the step named, and the tool's reason) unless it ended with status
+    // 0, or when the user ended the program meanwhile.
     bool tool(const ToolCommand& command, const QString& step);
     // An extraction by nardex1 out of `archive`: its exit status tells an archive that cannot be
     // read from one that lacks the member.
@@ -49,13 +99,16 @@ private:
     // Working files are scratch: written with checks but not flushed to disk, and removed at the end.
     bool copy(const QString& from, const QString& to);
     bool write(const QString& path, const QByteArray& bytes);
+    bool move(const QString& from, const QString& to);
     bool readFile(const QString& path, QByteArray& bytes, const QString& step);
-    QString teamFile(const QString& extension) const { return folder_ + QLatin1Char('/') + stem_ + extension; }
+    // The team's pack and its members, in the work folder; the pack beside kits.big.
+    QString teamFile(const QString& extension) const { return workFile(stem_ + extension); }
+    QString packBesideKitsBig() const { return folder_ + QLatin1Char('/') + stem_ + QStringLiteral(".big"); }
     QString workFile(const QString& name) const { return work_ + QLatin1Char('/') + name; }
     QString shipped(const QString& name) const { return resolvePath(folder_, name); }
     void removeWorkingFiles() const;
 
-    bool takeBitmap();
+    BitmapTaken takeBitmap();
     bool prepareWorkFolder();
     bool takeTeamPictures();
     bool writeKitPictures();
@@ -67,6 +120,7 @@ private:
     const ToolRunner& run_;
     const QString folder_;
     const QString work_;
+    const QString kitsBig_; // kits.big as it is spelled in the minikit folder
     QString stem_;
     QString failure_;
     QString refusal_; // the bitmap cannot be a kit picture: said as it stands
@@ -76,21 +130,25 @@ private:
     KitPictures pictures_;
 };
 
+std::optional<RunResult> Import::run(ToolCommand command) {
+    command.environment.append(QLatin1String(durable::scratchFolderVariable) + QLatin1Char('=') + work_);
+    RunResult result = run_(command);
+    if (!result.quitting) return result;
+    quitting_ = true;
+    return std::nullopt;
+}
+
 bool Import::tool(const ToolCommand& command, const QString& step) {
-    const RunResult result = run_(command);
-    if (result.quitting) {
-        quitting_ = true;
-        return false;
-    }
-    return result.succeeded() || fail(step + QStringLiteral(" (") + toolFailure(result) + QLatin1Char(')'));
+    const std::optional<RunResult> result = run(command);
+    if (!result) return false;
+    return result->succeeded() ||
+           fail(withToolReason(step + QStringLiteral(" (") + toolFailure(*result) + QLatin1Char(')'), *result));
 }
 
 bool Import::extract(const ToolCommand& command, const QString& archive, const QString& step) {
-    const RunResult result = run_(command);
-    if (result.quitting) {
-        quitting_ = true;
-        return false;
-    }
+    const std::optional<RunResult> ran = run(command);
+    if (!ran) return false;
+    const RunResult& result = *ran;
     if (result.succeeded()) return true;
     if (result.status == RunResult::Status::Exited &&
         archiveExtractStatus(result.exitCode) == ExtractStatus::Unreadable)
@@ -99,15 +157,27 @@ bool Import::extract(const ToolCommand& command, const QString& archive, const Q
 }
 
 bool Import::copy(const QString& from, const QString& to) {
-    QFile::remove(to);
-    return QFile::copy(from, to) || fail(QStringLiteral("couldn't copy '%1' to '%2'").arg(from, to));
+    const auto failed = [&](const QString& why) {
+        return fail(QStringLiteral("couldn't copy '%1' to '%2': %3").arg(from, to, why));
+    };
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) return failed(source.errorString());
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) return failed(source.errorString());
+    const Result<void, QString> written = writeScratch(to, bytes);
+    return written || failed(written.error());
 }
 
 bool Import::write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush())
+    const Result<void, QString> written = writeScratch(path, bytes);
+    return written || fail(QStringLiteral("couldn't write '%1': %2").arg(path, written.error()));
+}
+
+// A rename within the minikit folder, with no flush: the file is scratch.
+bool Import::move(const QString& from, const QString& to) {
+    if (durable::fileLayer().rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()) == 0)
         return true;
-    return fail(QStringLiteral("couldn't write '%1': %2").arg(path, file.errorString()));
+    return fail(QStringLiteral("couldn't rename '%1' to '%2': %3").arg(from, to, systemReason(errno)));
 }
 
 bool Import::readFile(const QString& path, QByteArray& bytes, const QString& step) {
@@ -119,21 +189,22 @@ bool Import::readFile(const QString& path, QByteArray& bytes, const QString& ste
 
 void Import::removeWorkingFiles() const {
     QDir(work_).removeRecursively();
+    // The pack beside kits.big, and the members an earlier version left there.
     for (const QString& extension : QStringList{QStringLiteral(".big"), QStringLiteral(".fsh")} + layoutExtensions)
-        QFile::remove(teamFile(extension));
+        QFile::remove(folder_ + QLatin1Char('/') + stem_ + extension);
 }
 
 // The picked bitmap replaces camiseta.bmp when it can be read and differs; the import needs a
 // readable one of a kit picture's size. A bitmap of another size is refused before anything is
 // copied.
-bool Import::takeBitmap() {
+BitmapTaken Import::takeBitmap() {
     const QString camiseta = minikitBitmapFile();
     // Each candidate is decoded once: the picked bitmap when it reads, else camiseta.bmp.
     QImage image = request_.bitmapPath.isEmpty() ? QImage() : QImageReader(request_.bitmapPath).read();
     const bool picked = !image.isNull();
     const QString bitmap = picked ? request_.bitmapPath : camiseta;
     if (!picked) image = QImageReader(camiseta).read();
-    if (image.isNull()) return false; // no step failed: there is nothing to import
+    if (image.isNull()) return BitmapTaken::None;
     if (const QSize size = image.size(); size != QSize(pictureWidth, pictureHeight)) {
         refusal_ = QStringLiteral("A minikit bitmap must be %1x%2 pixels; %3 is %4x%5.")
                        .arg(pictureWidth)
@@ -141,12 +212,15 @@ bool Import::takeBitmap() {
                        .arg(QFileInfo(bitmap).fileName())
                        .arg(size.width())
                        .arg(size.height());
-        return false;
+        return BitmapTaken::WrongSize;
     }
     if (picked && readWhole(request_.bitmapPath) != readWhole(camiseta)) {
-        if (const auto copied = replaceByCopy(request_.bitmapPath, camiseta); !copied) return fail(copied.error());
+        if (const auto copied = replaceByCopy(request_.bitmapPath, camiseta); !copied) {
+            fail(copied.error());
+            return BitmapTaken::Failed;
+        }
     }
-    return true;
+    return BitmapTaken::Taken;
 }
 
 // Fresh copies of the two templates: the shipped ones are never changed.
@@ -166,12 +240,13 @@ bool Import::prepareWorkFolder() {
 bool Import::takeTeamPictures() {
     const QString pack = stem_ + QStringLiteral(".big");
     const QString fsh = stem_ + QStringLiteral(".fsh");
-    const QString kitsBig = QStringLiteral("kits.big");
-    if (!extract(extractTeamPack(folder_, *request_.teamId), kitsBig,
+    if (!extract(extractTeamPack(folder_, kitsBig_, *request_.teamId), QStringLiteral("kits.big"),
                  pack + QStringLiteral(" could not be taken out of kits.big")))
         return false;
-    if (!QFileInfo::exists(teamFile(QStringLiteral(".big")))) return fail(QStringLiteral("kits.big holds no ") + pack);
-    if (!extract(extractTeamPictures(folder_, *request_.teamId), pack,
+    if (!QFileInfo::exists(packBesideKitsBig())) return fail(QStringLiteral("kits.big holds no ") + pack);
+    // The pack is changed in the work folder, whose files the tools need not flush.
+    if (!move(packBesideKitsBig(), teamFile(QStringLiteral(".big")))) return false;
+    if (!extract(extractTeamPictures(work_, *request_.teamId), pack,
                  fsh + QStringLiteral(" could not be taken out of ") + pack))
         return false;
     if (!readFile(teamFile(QStringLiteral(".fsh")), teamPictures_, pack + QStringLiteral(" holds no ") + fsh))
@@ -219,9 +294,9 @@ bool Import::buildTeamPack() {
     for (const QString& extension : members) {
         const QString step =
             QStringLiteral("nardex could not update ") + stem_ + QStringLiteral(".big with ") + stem_ + extension;
-        if (!tool(updateTeamPack(folder_, *request_.teamId, extension), step)) return false;
+        if (!tool(updateTeamPack(work_, *request_.teamId, extension), step)) return false;
     }
-    return true;
+    return move(teamFile(QStringLiteral(".big")), packBesideKitsBig());
 }
 
 // The pictures not chosen went through a 24-bit bitmap, which loses their transparency: their
@@ -246,7 +321,7 @@ bool Import::putTeamPackBack() {
         if (const auto copied = replaceByCopy(kitsBig, backup); !copied)
             return fail(QStringLiteral("kits.big could not be backed up: ") + copied.error());
     }
-    return tool(insertTeamPack(folder_, *request_.teamId),
+    return tool(insertTeamPack(folder_, kitsBig_, *request_.teamId),
                 QStringLiteral("nardex1 could not put ") + stem_ + QStringLiteral(".big back into kits.big"));
 }
 
@@ -254,9 +329,10 @@ MinikitOutcome Import::go() {
     const auto refusal = [](const QString& text) { return MinikitOutcome{false, false, text, MsgIcon::Critical}; };
     if (!request_.teamId) return refusal(noTeamText);
     if (request_.kitChoice < 0 || request_.kitChoice >= kitPictureCount) return refusal(noKitText);
-    bool done = takeBitmap();
-    if (!refusal_.isEmpty()) return refusal(refusal_);
-    if (!done && failure_.isEmpty()) return refusal(noBitmapText);
+    const BitmapTaken taken = takeBitmap();
+    if (taken == BitmapTaken::WrongSize) return refusal(refusal_);
+    if (taken == BitmapTaken::None) return refusal(noBitmapText);
+    bool done = taken == BitmapTaken::Taken;
     if (done) {
         stem_ = teamStem(*request_.teamId);
         removeWorkingFiles();
@@ -289,7 +365,7 @@ QString minikitWorkFolder() {
 }
 
 QString minikitBackupFile() {
-    return minikitFolder() + QStringLiteral("/kits.big.bak");
+    return resolvePath(minikitFolder(), QStringLiteral("kits.big.bak"));
 }
 
 MinikitOutcome importMinikit(const MinikitRequest& request, const ToolRunner& run) {

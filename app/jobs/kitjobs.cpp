@@ -17,13 +17,13 @@ KitJobTarget kitJobTarget(const KitChoice& choice, bool teamListEmpty, KitCaller
         if (!found.error.isEmpty()) failedLookups.push_back(std::move(found));
         return present;
     };
-    Result<KitTarget, QString> result = SelectKitTarget(choice, caller, holds);
-    if (!result && result.error() == QLatin1String("Select a team first") && teamListEmpty &&
-        !QFileInfo::exists(teamsPath()))
-        result = fail(result.error() +
-                      QStringLiteral("\n\nNo teams.ini was found in %1, the folder the program was started on.")
-                          .arg(QDir::toNativeSeparators(programFolder())));
-    return {std::move(result), std::move(failedLookups)};
+    Result<KitTarget, KitTargetRefusal> selected = SelectKitTarget(choice, caller, holds);
+    if (selected) return {*selected, std::move(failedLookups)};
+    QString refusal = selected.error().message;
+    if (selected.error().lacks == KitChoiceLacks::Team && teamListEmpty && !QFileInfo::exists(teamsPath()))
+        refusal += QStringLiteral("\n\nNo teams.ini was found in %1, the folder the program was started on.")
+                       .arg(QDir::toNativeSeparators(programFolder()));
+    return {fail(refusal), std::move(failedLookups)};
 }
 
 const ExtractResult* firstUnreadable(const KitJobTarget& chosen) {

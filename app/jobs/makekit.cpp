@@ -22,7 +22,6 @@ namespace lw {
 
 namespace {
 
-const QString workingBitmap = QStringLiteral("camiseta.bmp");
 const QString workingDds = QStringLiteral("camiseta.dds");
 const QString newTexture = QStringLiteral("template.fsh.nuevo");
 const QString kitReady = QStringLiteral("Kit Ready! Enjoy!");
@@ -98,7 +97,9 @@ MakeKitOutcome uploadKit(const QString& folder, const QString& bigFile, const QS
     const RunResult inserted = run(archiveInsertCommand(folder, archive, texture, texture));
     if (inserted.quitting) return quitting();
     if (const QString error = toolFailure(inserted); !error.isEmpty())
-        return failed(QStringLiteral("Uploading the kit to %1 failed: %2.").arg(archive, error) + untouched);
+        return failed(
+            withToolReason(QStringLiteral("Uploading the kit to %1 failed: %2").arg(archive, error), inserted) +
+            QLatin1Char('.') + untouched);
     // The archive as the upload wrote it: only that version is undone after a failed rebuild.
     const std::optional<FileVersion> uploaded = rebuild ? fileVersion(archivePath) : std::nullopt;
     progress(QStringLiteral("Processing big file - Wait"));
@@ -106,7 +107,9 @@ MakeKitOutcome uploadKit(const QString& folder, const QString& bigFile, const QS
         const RunResult rebuilt = run(archiveRebuildCommand(folder, archive));
         if (rebuilt.quitting) return quitting();
         if (const QString error = toolFailure(rebuilt); !error.isEmpty()) {
-            const QString failedStep = QStringLiteral("Rebuilding %1 failed: %2.").arg(archive, error);
+            const QString failedStep =
+                withToolReason(QStringLiteral("Rebuilding %1 failed: %2").arg(archive, error), rebuilt) +
+                QLatin1Char('.');
             const QString asUploaded =
                 QStringLiteral(" The new kit is in the archive, which was left as the upload wrote it.");
             if (!before->kept()) return failed(failedStep + asUploaded);
@@ -184,15 +187,20 @@ MakeKitOutcome makeKit(const MakeKitRequest& request, const ToolRunner& run, con
             return failed(QStringLiteral("Making the kit failed: %1.").arg(error) + untouched);
     }
     progress(QStringLiteral("Making DXT1 Texture"));
+    // patcher is given the working copy's name as it is spelled here, and names its DDS after it.
+    const QString bitmapName = QFileInfo(kitBitmapFile()).fileName();
+    const QString ddsName = QFileInfo(bitmapName).completeBaseName() + QStringLiteral(".dds");
+    if (const QString error = removeIfThere(ddsName); !error.isEmpty())
+        return failed(QStringLiteral("Making the kit failed: %1.").arg(error) + untouched);
     const RunResult patched =
-        run({QStringLiteral("patcher"), {QStringLiteral("-file"), workingBitmap, QStringLiteral("-dxt1")}, folder});
+        run({QStringLiteral("patcher"), {QStringLiteral("-file"), bitmapName, QStringLiteral("-dxt1")}, folder});
     if (patched.quitting) return quitting();
     const auto ddsFailed = [](const QString& why) {
         return failed(QStringLiteral("Making the DXT1 texture failed: %1.").arg(why) + untouched);
     };
-    if (const QString error = toolFailure(patched); !error.isEmpty()) return ddsFailed(error);
-    const std::optional<QByteArray> dds = readWhole(programPath(workingDds));
-    if (!dds) return ddsFailed(QStringLiteral("it wrote no camiseta.dds"));
+    if (const QString error = toolFailure(patched); !error.isEmpty()) return ddsFailed(withToolReason(error, patched));
+    const std::optional<QByteArray> dds = readWhole(QDir(folder).filePath(ddsName));
+    if (!dds) return ddsFailed(QStringLiteral("it wrote no %1").arg(ddsName));
     if (const auto checked = checkKitDds(*dds, *kitClass); !checked) return ddsFailed(checked.error());
 
     // The FSH texture under the kit's name.

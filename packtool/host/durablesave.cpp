@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -209,10 +210,33 @@ void clearFolderNow(const std::string& folder) {
 
 } // namespace
 
+namespace {
+
+// The real path of a folder; empty when it cannot be found.
+std::string realFolder(const std::string& folder) {
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return {};
+    std::string path(real);
+    std::free(real);
+    return path;
+}
+
+} // namespace
+
+bool scratchTarget(const std::string& target) {
+    const char* named = std::getenv(scratchFolderVariable);
+    if (!named || !*named) return false;
+    const std::string scratch = realFolder(named);
+    const std::string folder = realFolder(folderOf(target));
+    if (scratch.empty() || folder.empty()) return false;
+    return folder == scratch || (folder.starts_with(scratch) && (scratch == "/" || folder[scratch.size()] == '/'));
+}
+
 bool SaveFile::open() {
     discard();
     failure_ = {};
-    flushing_ = flushNew_ || ::access(target_.c_str(), F_OK) == 0;
+    scratch_ = scratchTarget(target_);
+    flushing_ = !scratch_ && (flushNew_ || ::access(target_.c_str(), F_OK) == 0);
     unstarted_ = 0;
     const std::string folder = folderOf(target_);
     clearFolderNow(folder);
@@ -447,7 +471,7 @@ bool SaveFile::commit() {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    const bool flush = replacing || flushNew_;
+    const bool flush = !scratch_ && (replacing || flushNew_);
     if (::fchmod(fd_, mode) != 0) return fail(SaveStep::write, "write", target_, errno);
     if (flush && fileLayer().fsync(fd_) != 0) return fail(SaveStep::write, "write", target_, errno);
     // A second descriptor keeps the lock through the rename: the close is checked before it, and

@@ -70,6 +70,13 @@ struct SaveFailure {
     int error = 0; // the system's error number; 0 when it gave none (a source that ended early)
 };
 
+// A program started for one job may be told, through this environment variable, the folder that
+// holds only that job's scratch files: a save of a file inside it is written with every check but
+// not flushed to disk, as a crash can lose nothing there that the job would not make again.
+inline constexpr const char* scratchFolderVariable = "LW_SCRATCH_FOLDER";
+// Whether `target` lies inside (or below) the folder that scratchFolderVariable names.
+bool scratchTarget(const std::string& target);
+
 // Names of temporary files start with this; a name of an older writer is also cleared up.
 inline constexpr const char* tempPrefix = ".lw-save-";
 
@@ -123,6 +130,7 @@ private:
     SaveFailure failure_;
     int fd_ = -1;
     bool flushNew_ = true;
+    bool scratch_ = false;      // a scratch file (scratchTarget): never flushed
     bool flushing_ = true;      // the commit will flush: write-out starts while the bytes come
     std::size_t unstarted_ = 0; // bytes written since the write-out was last started
 };

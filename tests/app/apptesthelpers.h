@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <ostream>
 
 // GoogleTest prints QStrings as text.
@@ -38,6 +39,28 @@ private:
     QTemporaryDir game_;
     QString saved_;
 };
+
+// Renames every file and folder below `folder` to its name in upper case, the deepest first, as a
+// game installed from a Windows disc may stand (FIFA.FAT, CMN/FIFA.DB); the names in `keep`,
+// directly in `folder`, stay as they are. False when a rename fails.
+inline bool upperCaseTree(const QString& folder, const QStringList& keep = {}) {
+    QStringList paths;
+    for (QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        if (!(QFileInfo(path).absolutePath() == QDir(folder).absolutePath() && keep.contains(it.fileName())))
+            paths.append(path);
+    }
+    std::sort(paths.begin(), paths.end(),
+              [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        const QString upper = info.fileName().toUpper();
+        if (upper != info.fileName() && !info.dir().rename(info.fileName(), upper)) return false;
+    }
+    return true;
+}
 
 inline QByteArray readAll(const QString& path) {
     QFile file(path);

@@ -101,4 +101,29 @@ TEST_F(ExportKitJob, ARefusalComesBeforeAnyRun) {
     EXPECT_TRUE(steps.isEmpty());
 }
 
+// Where the team list is empty because there is no teams.ini, a refusal for want of a team says so;
+// a refusal for anything else does not.
+TEST_F(ExportKitJob, OnlyAMissingTeamPointsAtAMissingTeamList) {
+    struct Case {
+        const char* what;
+        KitChoice choice;
+        QString message;
+    };
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("teams.ini"))));
+    const QString hint = QStringLiteral("\n\nNo teams.ini was found in %1, the folder the program was started on.")
+                             .arg(QDir::toNativeSeparators(program()));
+    const std::vector<Case> cases = {
+        {"no team", {{}, KitType::Home, false, {}}, "Select a team first" + hint},
+        {"no kit type", {5, {}, false, {}}, "Select a kit type first"},
+        {"no referee kit", {{}, {}, true, {}}, "Select a referee kit first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder recorder;
+        const ExportKitOutcome outcome = exportKit({c.choice, true}, recorder.runner(), [](const QString&) {});
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_TRUE(recorder.runs.isEmpty());
+    }
+}
+
 } // namespace

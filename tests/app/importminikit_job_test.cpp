@@ -3,13 +3,18 @@
 #include "minikittesthelpers.h"
 #include "recordingrunner.h"
 
+#include "commands/commandline.h"
 #include "frame/archiveruns.h"
 #include "frame/launcher.h"
+#include "gameformats/bigarchivetool.h"
+#include "host/durablesave.h"
 #include "jobs/importminikit.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <set>
 
 using namespace lw;
 using lwtest::readAll;
@@ -65,20 +70,20 @@ TEST_F(MinikitImport, RunsTheToolsInOrderInTheirFolders) {
     const ToolRun r1{nardex, {"-r", "kit.fsh", "camiseta1.bmp", "1   "}, w};
     const ToolRun r2{nardex, {"-r", "kit.fsh", "camiseta2.bmp", "4   "}, w};
     const ToolRun r3{nardex, {"-r", "kit.fsh", "camiseta3.bmp", "7   "}, w};
-    // The team's pack and collection taken out of kits.big, the runs on the pictures, then the
-    // collection (and the layout templates, where they lie beside kit.fsh) put into the pack and the
-    // pack back into kits.big.
+    // The team's pack taken out of kits.big, its collection out of it in the work folder, the runs on
+    // the pictures, then the collection (and the layout templates, where they lie beside kit.fsh)
+    // put into the pack there and the pack back into kits.big.
     const auto kitRuns = [&](int team, const QList<ToolRun>& pictures, bool layoutTemplates) {
         const QString pack = QStringLiteral("k%1.big").arg(team);
         const QString member = QStringLiteral("data/gui/kits/") + pack;
         const QString collection = QStringLiteral("k%1.fsh").arg(team);
         QList<ToolRun> runs{{nardex1, {"/e", "kits.big", member, pack}, m},
-                            {nardex1, {"/e", pack, collection, collection}, m}};
+                            {nardex1, {"/e", pack, collection, collection}, w}};
         runs += pictures;
-        runs.append({nardex, {"-p", pack, collection}, m});
+        runs.append({nardex, {"-p", pack, collection}, w});
         if (layoutTemplates)
             for (const char* layout : {"o", "const"})
-                runs.append({nardex, {"-p", pack, QStringLiteral("k%1.%2").arg(team).arg(QLatin1String(layout))}, m});
+                runs.append({nardex, {"-p", pack, QStringLiteral("k%1.%2").arg(team).arg(QLatin1String(layout))}, w});
         runs.append({nardex1, {"/i", "kits.big", member, pack, "/c"}, m});
         return runs;
     };
@@ -295,6 +300,47 @@ TEST_F(MinikitImport, AFailedStepIsNamedAndKitsBigStaysAsItWas) {
     }
 }
 
+// A tool that fails says why in its last line; the message names the step, then that reason.
+TEST_F(MinikitImport, AFailedToolRunSaysTheToolsReason) {
+    struct Case {
+        const char* what;
+        std::function<std::optional<RunResult>(const ToolRun&)> instead;
+        QString step;   // the failed step as the message names it
+        QString reason; // the tool's own words after it
+    };
+    const QString banner = QStringLiteral("***********\nFatal Error\n***********\n-- ");
+    const QString lockText =
+        QStringLiteral("couldn't change 'kits.big': another program's change in its folder went on for more than 30 s");
+    const std::vector<Case> cases = {
+        {"putting the pack back on a full disk, the real tool", lwtest::diskFullUnder("/i", 64 * 1024),
+         "nardex1 could not put k5.big back into kits.big (nardex1 ended with status 1)",
+         "write error while writing to packfile"},
+        {"putting the pack back: another program's change went on",
+         lwtest::failingWith("/i", 1, "nardex1: " + lockText + "\n"),
+         "nardex1 could not put k5.big back into kits.big (nardex1 ended with status 1)", lockText},
+        {"a picture into kit.fsh", lwtest::failingWith("-r", 1, banner + "couldn't open 'camiseta1.bmp'\n"),
+         "nardex could not put kit picture 1 into kit.fsh (nardex ended with status 1)",
+         "couldn't open 'camiseta1.bmp'"},
+        {"the team's pack: disk full",
+         lwtest::failingWith("-p", 1, "k5.fsh\n" + banner + "write error while writing to packfile (disk full?)\n"),
+         "nardex could not update k5.big with k5.fsh (nardex ended with status 1)",
+         "write error while writing to packfile (disk full?)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lwtest::writeAll(kitsBig(), original);
+        Recorder recorder;
+        recorder.instead = c.instead;
+        const MinikitOutcome outcome = import(5, 1, recorder, red);
+        EXPECT_FALSE(outcome.imported);
+        EXPECT_TRUE(outcome.message.startsWith("The minikit was not imported: " + c.step + ": " + c.reason))
+            << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.endsWith(".\nkits.big was not changed.")) << outcome.message.toStdString();
+        EXPECT_TRUE(readAll(kitsBig()) == original);
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
 TEST_F(MinikitImport, EndProgramDuringARunStopsTheImportThere) {
     Recorder recorder;
     recorder.instead = [](const ToolRun& run) -> std::optional<RunResult> {
@@ -321,6 +367,7 @@ TEST_F(MinikitImport, AFailedWriteStopsItBeforeKitsBig) {
         std::function<void(lwtest::SaveFaults&)> faults;
         const char* message; // its start
         int runs;
+        QString says = {}; // a later part of the message
     };
     const std::vector<Case> cases = {
         {"the bitmap's copy: disk full",
@@ -331,6 +378,10 @@ TEST_F(MinikitImport, AFailedWriteStopsItBeforeKitsBig) {
              f.renames = {lwtest::SaveFaults::RenameFault{"/kits.big.bak", {}, 0}};
          },
          "The minikit was not imported: kits.big could not be backed up: ", 9},
+        {"the template's copy: disk full",
+         [](lwtest::SaveFaults& f) { f.writeFolder = minikitWorkFolder().toStdString(); },
+         "The minikit was not imported: couldn't copy '", 0,
+         "' to '" + minikitWorkFolder() + "/kit.fsh': No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,6 +397,7 @@ TEST_F(MinikitImport, AFailedWriteStopsItBeforeKitsBig) {
         }
         EXPECT_FALSE(outcome.imported);
         EXPECT_TRUE(outcome.message.startsWith(QLatin1String(c.message))) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(c.says)) << outcome.message.toStdString();
         EXPECT_TRUE(outcome.message.endsWith(QLatin1String(".\nkits.big was not changed.")));
         EXPECT_EQ(outcome.icon, MsgIcon::Critical);
         EXPECT_EQ(recorder.runs.size(), c.runs);
@@ -353,4 +405,95 @@ TEST_F(MinikitImport, AFailedWriteStopsItBeforeKitsBig) {
         EXPECT_FALSE(QFile::exists(minikitBackupFile()));
         EXPECT_EQ(leftovers(), QStringList());
     }
+}
+
+namespace {
+
+// Notes which saves flush to disk: the files renamed into place after a flush of their new
+// version, the files flushed and never renamed, and the folders flushed.
+class FlushLog : public durable::FileLayer {
+public:
+    QStringList flushedTargets;
+    QStringList flushedElsewhere;
+    QStringList flushedFolders;
+
+    int createTemp(std::string& pattern) override {
+        const int fd = FileLayer::createTemp(pattern);
+        if (fd >= 0) open_[fd] = absolute(pattern);
+        return fd;
+    }
+    int fsync(int fd) override {
+        if (const auto it = open_.find(fd); it != open_.end()) flushed_.insert(it->second);
+        return FileLayer::fsync(fd);
+    }
+    int close(int fd) override {
+        open_.erase(fd);
+        return FileLayer::close(fd);
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        if (flushed_.erase(absolute(from)) > 0) flushedTargets.append(absolute(to));
+        return FileLayer::rename(from, to);
+    }
+    int syncFolder(const std::string& folder) override {
+        flushedFolders.append(QDir::cleanPath(absolute(folder)));
+        return FileLayer::syncFolder(folder);
+    }
+    void done() {
+        for (const QString& name : flushed_) flushedElsewhere.append(name);
+    }
+
+private:
+    // The tools run in their working folder, with names relative to it.
+    static QString absolute(const std::string& name) {
+        return QFileInfo(QString::fromStdString(name)).absoluteFilePath();
+    }
+    std::map<int, QString> open_;
+    std::set<QString> flushed_;
+};
+
+// Runs nardex and nardex1 in this process, in the command's folder and environment, so that the
+// file layer sees their saves too.
+RunResult runInProcess(const ToolCommand& command) {
+    std::vector<std::string> words{command.program.toStdString()};
+    for (const QString& arg : command.arguments) words.push_back(arg.toStdString());
+    std::vector<QByteArray> names;
+    for (const QString& entry : command.environment) {
+        names.push_back(entry.section(QLatin1Char('='), 0, 0).toLocal8Bit());
+        qputenv(names.back().constData(), entry.section(QLatin1Char('='), 1).toLocal8Bit());
+    }
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(command.workingFolder);
+    int code = 1;
+    try {
+        code = command.program == QLatin1String("nardex1")
+                   ? kittools::nardex1(std::vector<std::string>(words.begin() + 1, words.end()))
+                   : nardex::runcommandline(words);
+    } catch (const std::exception&) {}
+    QDir::setCurrent(before);
+    for (const QByteArray& name : names) qunsetenv(name.constData());
+    return exited(code, command.program);
+}
+
+} // namespace
+
+// Working files are scratch, whoever writes them: only kits.big's new version (and its folder)
+// is flushed to disk.
+TEST_F(MinikitImport, OnlyKitsBigIsFlushedToDisk) {
+    // The first import keeps the game's kits.big (flushed, as a copy of the game's own) and takes
+    // the bitmap; the second is the one each later import is.
+    ASSERT_TRUE(importMinikit({5, 1, red}, runInProcess).imported);
+    const QByteArray afterFirst = readAll(kitsBig());
+    FlushLog flushes;
+    MinikitOutcome outcome;
+    {
+        const durable::ScopedFileLayer layer(flushes);
+        outcome = importMinikit({5, 0, red}, runInProcess);
+    }
+    flushes.done();
+    EXPECT_TRUE(outcome.imported) << outcome.message.toStdString();
+    EXPECT_NE(readAll(kitsBig()), afterFirst);
+    EXPECT_EQ(flushes.flushedTargets, QStringList({kitsBig()}));
+    EXPECT_EQ(flushes.flushedElsewhere, QStringList());
+    EXPECT_EQ(flushes.flushedFolders, QStringList({minikitFolder()}));
+    EXPECT_EQ(leftovers(), QStringList());
 }

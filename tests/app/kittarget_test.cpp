@@ -69,7 +69,7 @@ TEST(KitTarget, ArchiveAndNameFollowTheChoice) {
         {"referee export needs no team", {{}, {}, true, 7}, exportKit, "zdata_05.big", prefix + "5_0_7.fsh"},
     };
     for (const Case& c : cases) {
-        const Result<KitTarget, QString> r = SelectKitTarget(c.choice, c.caller, {});
+        const auto r = SelectKitTarget(c.choice, c.caller, {});
         ASSERT_TRUE(r.ok()) << c.what;
         EXPECT_EQ(r->bigFile, QString(c.bigFile)) << c.what;
         EXPECT_EQ(r->textureFile, c.texture) << c.what;
@@ -92,25 +92,40 @@ TEST(KitTarget, Team30TakesTheArchiveThatHoldsItsKit) {
             EXPECT_EQ(texture, prefix + "1_0_30.fsh");
             return big == "zdata_04.big" ? c.in04 : c.in05;
         };
-        const Result<KitTarget, QString> r = SelectKitTarget({30, KitType::Away, false, {}}, KitCaller::MakeKit, holds);
+        const auto r = SelectKitTarget({30, KitType::Away, false, {}}, KitCaller::MakeKit, holds);
         ASSERT_TRUE(r.ok()) << c.what;
         EXPECT_EQ(r->bigFile, QString(c.bigFile)) << c.what;
         EXPECT_EQ(asked.value(0), "zdata_04.big") << c.what;
     }
 }
 
+// The refusal says what the choice lacks as a value; the jobs add their hints by it, not by its text.
 TEST(KitTarget, RefusesAnIncompleteChoice) {
     struct Case {
         const char* what;
         KitChoice choice;
         KitCaller caller;
+        KitChoiceLacks lacks;
+        const char* message;
     };
-    for (const Case& c : std::vector<Case>{{"no team", {{}, KitType::Home, false, {}}, KitCaller::MakeKit},
-                                           {"no kit type", {5, {}, false, {}}, KitCaller::Preview},
-                                           {"referee without a referee kit", {5, {}, true, {}}, KitCaller::Export},
-                                           {"referee preview without a team", {{}, {}, true, 3}, KitCaller::Preview}}) {
-        const Result<KitTarget, QString> r = SelectKitTarget(c.choice, c.caller, {});
+    const std::vector<Case> cases = {
+        {"no team", {{}, KitType::Home, false, {}}, KitCaller::MakeKit, KitChoiceLacks::Team, "Select a team first"},
+        {"no kit type", {5, {}, false, {}}, KitCaller::Preview, KitChoiceLacks::KitType, "Select a kit type first"},
+        {"referee without a referee kit",
+         {5, {}, true, {}},
+         KitCaller::Export,
+         KitChoiceLacks::RefereeKit,
+         "Select a referee kit first"},
+        {"referee preview without a team",
+         {{}, {}, true, 3},
+         KitCaller::Preview,
+         KitChoiceLacks::Team,
+         "Select a team first"},
+    };
+    for (const Case& c : cases) {
+        const auto r = SelectKitTarget(c.choice, c.caller, {});
         ASSERT_FALSE(r.ok()) << c.what;
-        EXPECT_FALSE(r.error().isEmpty()) << c.what;
+        EXPECT_EQ(r.error().lacks, c.lacks) << c.what;
+        EXPECT_EQ(r.error().message, QLatin1String(c.message)) << c.what;
     }
 }

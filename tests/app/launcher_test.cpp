@@ -83,6 +83,19 @@ TEST(Launcher, BareNamesRunFromTheProgramFolderInTheGivenWorkingFolder) {
     EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("m"))));
 }
 
+// A run's own environment entries reach the program beside the inherited ones, and only that run.
+TEST(Launcher, ARunsEnvironmentIsAddedToTheProgramsOwn) {
+    QTemporaryDir dir;
+    qputenv("LW_LAUNCHER_INHERITED", "kept");
+    const QString script = QStringLiteral("printf '%s|%s\\n' \"$LW_LAUNCHER_ADDED\" \"$LW_LAUNCHER_INHERITED\"");
+    const lw::RunResult added = lw::ejecutar(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, dir.path(),
+                                             {QStringLiteral("LW_LAUNCHER_ADDED=a=b c")});
+    const lw::RunResult plain = lw::ejecutar(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, dir.path());
+    qunsetenv("LW_LAUNCHER_INHERITED");
+    EXPECT_EQ(added.output, QStringLiteral("a=b c|kept\n"));
+    EXPECT_EQ(plain.output, QStringLiteral("|kept\n"));
+}
+
 TEST(Launcher, WindowCloseWaitsForTheProcedure) {
     GuardedWindow window;
     window.show();

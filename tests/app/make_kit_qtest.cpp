@@ -88,6 +88,29 @@ private slots:
         QCOMPARE(enabledStates(*form), before);
     }
 
+    // A game whose files are spelled in upper case, as a Windows installation may leave them: the
+    // kit goes into ZDATA_04.BIG, and patcher is given the working copy as it is spelled.
+    void aGameSpelledInUpperCase() {
+        lwtest::kitBitmap(512, 256).save(file(QStringLiteral("camiseta.bmp")), "BMP"); // an earlier pick's
+        QVERIFY(lwtest::upperCaseTree(program(), {"nardex1", "patcher", "real-nardex1", "real-patcher"}));
+        auto form = start();
+        choose(*form, 1, 0);
+        QTest::mouseClick(form->Check3, Qt::LeftButton);
+        pickBitmap(*form, bitmap(512, 256));
+
+        clickMakeKit(*form);
+
+        const QString texture = prefix + QStringLiteral("0_0_1.fsh");
+        QCOMPARE(dialogs_.messages(), QStringList({"Are you sure you want to make this kit?", "Kit Ready! Enjoy!"}));
+        QCOMPARE(toolLog(),
+                 QStringList({"nardex1 /e ZDATA_04.BIG " + texture + " " + texture, "patcher -file CAMISETA.BMP -dxt1",
+                              "nardex1 /i ZDATA_04.BIG " + texture + " " + texture + " /c"}));
+        const QByteArray kit = entry(QStringLiteral("ZDATA_04.BIG"), texture);
+        QCOMPARE(kit.size(), 87873);
+        QVERIFY(kit.mid(48, 87400) == readAll(file(QStringLiteral("CAMISETA.dds"))).mid(128, 87400));
+        QVERIFY(!QFile::exists(file(QStringLiteral("zdata_04.big"))));
+    }
+
     void archiveRoadRebuildsOnceWhenTheSizeClassChanges_data() {
         QTest::addColumn<int>("team"); // whose home kit, in zdata_04.big, is replaced
         QTest::addColumn<QSize>("size");

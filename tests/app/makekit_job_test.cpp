@@ -351,4 +351,43 @@ TEST_F(MakeKitJob, AFailedRebuildPutsBackOnlyTheArchiveTheUploadWrote) {
     }
 }
 
+// A tool that fails says why in its last line; the message names the step, then that reason.
+TEST_F(MakeKitJob, AFailedToolRunSaysTheToolsReason) {
+    struct Case {
+        const char* what;
+        std::function<std::optional<RunResult>(const ToolRun&)> instead;
+        bool force;
+        QString message; // its start; the message ends with REASON and "The game's files ..."
+        QString reason;  // the tool's own words
+    };
+    const QString untouched = QStringLiteral(". The game's files were left as they were.");
+    const QString lockText = QStringLiteral(
+        "couldn't change 'zdata_04.big': another program's change in its folder went on for more than 30 s");
+    const std::vector<Case> cases = {
+        {"the upload on a full disk, the real tool", lwtest::diskFullUnder("/i", 64 * 1024), false,
+         "Uploading the kit to zdata_04.big failed: nardex1 ended with status 1: ",
+         "write error while writing to packfile"},
+        {"the upload: another program's change went on", lwtest::failingWith("/i", 1, "nardex1: " + lockText + "\n"),
+         false, "Uploading the kit to zdata_04.big failed: nardex1 ended with status 1: ", lockText},
+        {"the rebuild: disk full",
+         lwtest::failingWith("/r", 1, "nardex1: write error while writing to packfile (disk full?)\n"), true,
+         "Rebuilding zdata_04.big failed: nardex1 ended with status 1: ",
+         "write error while writing to packfile (disk full?)"},
+        {"patcher", lwtest::failingWith("-file", 2, "patcher: cannot read 'camiseta.bmp'\n"), false,
+         "Making the DXT1 texture failed: patcher ended with status 2: ", "cannot read 'camiseta.bmp'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QMap<QString, QByteArray> before = gameFiles();
+        Recorder recorder;
+        recorder.instead = c.instead;
+        const MakeKitOutcome outcome = make(12, 0, {512, 256}, c.force, recorder);
+        EXPECT_FALSE(outcome.made);
+        EXPECT_TRUE(outcome.message.startsWith(c.message + c.reason)) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.endsWith(untouched)) << outcome.message.toStdString();
+        EXPECT_EQ(lwtest::changed(before, gameFiles()), QStringList());
+        EXPECT_EQ(leftTemporaries(), QStringList());
+    }
+}
+
 } // namespace

@@ -288,6 +288,34 @@ private slots:
             QVERIFY2(lwtest::collectionRecord(after, kept) == lwtest::collectionRecord(picturesBefore, kept), kept);
     }
 
+    // A game whose files are spelled in upper case (GUI/KITS/KITS.BIG, the templates and tools),
+    // as a Windows installation may leave them: the import finds them all.
+    void importOnAGameSpelledInUpperCase() {
+        lwtest::writePlainBitmap(camiseta(), Qt::blue); // an earlier pick's
+        QVERIFY(lwtest::upperCaseTree(program()));
+        const QString kitsBig = file(QStringLiteral("GUI/KITS/KITS.BIG"));
+        const QByteArray original = readAll(kitsBig);
+        QVERIFY(!original.isEmpty());
+        store_->saveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), QStringLiteral("2"));
+        Form5 main;
+        main.Timer1->stop();
+        main.Timer2->stop();
+        QTest::mouseClick(main.Command1, Qt::LeftButton);
+        QPointer<Form1> form = main.form1();
+        QCOMPARE(form->Label21->text(), QStringLiteral("Kit Number 5"));
+        const QString mine = lwtest::writePlainBitmap(game() + QStringLiteral("/kit.bmp"), Qt::red);
+        dialogs_.nextFile(mine);
+        QTest::mouseClick(form->Command32, Qt::LeftButton);
+        dialogs_.clear();
+        QTest::mouseClick(form->Command30, Qt::LeftButton);
+        QCOMPARE(dialogs_.messages(), QStringList{"Minikit Imported!"});
+        QImage red(128, 256, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QCOMPARE(lwtest::collectionPicture(lwtest::teamPictures(kitsBig, 5), "1   "), red);
+        QCOMPARE(readAll(file(QStringLiteral("GUI/KITS/CAMISETA.BMP"))), readAll(mine));
+        QVERIFY(!QFile::exists(file(QStringLiteral("gui"))));
+    }
+
     void importRefusesABitmapOfAnotherSize_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("a kit bitmap") << QSize(512, 256);

@@ -1,22 +1,28 @@
 // A tool runner for the windowless job tests: it records every run and starts the real tool unless
-// the test gives a result for that run instead; and a file layer that fails chosen steps of the
-// saves into one folder or onto one file, the way a full disk or a refused rename would.
+// the test gives a result for that run instead (a failure in the tool's own words, or the real tool
+// on a disk that fills up); and a file layer that fails chosen steps of the saves into one folder
+// or onto one file, the way a full disk or a refused rename would.
 #pragma once
 
+#include "core/folders.h"
 #include "frame/archiveruns.h"
 #include "frame/launcher.h"
 #include "host/durablesave.h"
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace lwtest {
 
@@ -70,6 +76,47 @@ inline std::function<std::optional<lw::RunResult>(const ToolRun&)> failing(const
     return [argument, code](const ToolRun& run) -> std::optional<lw::RunResult> {
         if (run.args.first() == argument) return exited(code, run.program);
         return std::nullopt;
+    };
+}
+
+// For a Recorder's `instead`: each run whose first argument is `argument` ends with `code` after
+// printing `output`, as a tool that says why it failed would.
+inline std::function<std::optional<lw::RunResult>(const ToolRun&)> failingWith(const QString& argument, int code,
+                                                                               const QString& output) {
+    return [argument, code, output](const ToolRun& run) -> std::optional<lw::RunResult> {
+        if (run.args.value(0) != argument) return std::nullopt;
+        lw::RunResult result = exited(code, lw::programFile(run.program));
+        result.output = output;
+        return result;
+    };
+}
+
+// For a Recorder's `instead`: each run whose first argument is `argument` starts the real tool
+// with no file of more than `bytes` bytes allowed to it, so that its writes past that fail as on
+// a full disk (the system says "File too large"); every other run starts the real tool.
+inline std::function<std::optional<lw::RunResult>(const ToolRun&)> diskFullUnder(const QString& argument,
+                                                                                 qint64 bytes) {
+    return [argument, bytes](const ToolRun& run) -> std::optional<lw::RunResult> {
+        if (run.args.value(0) != argument) return std::nullopt;
+        lw::RunResult result;
+        result.program = lw::programFile(run.program);
+        QProcess process;
+        process.setProgram(result.program);
+        process.setArguments(run.args);
+        process.setWorkingDirectory(run.folder);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setChildProcessModifier([bytes] {
+            const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the tool
+        });
+        process.start();
+        if (!process.waitForFinished(60000)) return result;
+        result.status = process.exitStatus() == QProcess::NormalExit ? lw::RunResult::Status::Exited
+                                                                     : lw::RunResult::Status::Crashed;
+        result.exitCode = process.exitCode();
+        result.output = QString::fromLocal8Bit(process.readAll());
+        return result;
     };
 }
 

@@ -11,12 +11,16 @@
 
 namespace lw {
 
-void ClickLabel::mousePressEvent(QMouseEvent* event) {
+void FormLabel::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void FormLabel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
-    QLabel::mouseReleaseEvent(event);
+    FormLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
@@ -39,7 +43,7 @@ void setTextLook(QWidget* widget, const QColor& colour, bool underline) {
 }
 
 QLabel* caption(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* label = place(new QLabel(text, parent), name, geometry);
+    auto* label = place(new FormLabel(text, parent), name, geometry);
     setTextLook(label, chalkColour);
     return label;
 }

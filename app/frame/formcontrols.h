@@ -18,17 +18,28 @@ class QPainter;
 
 namespace lw {
 
-// A label that reports clicks (the picture and label controls that are links). It takes the
-// press itself, so the window under it neither starts a drag nor takes the release.
-class ClickLabel : public QLabel {
+// A label or picture control of a window. Like the controls it stands for, it takes a mouse press
+// on it itself and does nothing with it, so the press is not one on the window under it (which
+// would start a drag of the window).
+class FormLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A label that reports clicks (the picture and label controls that are links).
+class ClickLabel : public FormLabel {
+    Q_OBJECT
+public:
+    using FormLabel::FormLabel;
 signals:
     void clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 

@@ -56,7 +56,7 @@ void Form1::buildControls() {
                               twipsRect(1080, 2640, 1455, 375), QStringLiteral("Load Bitmap"));
     Command30 = pictureButton(this, QStringLiteral("Command30"), QStringLiteral("\\button_import.png"),
                               twipsRect(1200, 3120, 1215, 375), QStringLiteral("Import"));
-    Picture1 = place(new QLabel(this), "Picture1", twipsRect(3480, 600, 1400, 3400));
+    Picture1 = place(new FormLabel(this), "Picture1", twipsRect(3480, 600, 1400, 3400));
     Picture1->setScaledContents(true);
     Command26 = pictureButton(this, QStringLiteral("Command26"), QStringLiteral("\\button_end_program.png"),
                               twipsRect(4920, 240, 240, 245), QStringLiteral("X"));

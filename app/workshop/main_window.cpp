@@ -105,7 +105,7 @@ void Form5::buildControls(PictureSet& pictures) {
                       QRect(203, 272, 56, 26), QStringLiteral("Close"));
 
     // Bitmap panel.
-    Image2 = place(new QLabel(this), "Image2", QRect(290, 104, 182, 91));
+    Image2 = place(new FormLabel(this), "Image2", QRect(290, 104, 182, 91));
     Image2->setScaledContents(true);
     Image2->setFrameShape(QFrame::Box);
     QPalette preview = Image2->palette();

@@ -612,6 +612,86 @@ private slots:
         }
     }
 
+    void pressOnALabelOrPictureIsNotAPressOnTheWindow_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control"); // empty: the window's own surface
+        QTest::newRow("Windowed") << "Form5"
+                                  << "Label3";
+        QTest::newRow("Force rebuild") << "Form5"
+                                       << "Label5";
+        QTest::newRow("Referee Kits") << "Form5"
+                                      << "Label2";
+        QTest::newRow("Thanks to") << "Form5"
+                                   << "Label1";
+        QTest::newRow("team id") << "Form5"
+                                 << "Label21";
+        QTest::newRow("kit picture") << "Form5"
+                                     << "Image2";
+        QTest::newRow("main window itself") << "Form5" << QString();
+        QTest::newRow("minikit team id") << "Form1"
+                                         << "Label21";
+        QTest::newRow("minikit Team") << "Form1"
+                                      << "Label17";
+        QTest::newRow("minikit Select Kit") << "Form1"
+                                            << "Label18";
+        QTest::newRow("minikit picture") << "Form1"
+                                         << "Picture1";
+        QTest::newRow("minikit window itself") << "Form1" << QString();
+    }
+    // A press on a label or a picture, with either button, is the control's own: the window under
+    // it is not dragged, the banner stays and the minikit importer is not docked. A press on the
+    // window's own surface still does all that.
+    void pressOnALabelOrPictureIsNotAPressOnTheWindow() {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        auto form = start();
+        form->move(100, 50);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QWidget* pressed = form.get();
+        if (window == QLatin1String("Form1")) {
+            QTest::mouseClick(form->Command1, Qt::LeftButton);
+            QVERIFY(form->form1());
+            form->form1()->move(700, 50);
+            QVERIFY(QTest::qWaitForWindowExposed(form->form1()));
+            pressed = form->form1();
+        }
+        form->ShowBanner();
+        const QPointer<Form6> banner = form->form6();
+        QVERIFY(banner);
+        const QPoint home = pressed->pos();
+        // The surface: a point of the window picture that no control covers.
+        QPoint at = window == QLatin1String("Form1") ? QPoint(200, 290) : QPoint(250, 5);
+        if (!control.isEmpty()) {
+            auto* target = pressed->findChild<QWidget*>(control);
+            QVERIFY(target);
+            at = target->mapTo(pressed, target->rect().center());
+        }
+        QCOMPARE(pressed->childAt(at) ? pressed->childAt(at)->objectName() : QString(), control);
+
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
+            // The mouse goes 20 right and 40 down; a window that follows it keeps it at `at`.
+            const QPoint to = pressed->mapToGlobal(at) + QPoint(20, 40);
+            QTest::mousePress(pressed->windowHandle(), button, {}, at);
+            QTest::mouseMove(pressed->windowHandle(), pressed->mapFromGlobal(to));
+            QTest::mouseRelease(pressed->windowHandle(), button, {}, pressed->mapFromGlobal(to));
+            if (!control.isEmpty()) {
+                QCOMPARE(pressed->pos(), home);
+                QCOMPARE(form->form6(), banner.data());
+                QVERIFY(banner->isVisible());
+                if (window == QLatin1String("Form5")) QVERIFY(!form->form1());
+            }
+        }
+        if (control.isEmpty()) {
+            QCOMPARE(pressed->pos(), home + QPoint(40, 80));
+            if (window == QLatin1String("Form5")) {
+                QVERIFY(!banner); // unloaded by the press; a new one follows the drag
+                QVERIFY(form->form6() && form->form6()->isVisible());
+                QVERIFY(form->form1()); // the left button's drag docks the minikit importer
+            }
+        }
+    }
+
     // With no browser to start, a click on a link says so (the offscreen platform starts none).
     void aLinkWithoutABrowserSaysSo() {
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))

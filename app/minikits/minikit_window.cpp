@@ -86,9 +86,10 @@ void Form1::Form_Load() {
     showBitmap(minikitBitmapFile());
 }
 
-// The main window's list without the referees' record.
+// The main window's list without the referees' record. A team list that cannot be read, or is
+// too large, leaves it empty; the main window's start has told why.
 void Form1::LoadTeams() {
-    fillSortedCombo(Combo2, withoutRefereeRecord(loadTeams()));
+    fillSortedCombo(Combo2, withoutRefereeRecord(teamsOrNone(loadTeams())));
 }
 
 void Form1::Combo2_Click() {

@@ -3,6 +3,7 @@
 #include "core/filetable.h"
 #include "core/folders.h"
 #include "core/settingsstore.h"
+#include "core/teamlist.h"
 #include "frame/dialogs.h"
 #include "frame/formcontrols.h"
 #include "frame/keystate.h"
@@ -255,6 +256,70 @@ private slots:
         QVERIFY(form->Image2->pixmap().isNull());
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("fifa.fat"))));
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("cmn/fifa.fat.bak"))));
+    }
+
+    void teamListPastItsBoundIsToldOnceAndLeavesTheListsEmpty_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the bound: 65536 teams") << qint64(maxTeamsFileBytes) << false;
+        QTest::newRow("a byte past it") << qint64(maxTeamsFileBytes + 1) << true;
+        QTest::newRow("100 MB") << qint64(100'000'000) << true;
+    }
+    // The main window tells at its start that the list was not read; the minikit importer, which
+    // reads it too, shows the same empty list without telling again.
+    void teamListPastItsBoundIsToldOnceAndLeavesTheListsEmpty() {
+        QFETCH(qint64, size);
+        QFETCH(bool, refused);
+        {
+            QByteArray record = "\"Team\",7\r\n";
+            record += QByteArray(16 - record.size(), ' ');
+            QFile teams(file(QStringLiteral("teams.ini")));
+            QVERIFY(teams.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray block = record.repeated(65536);
+            for (qint64 written = 0; written < size;)
+                written += teams.write(block.left(std::min<qint64>(block.size(), size - written)));
+        }
+        auto form = start();
+        form->show();
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QVERIFY(form->form1());
+        if (!refused) {
+            QCOMPARE(dialogs_.messages(), QStringList());
+            QCOMPARE(form->Combo2->count(), 65536);
+            QCOMPARE(form->form1()->Combo2->count(), 65536);
+            return;
+        }
+        QCOMPARE(dialogs_.messages(),
+                 QStringList{QStringLiteral("The team list %1 is %2 bytes, more than a team list may have (1048576 "
+                                            "bytes, 1 MiB): it was not read, and the team lists stay empty.")
+                                 .arg(file(QStringLiteral("teams.ini")))
+                                 .arg(size)});
+        QCOMPARE(dialogs_.shown().first().icon, MsgIcon::Exclamation);
+        QCOMPARE(form->Combo2->count(), 0);
+        QCOMPARE(form->form1()->Combo2->count(), 0);
+        QCOMPARE(QFileInfo(file(QStringLiteral("teams.ini"))).size(), size);
+    }
+
+    // A settings file past its bound is not read: its settings take their defaults, the user is
+    // told once, and the file is left as it was (the load writes nothing into it).
+    void settingsFilePastItsBoundIsToldAndLeftAlone() {
+        const QString path = store_->fileFor(app);
+        QByteArray ini = "[OPTIONS]\nResolution=2\nWindowed=1\nFORCE=0\n";
+        ini += ';' + QByteArray(SettingsStore::maxFileBytes - ini.size(), 'x') + '\n';
+        writeAll(path, ini);
+        auto form = start();
+        QCOMPARE(form->Combo1->currentText(), QStringLiteral("640x480"));
+        QVERIFY(!form->Check1->isChecked());
+        QVERIFY(form->Check3->isChecked());
+        QCOMPARE(dialogs_.messages(),
+                 QStringList{QStringLiteral("The settings file %1 is %2 bytes, more than a settings file may have "
+                                            "(262144 bytes): it was not read, its settings are used at their "
+                                            "defaults, and changes are not saved to it. Delete it to keep settings "
+                                            "again.")
+                                 .arg(path)
+                                 .arg(ini.size())});
+        QTest::mouseClick(form->Check1, Qt::LeftButton);
+        QCOMPARE(readAll(path), ini);
     }
 
     void freshStartSelectsTheDefaults() {

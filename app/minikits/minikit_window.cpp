@@ -80,6 +80,7 @@ void Form1::Form_Load() {
         Combo3->addItems({QStringLiteral("Home Kit"), QStringLiteral("Away Kit"), QStringLiteral("Third Kit")});
         Combo3->setCurrentIndex(0);
     }
+    fitTogether({Combo2, Combo3});
     // Only a picture replaces the copy the import uses. A failed copy is passed over: the earlier
     // copy is shown, and the import copies the picked bitmap again.
     if (!MinikitPath.isEmpty() && readablePicture(MinikitPath)) (void)replaceByCopy(MinikitPath, minikitBitmapFile());
@@ -93,7 +94,7 @@ void Form1::LoadTeams() {
 }
 
 void Form1::Combo2_Click() {
-    Label21->setText(QStringLiteral("Kit Number ") + QString::number(Combo2->currentData().toInt()));
+    setFittedText(Label21, QStringLiteral("Kit Number ") + QString::number(Combo2->currentData().toInt()));
 }
 
 void Form1::Command26_Click() {

@@ -34,6 +34,7 @@ QCheckBox* box(QWidget* parent, const char* name, const QString& text, const QRe
 ClickLabel* link(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* label = place(new ClickLabel(text, parent), name, geometry);
     setTextLook(label, goldColour, true);
+    fitText(label);
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }

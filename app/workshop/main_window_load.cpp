@@ -56,6 +56,7 @@ void Form5::Form_Load() {
         Combo1->setCurrentIndex(-1);
         Combo1->setEditText(QStringLiteral("1024x768"));
     }
+    fitText(Combo1);
 
     // The team list and the team chosen last. A list too large to be read is told once the load is
     // done; one that cannot be read leaves the list empty without a word, as a missing one does.
@@ -70,6 +71,7 @@ void Form5::Form_Load() {
                           QStringLiteral("Training Kit"), QStringLiteral("Gk Kit")});
         Combo3->setCurrentIndex(-1);
     }
+    fitText(Combo3);
     QList<Team> referees;
     for (const RefereeKit& kit : refereeKits) referees.append({QString::fromLatin1(kit.name), kit.id});
     fillSortedCombo(Combo4, referees);

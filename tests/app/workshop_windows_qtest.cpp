@@ -4,6 +4,7 @@
 #include "core/folders.h"
 #include "core/settingsstore.h"
 #include "core/teamlist.h"
+#include "gameformats/demoteams.h"
 #include "frame/dialogs.h"
 #include "frame/formcontrols.h"
 #include "frame/keystate.h"
@@ -37,6 +38,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +132,66 @@ public:
 public slots:
     void open(const QUrl& url) { addresses.append(url.toString()); }
 };
+
+// The texts of a window's labels, lists and text buttons that do not fit inside their controls, by
+// control and text. A text fits when the room its font takes lies inside the control's text area:
+// a label's contents; a list's text field (the style's edit field, or its line edit), for every
+// item; a button's contents. The check boxes' own captions are left out: they are too narrow to
+// show one, and a label beside each names it.
+QString textsOutsideTheirControls(QWidget* window) {
+    QStringList outside;
+    const auto report = [&outside](const QWidget* control, const QString& text, const QRect& area, const QRect& used) {
+        outside << QStringLiteral("%1 \"%2\": %3x%4 in %5x%6")
+                       .arg(control->objectName(), text)
+                       .arg(used.width())
+                       .arg(used.height())
+                       .arg(area.width())
+                       .arg(area.height());
+    };
+    // The window's own controls, not those of the windows it owns.
+    const auto controls = [window]<class Control>(Control*) {
+        QList<const Control*> own;
+        for (const Control* control : window->findChildren<Control*>())
+            if (control->window() == window) own.append(control);
+        return own;
+    };
+    for (const QLabel* label : controls(static_cast<QLabel*>(nullptr))) {
+        if (label->text().isEmpty()) continue;
+        const QRect area = label->contentsRect();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect used = QFontMetrics(label->font()).boundingRect(area, flags, label->text());
+        if (!area.contains(used)) report(label, label->text(), area, used);
+    }
+    for (const QComboBox* combo : controls(static_cast<QComboBox*>(nullptr))) {
+        QRect area;
+        if (combo->lineEdit()) {
+            area = combo->lineEdit()->geometry();
+        } else {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.frame = combo->hasFrame();
+            option.subControls = QStyle::SC_All;
+            area = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        }
+        const QFontMetrics metrics(combo->font());
+        for (int i = 0; i < combo->count(); ++i) {
+            const QRect used(0, 0, metrics.horizontalAdvance(combo->itemText(i)), metrics.height());
+            if (used.width() > area.width() || used.height() > area.height())
+                report(combo, combo->itemText(i), area, used);
+        }
+    }
+    for (const QPushButton* button : controls(static_cast<QPushButton*>(nullptr))) {
+        if (button->text().isEmpty()) continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect area = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QFontMetrics metrics(button->font());
+        const QRect used(0, 0, metrics.horizontalAdvance(button->text()), metrics.height());
+        if (used.width() > area.width() || used.height() > area.height()) report(button, button->text(), area, used);
+    }
+    return outside.join(QStringLiteral("; "));
+}
 
 const QString app = QStringLiteral("Loomwright 2004");
 const QString demoApp = QStringLiteral("Loomwright DEMO 2004");
@@ -320,6 +383,49 @@ private slots:
                                  .arg(ini.size())});
         QTest::mouseClick(form->Check1, Qt::LeftButton);
         QCOMPARE(readAll(path), ini);
+    }
+
+    void everyTextFitsItsControl_data() {
+        QTest::addColumn<bool>("pictures"); // the button pictures are there; else the buttons show text
+        QTest::newRow("demo game") << true;
+        QTest::newRow("no button pictures") << false;
+    }
+    // With the demo game's teams, every text of the main window and the minikit importer lies
+    // inside its control: for every team chosen in either window, with none chosen, and in
+    // referee mode.
+    void everyTextFitsItsControl() {
+        QFETCH(bool, pictures);
+        writeAll(file(QStringLiteral("teams.ini")), QByteArray::fromStdString(kittools::teamsIni()));
+        if (!pictures) {
+            const QDir folder(program());
+            for (const QString& name : folder.entryList({QStringLiteral("button_*.png")}))
+                QVERIFY(QFile::remove(folder.filePath(name)));
+        }
+        preset(demoApp, "kit", "number", "99"); // no team chosen at the start
+        auto form = start();
+        form->show();
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        Form1* minikits = form->form1();
+        QVERIFY(minikits);
+        QCOMPARE(form->Label21->text(), QStringLiteral("Bitmap to be imported"));
+        QCOMPARE(minikits->Label21->text(), QStringLiteral("Bitmap to be imported"));
+        QCOMPARE(textsOutsideTheirControls(form.get()), QString());
+        QCOMPARE(textsOutsideTheirControls(minikits), QString());
+
+        QCOMPARE(form->Combo2->count(), int(kittools::demoTeams().size()));
+        for (QComboBox* teams : {form->Combo2, minikits->Combo2}) {
+            for (int i = 0; i < teams->count(); ++i) {
+                QTest::keyClick(teams, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+                QCOMPARE(teams->currentIndex(), i);
+                QCOMPARE(textsOutsideTheirControls(form.get()), QString());
+                QCOMPARE(textsOutsideTheirControls(minikits), QString());
+            }
+        }
+        QVERIFY(minikits->Label21->text().startsWith(QStringLiteral("Kit Number ")));
+        QTest::mouseClick(form->Check2, Qt::LeftButton);
+        QVERIFY(form->Combo4->isVisible());
+        QCOMPARE(textsOutsideTheirControls(form.get()), QString());
+        saveScreenshot(minikits, QLatin1String(pictures ? "Form1-texts" : "Form1-texts-without-pictures"));
     }
 
     void freshStartSelectsTheDefaults() {

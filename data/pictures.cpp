@@ -2,6 +2,7 @@
 // per window.
 #include "pictures.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -179,7 +180,31 @@ QImage banner(const QString& headline, const QString& line) {
     return image;
 }
 
-QImage button(int w, int h, const QString& label, bool accent) {
+QRectF plateRect(int w, int h) {
+    return QRectF(1, 1, w - 2, h - 2);
+}
+
+// The largest lettering, up to 13 pixels and half the button's height, in which `label`, centred,
+// keeps two pixels clear of the rim (two pixels wide on the plate's outline).
+int letteringPixels(int w, int h, const QString& label) {
+    const qreal clear = 1 + 2;
+    const qreal radius = h / 3.0;
+    QPainterPath inside;
+    inside.addRoundedRect(plateRect(w, h).adjusted(clear, clear, -clear, -clear), std::max(radius - clear, 0.0),
+                          std::max(radius - clear, 0.0));
+    int pixels = std::min(13, h / 2);
+    for (; pixels > 6; --pixels) {
+        // Where drawText puts the ink of a line centred in the button.
+        const QFontMetricsF metrics(font(pixels));
+        const QRectF ink = metrics.tightBoundingRect(label).translated((w - metrics.horizontalAdvance(label)) / 2,
+                                                                       (h - metrics.height()) / 2 + metrics.ascent());
+        // A pixel more around the ink for its smoothed edges.
+        if (inside.contains(ink.adjusted(-1, -1, 1, 1))) break;
+    }
+    return pixels;
+}
+
+QImage drawButton(int w, int h, const QString& label, bool accent, int pixels) {
     // Transparent around the rounded plate, so the button sits on any stripe of the turf.
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -190,9 +215,9 @@ QImage button(int w, int h, const QString& label, bool accent) {
     g.setColorAt(1, accent ? QColor(0xd9, 0xa4, 0x2b) : QColor(0x1d, 0x5c, 0x30));
     p.setPen(QPen(chalk, 2));
     p.setBrush(g);
-    p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), h / 3.0, h / 3.0);
+    p.drawPath(buttonPlate(w, h));
     p.setPen(accent ? ink : chalk);
-    p.setFont(font(std::min(13, h / 2)));
+    p.setFont(font(pixels));
     p.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, label);
     return image;
 }
@@ -218,6 +243,25 @@ QImage busyNotice() {
 
 } // namespace
 
+QPainterPath buttonPlate(int w, int h) {
+    QPainterPath plate;
+    plate.addRoundedRect(plateRect(w, h), h / 3.0, h / 3.0);
+    return plate;
+}
+
+QImage buttonPicture(const ButtonLook& look) {
+    // Buttons of one size (a row of them, mostly) letter alike: the size every label of theirs fits.
+    int pixels = letteringPixels(look.w, look.h, QString::fromLatin1(look.label));
+    for (const ButtonLook& other : buttonLooks())
+        if (other.w == look.w && other.h == look.h)
+            pixels = std::min(pixels, letteringPixels(other.w, other.h, QString::fromLatin1(other.label)));
+    return drawButton(look.w, look.h, QString::fromLatin1(look.label), look.accent, pixels);
+}
+
+QImage buttonPlatePicture(const ButtonLook& look) {
+    return drawButton(look.w, look.h, QString(), look.accent, 13);
+}
+
 std::vector<Picture> pictures() {
     std::vector<Picture> out = {
         {"main_window.png", mainWindow()},
@@ -230,13 +274,12 @@ std::vector<Picture> pictures() {
         {"banner4.png", banner("Talk kits in the forums", "Tips, requests and reviews")},
         {"banner5.png", banner("FIFA 2004 kits", "Download and share kits for this game")},
     };
-    struct Button {
-        const char* name;
-        const char* label;
-        int w, h;
-        bool accent;
-    };
-    const Button buttons[] = {
+    for (const ButtonLook& b : buttonLooks()) out.push_back({QString("button_%1.png").arg(b.name), buttonPicture(b)});
+    return out;
+}
+
+const std::vector<ButtonLook>& buttonLooks() {
+    static const std::vector<ButtonLook> buttons = {
         {"make_kit", "MAKE A KIT", 150, 34, true},
         {"export_kit", "EXPORT KIT", 110, 28, false},
         {"pick_bitmap", "LOAD BITMAP", 110, 28, false},
@@ -256,9 +299,7 @@ std::vector<Picture> pictures() {
         {"minimize", "_", 22, 22, false},
         {"end_program", "X", 22, 22, true},
     };
-    for (const auto& b : buttons)
-        out.push_back({QString("button_%1.png").arg(b.name), button(b.w, b.h, b.label, b.accent)});
-    return out;
+    return buttons;
 }
 
 } // namespace lwdata

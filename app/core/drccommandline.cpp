@@ -31,8 +31,15 @@ int kitClassValue(const DrcChoice& choice) {
 }
 
 bool validResolution(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^[0-9]+x[0-9]+$"));
-    return form.match(text).hasMatch();
+    static const QRegularExpression form(QStringLiteral("^([0-9]+)x([0-9]+)$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) return false;
+    // A screen has pixels both ways; a number past 32 bits is no size either.
+    for (int side = 1; side <= 2; ++side) {
+        bool fits = false;
+        if (match.captured(side).toInt(&fits) <= 0 || !fits) return false;
+    }
+    return true;
 }
 
 QString DrcCommandLine(const QString& gameFolder, const DrcChoice& choice) {

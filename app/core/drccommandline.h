@@ -25,7 +25,7 @@ QString homeKit(const DrcChoice& choice);
 // The kit class for the renderer script: 3 referee (whatever the kit type), 2 goalkeeper, else 1.
 int kitClassValue(const DrcChoice& choice);
 
-// A resolution the renderer can be asked for: digits "x" digits, nothing else.
+// A resolution the renderer can be asked for: digits "x" digits, nothing else, neither side 0.
 bool validResolution(const QString& text);
 
 // The whole line, `gameFolder` (with its closing separator) first.

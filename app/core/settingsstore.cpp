@@ -2,8 +2,11 @@
 #include "core/settingsstore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace lw {
 
@@ -22,16 +25,31 @@ QString SettingsStore::fileFor(const QString& application) const {
     return QDir(folder_).filePath(application + QStringLiteral(".ini"));
 }
 
+bool SettingsStore::withinBound(const QString& application) const {
+    const QString path = fileFor(application);
+    // A missing file (size 0) is within it; so is anything the size of which cannot be had.
+    const qint64 size = QFileInfo(path).size();
+    if (size <= maxFileBytes) return true;
+    const bool known = std::any_of(refused_.cbegin(), refused_.cend(),
+                                   [&](const RefusedFile& file) { return file.path == path && file.size == size; });
+    if (!known) refused_.append({path, size});
+    return false;
+}
+
 QString SettingsStore::getSetting(const QString& application, const QString& section, const QString& key,
                                   const QString& fallback) const {
+    if (!withinBound(application)) return fallback;
     QSettings ini(fileFor(application), QSettings::IniFormat);
     ini.beginGroup(section);
     const QVariant value = ini.value(key);
-    return value.isValid() ? value.toString() : fallback;
+    if (!value.isValid()) return fallback;
+    const QString text = value.toString();
+    return text.size() > maxValueChars ? fallback : text;
 }
 
 void SettingsStore::saveSetting(const QString& application, const QString& section, const QString& key,
                                 const QString& value) {
+    if (value.size() > maxValueChars || !withinBound(application)) return;
     QDir().mkpath(folder_);
     QSettings ini(fileFor(application), QSettings::IniFormat);
     ini.beginGroup(section);
@@ -42,6 +60,15 @@ void SettingsStore::saveSetting(const QString& application, const QString& secti
     ini.setValue(key, value);
     ini.endGroup();
     ini.sync();
+}
+
+QString refusedSettingsMessage(const SettingsStore::RefusedFile& file) {
+    return QStringLiteral("The settings file %1 is %2 bytes, more than a settings file may have (%3 bytes): it was "
+                          "not read, its settings are used at their defaults, and changes are not saved to it. "
+                          "Delete it to keep settings again.")
+        .arg(QDir::toNativeSeparators(file.path))
+        .arg(file.size)
+        .arg(SettingsStore::maxFileBytes);
 }
 
 namespace {

@@ -8,10 +8,10 @@
 #include "host/durablesave.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
-#include <optional>
 
 namespace lw {
 
@@ -25,13 +25,30 @@ const QCollator& collator() {
     return sorter;
 }
 
-// The records of a team file: none when it is missing, nullopt when it exists but cannot be read.
-std::optional<std::vector<TeamRecord>> readRecords(const QString& path) {
+Failure<TeamListError> unreadable(const QString& path) {
+    return fail(TeamListError{TeamListFailure::Unreadable, QStringLiteral("Could not read ") + path});
+}
+
+Failure<TeamListError> tooLarge(const QString& path, qint64 size) {
+    return fail(TeamListError{
+        TeamListFailure::TooLarge,
+        QStringLiteral("The team list %1 is %2 bytes, more than a team list may have (%3 bytes, 1 MiB): it was not "
+                       "read, and the team lists stay empty.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(size)
+            .arg(maxTeamsFileBytes)});
+}
+
+// The records of a team file: none when it is missing. Its size is asked first and at most one
+// byte past the bound is read, so neither a huge file nor one that grows (or a device) is read whole.
+Result<std::vector<TeamRecord>, TeamListError> readRecords(const QString& path) {
     QFile file(path);
     if (!file.exists()) return std::vector<TeamRecord>{};
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) return unreadable(path);
+    if (file.size() > maxTeamsFileBytes) return tooLarge(path, file.size());
+    const QByteArray bytes = file.read(maxTeamsFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) return unreadable(path);
+    if (bytes.size() > maxTeamsFileBytes) return tooLarge(path, std::max<qint64>(file.size(), bytes.size()));
     return parseTeams(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
@@ -63,17 +80,22 @@ void sortTeams(QList<Team>& teams) {
                      [](const Team& a, const Team& b) { return listTextLess(a.name, b.name); });
 }
 
-QList<Team> loadTeamsFrom(const QString& path) {
+Result<QList<Team>, TeamListError> loadTeamsFrom(const QString& path) {
+    Result<std::vector<TeamRecord>, TeamListError> records = readRecords(path);
+    if (!records) return fail(records.error());
     QList<Team> teams;
-    for (const TeamRecord& record : readRecords(path).value_or(std::vector<TeamRecord>{})) {
-        teams.append({QString::fromStdString(record.name), record.id});
-    }
+    teams.reserve(qsizetype(records->size()));
+    for (const TeamRecord& record : *records) teams.append({QString::fromStdString(record.name), record.id});
     sortTeams(teams);
     return teams;
 }
 
-QList<Team> loadTeams() {
+Result<QList<Team>, TeamListError> loadTeams() {
     return loadTeamsFrom(teamsPath());
+}
+
+QList<Team> teamsOrNone(const Result<QList<Team>, TeamListError>& loaded) {
+    return loaded ? *loaded : QList<Team>();
 }
 
 bool isRefereeRecord(const QString& name) {
@@ -95,8 +117,8 @@ Result<void, QString> addTeam(const QString& name, const QString& idText) {
     if (auto valid = validateNewTeam(name, idText); !valid) return valid;
     durable::ChangeLock lock;
     if (auto locked = lockForChange(lock, teamsPath()); !locked) return locked;
-    std::optional<std::vector<TeamRecord>> records = readRecords(teamsPath());
-    if (!records) return fail(QStringLiteral("Could not read ") + teamsPath());
+    Result<std::vector<TeamRecord>, TeamListError> records = readRecords(teamsPath());
+    if (!records) return fail(records.error().message);
     records->push_back({name.toStdString(), leadingNumber(idText.toStdString())});
     return rewriteTeams(*records);
 }
@@ -104,8 +126,9 @@ Result<void, QString> addTeam(const QString& name, const QString& idText) {
 Result<void, QString> deleteTeam(const QString& name) {
     durable::ChangeLock lock;
     if (auto locked = lockForChange(lock, teamsPath()); !locked) return locked;
-    std::optional<std::vector<TeamRecord>> records = readRecords(teamsPath());
-    if (!records || !QFile::exists(teamsPath())) return fail(QStringLiteral("Could not read ") + teamsPath());
+    Result<std::vector<TeamRecord>, TeamListError> records = readRecords(teamsPath());
+    if (!records) return fail(records.error().message);
+    if (!QFile::exists(teamsPath())) return fail(QStringLiteral("Could not read ") + teamsPath());
     const std::string doomed = name.toStdString();
     std::erase_if(*records, [&](const TeamRecord& record) { return record.name == doomed; });
     return rewriteTeams(*records);

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 namespace lw {
 
@@ -20,12 +21,29 @@ bool listTextLess(const QString& a, const QString& b);
 // Sorts stably by listTextLess.
 void sortTeams(QList<Team>& teams);
 
+// The largest teams.ini that is read. A game's team list takes a few KB; a larger file is refused
+// by its size before a byte of it is read.
+inline constexpr qint64 maxTeamsFileBytes = 1024 * 1024;
+
+// Why a team list gave no teams although the file is there.
+enum class TeamListFailure {
+    Unreadable, // it cannot be opened or read
+    TooLarge,   // it is larger than maxTeamsFileBytes
+};
+struct TeamListError {
+    TeamListFailure reason;
+    QString message; // for the user: names the file, and its size when it is too large
+};
+
 // teams.ini of the program folder (found without regard to case).
 QString teamsPath();
-// teams.ini of the program folder, sorted; empty when missing or unreadable.
-QList<Team> loadTeams();
+// teams.ini of the program folder, sorted: the one way every window reads it. No teams when the
+// file is missing; the failure when it is there but cannot be read or is too large.
+[[nodiscard]] Result<QList<Team>, TeamListError> loadTeams();
 // The same from a given file.
-QList<Team> loadTeamsFrom(const QString& path);
+[[nodiscard]] Result<QList<Team>, TeamListError> loadTeamsFrom(const QString& path);
+// The teams of a loaded list, none when it failed.
+QList<Team> teamsOrNone(const Result<QList<Team>, TeamListError>& loaded);
 
 // The record named exactly "Referee Kit" (case counts) stands for the referees' kits, not a team.
 bool isRefereeRecord(const QString& name);

@@ -18,17 +18,28 @@ class QPainter;
 
 namespace lw {
 
-// A label that reports clicks (the picture and label controls that are links). It takes the
-// press itself, so the window under it neither starts a drag nor takes the release.
-class ClickLabel : public QLabel {
+// A label or picture control of a window. Like the controls it stands for, it takes a mouse press
+// on it itself and does nothing with it, so the press is not one on the window under it (which
+// would start a drag of the window).
+class FormLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A label that reports clicks (the picture and label controls that are links).
+class ClickLabel : public FormLabel {
+    Q_OBJECT
+public:
+    using FormLabel::FormLabel;
 signals:
     void clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
@@ -53,8 +64,26 @@ W* place(W* widget, const char* name, const QRect& geometry) {
     return widget;
 }
 
-// A label in the windows' text look.
+// A label in the windows' text look, its text fitted (fitText).
 QLabel* caption(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+
+// Texts keep to the place and size of their controls: a text too wide for its control is shown in
+// a smaller font, down to smallestTextPixels, and a label's is wrapped where one line does not fit.
+inline constexpr int smallestTextPixels = 6;
+// Where a control shows its text (a list: its text field; a button: its caption).
+QRect textArea(const QLabel* label);
+QRect textArea(const QComboBox* combo);
+QRect textArea(const QPushButton* button);
+// Gives the label the largest font, from its design font down, at which its text fits textArea:
+// on one line, else wrapped. The design font is the one it has when first fitted.
+void fitText(QLabel* label);
+// Sets the label's text and fits it.
+void setFittedText(QLabel* label, const QString& text);
+// The same for a list, so that every item fits its text field, and for a button's caption.
+void fitText(QComboBox* combo);
+void fitText(QPushButton* button);
+// Fits the lists and gives them all the smallest of their fonts, so lists side by side look alike.
+void fitTogether(const QList<QComboBox*>& combos);
 // A thin light line between groups of controls.
 QFrame* line(QWidget* parent, const char* name, const QRect& geometry);
 

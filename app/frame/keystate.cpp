@@ -40,7 +40,8 @@ OwnWindowsKeyState::~OwnWindowsKeyState() {
     if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
 }
 
-int OwnWindowsKeyState::virtualKeyOf(int qtKey) {
+int OwnWindowsKeyState::virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & Qt::KeypadModifier) return 0;
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return 0x70 + (qtKey - Qt::Key_F1);
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 0x30 + (qtKey - Qt::Key_0);
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 0x41 + (qtKey - Qt::Key_A);
@@ -60,7 +61,7 @@ bool OwnWindowsKeyState::eventFilter(QObject* watched, QEvent* event) {
     // enough, the rest change nothing.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const int virtualKey = virtualKeyOf(key->key());
+        const int virtualKey = virtualKeyOf(key->key(), key->modifiers());
         if (virtualKey && !key->isAutoRepeat()) {
             if (event->type() == QEvent::KeyPress) {
                 down_.insert(virtualKey);

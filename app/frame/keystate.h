@@ -42,8 +42,9 @@ public:
     OwnWindowsKeyState();
     ~OwnWindowsKeyState() override;
     bool keyDown(int virtualKey) override;
-    // Qt key code to virtual-key code; 0 when the key has none we use.
-    static int virtualKeyOf(int qtKey);
+    // Qt key code to virtual-key code; 0 when the key has none we use. A key of the keypad has
+    // virtual-key codes of its own, so a keypad digit is not the digit key of that number.
+    static int virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,11 +54,15 @@ private:
     QSet<int> pressedSince_;
 };
 
+// What an X11 key state listens to: raw key presses where the server has XInput 2, or only the
+// keyboard map and our own windows' keys (what is left where XInput 2 is missing).
+enum class X11Listening { RawPressesWhereAvailable, MapAndOwnWindowsOnly };
 // Any window's keys through the X server `displayName` (empty: $DISPLAY) on a connection of its
 // own: raw key presses of the whole display (XInput 2), remembered per key until asked, and the
 // keyboard map; only the map and our own windows' keys where XInput 2 is missing. Null when the
 // display cannot be opened.
-std::unique_ptr<KeyState> makeX11KeyState(const QByteArray& displayName);
+std::unique_ptr<KeyState> makeX11KeyState(const QByteArray& displayName,
+                                          X11Listening listening = X11Listening::RawPressesWhereAvailable);
 // X11 when the application runs on the xcb platform, otherwise OwnWindowsKeyState.
 std::unique_ptr<KeyState> makeSystemKeyState();
 

@@ -51,8 +51,8 @@ std::optional<int> listenToRawKeyPresses(Display* display) {
 class X11KeyState : public KeyState {
 public:
     // `own` is a connection of our own (closed with this object); otherwise `display` is Qt's.
-    X11KeyState(Display* display, bool own) : display_(display), own_(own) {
-        if (own_) rawOpcode_ = listenToRawKeyPresses(display_);
+    X11KeyState(Display* display, bool own, X11Listening listening) : display_(display), own_(own) {
+        if (own_ && listening == X11Listening::RawPressesWhereAvailable) rawOpcode_ = listenToRawKeyPresses(display_);
         if (rawOpcode_) {
             // Presses are taken off the connection as they come, also while nobody asks.
             notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
@@ -108,10 +108,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<KeyState> makeX11KeyState(const QByteArray& displayName) {
+std::unique_ptr<KeyState> makeX11KeyState(const QByteArray& displayName, X11Listening listening) {
     Display* display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!display) return nullptr;
-    return std::make_unique<X11KeyState>(display, true);
+    return std::make_unique<X11KeyState>(display, true, listening);
 }
 
 std::unique_ptr<KeyState> makeSystemKeyState() {
@@ -120,7 +120,7 @@ std::unique_ptr<KeyState> makeSystemKeyState() {
             if (Display* display = x11->display()) {
                 // A connection of its own, so the raw presses are ours to read.
                 if (auto keys = makeX11KeyState(QByteArray(DisplayString(display)))) return keys;
-                return std::make_unique<X11KeyState>(display, false);
+                return std::make_unique<X11KeyState>(display, false, X11Listening::MapAndOwnWindowsOnly);
             }
         }
     }

@@ -1,6 +1,8 @@
 // Filling a combo box with sorted teams.
 #include "frame/sortedcombo.h"
 
+#include "frame/formcontrols.h"
+
 #include <QComboBox>
 #include <QSignalBlocker>
 
@@ -12,6 +14,7 @@ void fillSortedCombo(QComboBox* combo, QList<Team> items) {
     combo->clear();
     for (const Team& item : items) combo->addItem(item.name, item.id);
     combo->setCurrentIndex(-1);
+    fitText(combo);
 }
 
 } // namespace lw

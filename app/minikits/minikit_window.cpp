@@ -56,7 +56,7 @@ void Form1::buildControls() {
                               twipsRect(1080, 2640, 1455, 375), QStringLiteral("Load Bitmap"));
     Command30 = pictureButton(this, QStringLiteral("Command30"), QStringLiteral("\\button_import.png"),
                               twipsRect(1200, 3120, 1215, 375), QStringLiteral("Import"));
-    Picture1 = place(new QLabel(this), "Picture1", twipsRect(3480, 600, 1400, 3400));
+    Picture1 = place(new FormLabel(this), "Picture1", twipsRect(3480, 600, 1400, 3400));
     Picture1->setScaledContents(true);
     Command26 = pictureButton(this, QStringLiteral("Command26"), QStringLiteral("\\button_end_program.png"),
                               twipsRect(4920, 240, 240, 245), QStringLiteral("X"));
@@ -80,19 +80,21 @@ void Form1::Form_Load() {
         Combo3->addItems({QStringLiteral("Home Kit"), QStringLiteral("Away Kit"), QStringLiteral("Third Kit")});
         Combo3->setCurrentIndex(0);
     }
+    fitTogether({Combo2, Combo3});
     // Only a picture replaces the copy the import uses. A failed copy is passed over: the earlier
     // copy is shown, and the import copies the picked bitmap again.
     if (!MinikitPath.isEmpty() && readablePicture(MinikitPath)) (void)replaceByCopy(MinikitPath, minikitBitmapFile());
     showBitmap(minikitBitmapFile());
 }
 
-// The main window's list without the referees' record.
+// The main window's list without the referees' record. A team list that cannot be read, or is
+// too large, leaves it empty; the main window's start has told why.
 void Form1::LoadTeams() {
-    fillSortedCombo(Combo2, withoutRefereeRecord(loadTeams()));
+    fillSortedCombo(Combo2, withoutRefereeRecord(teamsOrNone(loadTeams())));
 }
 
 void Form1::Combo2_Click() {
-    Label21->setText(QStringLiteral("Kit Number ") + QString::number(Combo2->currentData().toInt()));
+    setFittedText(Label21, QStringLiteral("Kit Number ") + QString::number(Combo2->currentData().toInt()));
 }
 
 void Form1::Command26_Click() {

@@ -36,6 +36,7 @@ QCheckBox* box(QWidget* parent, const char* name, const QString& text, const QRe
 ClickLabel* link(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
     auto* label = place(new ClickLabel(text, parent), name, geometry);
     setTextLook(label, goldColour, true);
+    fitText(label);
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }
@@ -119,7 +120,7 @@ void Form5::buildControls(PictureSet& pictures) {
                       QRect(203, 272, 56, 26), QStringLiteral("Close"));
 
     // Bitmap panel.
-    Image2 = place(new QLabel(this), "Image2", QRect(290, 104, 182, 91));
+    Image2 = place(new FormLabel(this), "Image2", QRect(290, 104, 182, 91));
     Image2->setScaledContents(true);
     Image2->setFrameShape(QFrame::Box);
     QPalette preview = Image2->palette();

@@ -5,6 +5,7 @@
 
 #include "core/kittarget.h"
 #include "core/processlist.h"
+#include "core/teamlist.h"
 #include "frame/archiveruns.h"
 #include "frame/jobcontrols.h"
 #include "frame/shapedwindow.h"
@@ -140,7 +141,8 @@ public:
 
     // Refills List1 (from `processes` when given) and selects its first item.
     QList<ProcessEntry> ListProcesses(std::optional<QList<ProcessEntry>> processes = std::nullopt);
-    void LoadTeams();
+    // Fills the team list from teams.ini; the failure when the file is there but gives no list.
+    Result<void, TeamListError> LoadTeams();
     // The team, kit type and referee kit the lists show now.
     KitChoice kitChoice() const;
     // The selection controls and the job buttons, switched off while a job runs.

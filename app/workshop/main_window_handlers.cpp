@@ -60,7 +60,7 @@ void Form5::Check2_Click() {
 }
 
 void Form5::Combo2_Click() {
-    Label21->setText(QString::number(Combo2->currentData().toInt()));
+    setFittedText(Label21, QString::number(Combo2->currentData().toInt()));
     Combo3->setEnabled(!isRefereeRecord(Combo2->currentText()));
 }
 

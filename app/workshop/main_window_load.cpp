@@ -61,9 +61,11 @@ void Form5::Form_Load() {
         Combo1->setCurrentIndex(-1);
         Combo1->setEditText(QStringLiteral("1024x768"));
     }
+    fitText(Combo1);
 
-    // The team list and the team chosen last.
-    LoadTeams();
+    // The team list and the team chosen last. A list too large to be read is told once the load is
+    // done; one that cannot be read leaves the list empty without a word, as a missing one does.
+    const Result<void, TeamListError> teams = LoadTeams();
     KitNumber = setting(demoApp, "kit", "number", "0");
     if (setListIndex(Combo2, KitNumber)) Combo2_Click();
 
@@ -74,6 +76,7 @@ void Form5::Form_Load() {
                           QStringLiteral("Training Kit"), QStringLiteral("Gk Kit")});
         Combo3->setCurrentIndex(-1);
     }
+    fitText(Combo3);
     QList<Team> referees;
     for (const RefereeKit& kit : refereeKits) referees.append({QString::fromLatin1(kit.name), kit.id});
     fillSortedCombo(Combo4, referees);
@@ -97,6 +100,10 @@ void Form5::Form_Load() {
     }
 
     if (!fileTableFailure.isEmpty()) dialogs().MsgBox(this, fileTableFailure, MsgButtons::Ok, MsgIcon::Exclamation);
+    if (!teams && teams.error().reason == TeamListFailure::TooLarge)
+        dialogs().MsgBox(this, teams.error().message, MsgButtons::Ok, MsgIcon::Exclamation);
+    for (const SettingsStore::RefusedFile& refused : settings().refusedFiles())
+        dialogs().MsgBox(this, refusedSettingsMessage(refused), MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 QList<ProcessEntry> Form5::ListProcesses(std::optional<QList<ProcessEntry>> taken) {
@@ -105,8 +112,11 @@ QList<ProcessEntry> Form5::ListProcesses(std::optional<QList<ProcessEntry>> take
     return processes;
 }
 
-void Form5::LoadTeams() {
-    fillSortedCombo(Combo2, loadTeams());
+Result<void, TeamListError> Form5::LoadTeams() {
+    const Result<QList<Team>, TeamListError> teams = loadTeams();
+    fillSortedCombo(Combo2, teamsOrNone(teams));
+    if (!teams) return fail(teams.error());
+    return {};
 }
 
 } // namespace lw

@@ -87,7 +87,7 @@ void Form4::Form_Load() {
 }
 
 void Form4::LoadTeams() {
-    fillSortedCombo(Combo1, loadTeams());
+    fillSortedCombo(Combo1, teamsOrNone(loadTeams()));
 }
 
 void Form4::Command1_Click() {

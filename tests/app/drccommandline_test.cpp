@@ -76,9 +76,10 @@ TEST(DrcCommandLine, WordsAfterTheProgramAsTheRendererGetsThem) {
                            "away_team=12", "STADIUM_MODEL=89", "Home_kit=0", "REF_KIT_OVERRIDE=6008"}));
 }
 
-TEST(DrcCommandLine, OnlyDigitsXDigitsIsAResolution) {
-    for (const char* good : {"800x600", "1024x768", "1x1"}) EXPECT_TRUE(validResolution(good)) << good;
-    for (const char* bad : {"", "800", "800x", "x600", "800X600", " 800x600", "800x600 windowed", "800x600x32",
-                            "-1x600", "8OOx600", "800x600;"})
+TEST(DrcCommandLine, OnlyDigitsXDigitsWithoutAZeroSideIsAResolution) {
+    for (const char* good : {"800x600", "1024x768", "1x1", "0800x600"}) EXPECT_TRUE(validResolution(good)) << good;
+    for (const char* bad :
+         {"", "800", "800x", "x600", "800X600", " 800x600", "800x600 windowed", "800x600x32", "-1x600", "8OOx600",
+          "800x600;", "0x0", "0x600", "800x0", "000x600", "99999999999x600", "800x4294967297"})
         EXPECT_FALSE(validResolution(bad)) << bad;
 }

@@ -48,6 +48,22 @@ TEST(KeyWatch, OwnWindowsRememberAPressUntilItIsAskedFor) {
     EXPECT_FALSE(lw::anyWatchedKeyDown(keys));
 }
 
+// Keypad keys have virtual-key codes of their own: a keypad digit, tapped or held, is no digit key.
+TEST(KeyWatch, OwnWindowsTellKeypadDigitsFromDigitKeys) {
+    lw::OwnWindowsKeyState keys;
+    QWidget window;
+    window.show();
+    for (const Qt::Key digit : {Qt::Key_0, Qt::Key_5, Qt::Key_9}) {
+        QTest::keyClick(&window, digit, Qt::KeypadModifier);
+        EXPECT_FALSE(lw::anyWatchedKeyDown(keys)) << "keypad " << digit - Qt::Key_0;
+    }
+    QTest::keyPress(&window, Qt::Key_7, Qt::KeypadModifier);
+    EXPECT_FALSE(lw::anyWatchedKeyDown(keys)) << "keypad 7 held";
+    QTest::keyRelease(&window, Qt::Key_7, Qt::KeypadModifier);
+    QTest::keyClick(&window, Qt::Key_7);
+    EXPECT_TRUE(keys.keyDown(0x37));
+}
+
 TEST(KeyWatch, OffscreenUsesOurOwnWindows) {
     const auto keys = lw::makeSystemKeyState();
     EXPECT_NE(dynamic_cast<lw::OwnWindowsKeyState*>(keys.get()), nullptr);

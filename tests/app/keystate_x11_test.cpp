@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+
 #include <chrono>
 #include <thread>
 
@@ -96,6 +99,39 @@ TEST(X11KeyWatch, SeesQuickTapsInAnotherClientsWindow) {
     EXPECT_TRUE(keys->keyDown(vkF5));
     other.release(XK_F5);
     EXPECT_FALSE(keys->keyDown(vkF5));
+}
+
+// Where the server has no XInput 2 the watch has the keyboard map and the keys of our own windows;
+// a keypad digit, held in another program's window or tapped in ours, is no digit key there either.
+TEST(X11KeyWatch, WithoutRawPressesKeypadDigitsAreNotDigits) {
+    VirtualDisplay display;
+    if (!display.installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    OtherClient other(display.name());
+    ASSERT_TRUE(other.connected());
+    const std::unique_ptr<lw::KeyState> keys =
+        lw::makeX11KeyState(display.name(), lw::X11Listening::MapAndOwnWindowsOnly);
+    ASSERT_TRUE(keys);
+    QWidget ours;
+    ours.show();
+
+    for (const KeySym keypad : {XK_KP_0, XK_KP_5, XK_KP_9}) {
+        other.press(keypad);
+        EXPECT_FALSE(lw::anyWatchedKeyDown(*keys)) << XKeysymToString(keypad) << " held";
+        other.release(keypad);
+    }
+    for (const Qt::Key digit : {Qt::Key_0, Qt::Key_5, Qt::Key_9}) {
+        QTest::keyClick(&ours, digit, Qt::KeypadModifier);
+        EXPECT_FALSE(lw::anyWatchedKeyDown(*keys)) << "keypad " << digit - Qt::Key_0 << " in our window";
+    }
+
+    // The digit keys themselves still count, held anywhere or tapped in our window.
+    other.press(XK_5);
+    EXPECT_TRUE(keys->keyDown(vk5));
+    other.release(XK_5);
+    EXPECT_FALSE(keys->keyDown(vk5));
+    QTest::keyClick(&ours, Qt::Key_6);
+    EXPECT_TRUE(keys->keyDown(vk6));
 }
 
 TEST(X11KeyWatch, NoServerNoKeyState) {

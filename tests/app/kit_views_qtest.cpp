@@ -332,6 +332,9 @@ private slots:
         QTest::addColumn<int>("bigLength");
         QTest::addColumn<int>("archiveLength"); // zdata_04.big, which holds the kit, cut to this length
         QTest::newRow("resolution not digits x digits") << "800x600;rm" << -1 << -1 << -1;
+        QTest::newRow("resolution of no pixels") << "0x0" << -1 << -1 << -1;
+        QTest::newRow("resolution no pixels wide") << "0x600" << -1 << -1 << -1;
+        QTest::newRow("resolution no pixels high") << "800x0" << -1 << -1 << -1;
         QTest::newRow("view script too short") << "800x600" << 5076 << -1 << -1;
         QTest::newRow("kit class script too short") << "800x600" << -1 << 6421 << -1;
         QTest::newRow("archive cut short") << "800x600" << -1 << -1 << 500000;
@@ -354,6 +357,11 @@ private slots:
         lwtest::typeInto(form->Combo1, resolution);
         QTest::mouseClick(form->Command2, Qt::LeftButton);
         QCOMPARE(dialogs_.messages().size(), 1);
+        if (resolution != QLatin1String("800x600"))
+            QCOMPARE(dialogs_.messages().first(),
+                     QStringLiteral("\"%1\" is not a screen resolution. Give it as width x height in pixels, "
+                                    "for example 800x600.")
+                         .arg(resolution));
         if (archiveLength >= 0)
             QCOMPARE(dialogs_.messages().first(),
                      QStringLiteral("zdata_04.big cannot be read: couldn't scan packfile 'zdata_04.big'."));

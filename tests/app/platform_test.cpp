@@ -6,6 +6,7 @@
 #include "apptesthelpers.h"
 
 #include <QDateTime>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,51 @@ TEST(Settings, StoringTheValueAlreadyThereLeavesTheFileAlone) {
     store.saveSetting("Loomwright 2004", "OPTIONS", "Resolution", "1");
     EXPECT_NE(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
     EXPECT_TRUE(lwtest::readAll(path).contains("[OPTIONS]\nResolution=1\nWindowed=0"));
+}
+
+// A settings file past its bound is neither read nor rewritten, and is named once; a value past its
+// bound reads as unset and is not stored.
+TEST(Settings, FilesAndValuesPastTheirBoundsAreNotRead) {
+    QTemporaryDir dir;
+    lw::SettingsStore store(dir.path());
+    const QString app = QStringLiteral("Loomwright 2004");
+    const QString path = store.fileFor(app);
+    const qint64 bound = lw::SettingsStore::maxFileBytes;
+    const qsizetype longest = lw::SettingsStore::maxValueChars;
+    const struct {
+        const char* name;
+        qint64 fileBytes;     // the file padded to this size with a long comment line
+        qsizetype valueChars; // the length of the value of Resolution
+        bool read;
+    } rows[] = {
+        {"file at its bound", bound, 1, true},
+        {"file a byte past it", bound + 1, 1, false},
+        {"file of 8 MiB", 8 << 20, 1, false},
+        {"value at its bound", 0, longest, true},
+        {"value a character past it", 0, longest + 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray ini = "[OPTIONS]\nResolution=" + QByteArray(row.valueChars, '7') + "\n";
+        if (row.fileBytes > 0) ini += ';' + QByteArray(row.fileBytes - ini.size() - 2, 'x') + '\n';
+        ASSERT_TRUE(lwtest::writeAll(path, ini));
+        lw::SettingsStore fresh(dir.path());
+        const QString expected = row.read ? QString(row.valueChars, QLatin1Char('7')) : QStringLiteral("0");
+        EXPECT_EQ(fresh.getSetting(app, "OPTIONS", "Resolution", "0"), expected);
+        fresh.saveSetting(app, "OPTIONS", "Windowed", "1");
+        const bool fileRefused = row.fileBytes > bound;
+        EXPECT_EQ(lwtest::readAll(path) == ini, fileRefused) << "a refused file is left as it is, else written";
+        EXPECT_EQ(fresh.refusedFiles().size(), fileRefused ? 1 : 0);
+        if (fileRefused) {
+            EXPECT_EQ(fresh.refusedFiles().first().path, path);
+            EXPECT_EQ(fresh.refusedFiles().first().size, row.fileBytes);
+        }
+    }
+    // A value too long to be read back is not stored either.
+    QFile::remove(path);
+    store.saveSetting(app, "OPTIONS", "KITPATH", QString(longest + 1, QLatin1Char('p')));
+    EXPECT_EQ(store.getSetting(app, "OPTIONS", "KITPATH", "none"), QStringLiteral("none"));
+    EXPECT_FALSE(lwtest::readAll(path).contains("KITPATH"));
 }
 
 TEST(Dialogs, ScriptedAnswersAndRecords) {

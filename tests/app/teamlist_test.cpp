@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 namespace {
@@ -40,7 +41,71 @@ TEST(TeamList, FillsAComboSortedWithoutSelectionOrSignals) {
 TEST(TeamList, LoadsTheProgramFoldersFileWhateverItsCase) {
     lwtest::ProgramFolderFixture folder;
     ASSERT_TRUE(lwtest::writeAll(folder.file(QStringLiteral("TEAMS.INI")), "\"Zeta\",7\r\n\"alpha\",8\r\n"));
-    EXPECT_EQ(names(lw::loadTeams()), (QStringList{"alpha=8", "Zeta=7"}));
+    EXPECT_EQ(names(lw::teamsOrNone(lw::loadTeams())), (QStringList{"alpha=8", "Zeta=7"}));
+}
+
+// A team list is read up to its bound; past it the file is refused by its size, with the file and
+// the size named, without being read (a file of 3 GiB would not fit the test's time or memory).
+TEST(TeamList, AListPastItsBoundIsRefusedUnread) {
+    lwtest::ProgramFolderFixture folder;
+    const QString teams = folder.file(QStringLiteral("teams.ini"));
+    const qint64 bound = lw::maxTeamsFileBytes;
+    // Whole records of 16 bytes, the last one's id padded with blanks to the exact size.
+    const auto records = [](qint64 size) {
+        QByteArray bytes;
+        for (int i = 0; bytes.size() + 16 <= size; ++i)
+            bytes += QStringLiteral("\"T%1\",%2\r\n")
+                         .arg(i % 1000000, 6, 10, QLatin1Char('0'))
+                         .arg(i % 10000, 4, 10, QLatin1Char('0'))
+                         .toLatin1();
+        return bytes + QByteArray(size - bytes.size(), ' ');
+    };
+    const struct {
+        const char* name;
+        qint64 size;
+        bool sparse; // a file of that size with nothing written
+    } rows[] = {
+        {"at the bound", bound, false},
+        {"a byte past it", bound + 1, false},
+        {"100 MB", 100'000'000, true},
+        {"3 GiB", 3LL << 30, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(teams);
+        if (row.sparse) {
+            QFile file(teams);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(row.size));
+        } else {
+            ASSERT_TRUE(lwtest::writeAll(teams, records(row.size)));
+        }
+        const auto loaded = lw::loadTeams();
+        if (row.size <= bound) {
+            ASSERT_TRUE(loaded);
+            EXPECT_EQ(loaded->size(), bound / 16);
+            continue;
+        }
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error().reason, lw::TeamListFailure::TooLarge);
+        EXPECT_EQ(loaded.error().message,
+                  QStringLiteral("The team list %1 is %2 bytes, more than a team list may have (1048576 bytes, 1 MiB): "
+                                 "it was not read, and the team lists stay empty.")
+                      .arg(teams)
+                      .arg(row.size));
+        // The editor refuses to rewrite it for the same reason.
+        EXPECT_EQ(lw::errorText(lw::addTeam(QStringLiteral("New"), QStringLiteral("1"))), loaded.error().message);
+        EXPECT_EQ(QFileInfo(teams).size(), row.size);
+    }
+}
+
+// A team list that never ends (a device) is read only to one byte past the bound.
+TEST(TeamList, AListWithoutEndIsReadOnlyToItsBound) {
+    lwtest::ProgramFolderFixture folder;
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder.file(QStringLiteral("teams.ini"))));
+    const auto loaded = lw::loadTeams();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().reason, lw::TeamListFailure::TooLarge);
 }
 
 TEST(TeamList, ValidatesNewTeams) {

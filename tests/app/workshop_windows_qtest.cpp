@@ -3,6 +3,8 @@
 #include "core/filetable.h"
 #include "core/folders.h"
 #include "core/settingsstore.h"
+#include "core/teamlist.h"
+#include "gameformats/demoteams.h"
 #include "frame/dialogs.h"
 #include "frame/formcontrols.h"
 #include "frame/keystate.h"
@@ -36,6 +38,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -128,6 +132,66 @@ public:
 public slots:
     void open(const QUrl& url) { addresses.append(url.toString()); }
 };
+
+// The texts of a window's labels, lists and text buttons that do not fit inside their controls, by
+// control and text. A text fits when the room its font takes lies inside the control's text area:
+// a label's contents; a list's text field (the style's edit field, or its line edit), for every
+// item; a button's contents. The check boxes' own captions are left out: they are too narrow to
+// show one, and a label beside each names it.
+QString textsOutsideTheirControls(QWidget* window) {
+    QStringList outside;
+    const auto report = [&outside](const QWidget* control, const QString& text, const QRect& area, const QRect& used) {
+        outside << QStringLiteral("%1 \"%2\": %3x%4 in %5x%6")
+                       .arg(control->objectName(), text)
+                       .arg(used.width())
+                       .arg(used.height())
+                       .arg(area.width())
+                       .arg(area.height());
+    };
+    // The window's own controls, not those of the windows it owns.
+    const auto controls = [window]<class Control>(Control*) {
+        QList<const Control*> own;
+        for (const Control* control : window->findChildren<Control*>())
+            if (control->window() == window) own.append(control);
+        return own;
+    };
+    for (const QLabel* label : controls(static_cast<QLabel*>(nullptr))) {
+        if (label->text().isEmpty()) continue;
+        const QRect area = label->contentsRect();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect used = QFontMetrics(label->font()).boundingRect(area, flags, label->text());
+        if (!area.contains(used)) report(label, label->text(), area, used);
+    }
+    for (const QComboBox* combo : controls(static_cast<QComboBox*>(nullptr))) {
+        QRect area;
+        if (combo->lineEdit()) {
+            area = combo->lineEdit()->geometry();
+        } else {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.frame = combo->hasFrame();
+            option.subControls = QStyle::SC_All;
+            area = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        }
+        const QFontMetrics metrics(combo->font());
+        for (int i = 0; i < combo->count(); ++i) {
+            const QRect used(0, 0, metrics.horizontalAdvance(combo->itemText(i)), metrics.height());
+            if (used.width() > area.width() || used.height() > area.height())
+                report(combo, combo->itemText(i), area, used);
+        }
+    }
+    for (const QPushButton* button : controls(static_cast<QPushButton*>(nullptr))) {
+        if (button->text().isEmpty()) continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect area = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QFontMetrics metrics(button->font());
+        const QRect used(0, 0, metrics.horizontalAdvance(button->text()), metrics.height());
+        if (used.width() > area.width() || used.height() > area.height()) report(button, button->text(), area, used);
+    }
+    return outside.join(QStringLiteral("; "));
+}
 
 const QString app = QStringLiteral("Loomwright 2004");
 const QString demoApp = QStringLiteral("Loomwright DEMO 2004");
@@ -255,6 +319,113 @@ private slots:
         QVERIFY(form->Image2->pixmap().isNull());
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("fifa.fat"))));
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("cmn/fifa.fat.bak"))));
+    }
+
+    void teamListPastItsBoundIsToldOnceAndLeavesTheListsEmpty_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the bound: 65536 teams") << qint64(maxTeamsFileBytes) << false;
+        QTest::newRow("a byte past it") << qint64(maxTeamsFileBytes + 1) << true;
+        QTest::newRow("100 MB") << qint64(100'000'000) << true;
+    }
+    // The main window tells at its start that the list was not read; the minikit importer, which
+    // reads it too, shows the same empty list without telling again.
+    void teamListPastItsBoundIsToldOnceAndLeavesTheListsEmpty() {
+        QFETCH(qint64, size);
+        QFETCH(bool, refused);
+        {
+            QByteArray record = "\"Team\",7\r\n";
+            record += QByteArray(16 - record.size(), ' ');
+            QFile teams(file(QStringLiteral("teams.ini")));
+            QVERIFY(teams.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray block = record.repeated(65536);
+            for (qint64 written = 0; written < size;)
+                written += teams.write(block.left(std::min<qint64>(block.size(), size - written)));
+        }
+        auto form = start();
+        form->show();
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QVERIFY(form->form1());
+        if (!refused) {
+            QCOMPARE(dialogs_.messages(), QStringList());
+            QCOMPARE(form->Combo2->count(), 65536);
+            QCOMPARE(form->form1()->Combo2->count(), 65536);
+            return;
+        }
+        QCOMPARE(dialogs_.messages(),
+                 QStringList{QStringLiteral("The team list %1 is %2 bytes, more than a team list may have (1048576 "
+                                            "bytes, 1 MiB): it was not read, and the team lists stay empty.")
+                                 .arg(file(QStringLiteral("teams.ini")))
+                                 .arg(size)});
+        QCOMPARE(dialogs_.shown().first().icon, MsgIcon::Exclamation);
+        QCOMPARE(form->Combo2->count(), 0);
+        QCOMPARE(form->form1()->Combo2->count(), 0);
+        QCOMPARE(QFileInfo(file(QStringLiteral("teams.ini"))).size(), size);
+    }
+
+    // A settings file past its bound is not read: its settings take their defaults, the user is
+    // told once, and the file is left as it was (the load writes nothing into it).
+    void settingsFilePastItsBoundIsToldAndLeftAlone() {
+        const QString path = store_->fileFor(app);
+        QByteArray ini = "[OPTIONS]\nResolution=2\nWindowed=1\nFORCE=0\n";
+        ini += ';' + QByteArray(SettingsStore::maxFileBytes - ini.size(), 'x') + '\n';
+        writeAll(path, ini);
+        auto form = start();
+        QCOMPARE(form->Combo1->currentText(), QStringLiteral("640x480"));
+        QVERIFY(!form->Check1->isChecked());
+        QVERIFY(form->Check3->isChecked());
+        QCOMPARE(dialogs_.messages(),
+                 QStringList{QStringLiteral("The settings file %1 is %2 bytes, more than a settings file may have "
+                                            "(262144 bytes): it was not read, its settings are used at their "
+                                            "defaults, and changes are not saved to it. Delete it to keep settings "
+                                            "again.")
+                                 .arg(path)
+                                 .arg(ini.size())});
+        QTest::mouseClick(form->Check1, Qt::LeftButton);
+        QCOMPARE(readAll(path), ini);
+    }
+
+    void everyTextFitsItsControl_data() {
+        QTest::addColumn<bool>("pictures"); // the button pictures are there; else the buttons show text
+        QTest::newRow("demo game") << true;
+        QTest::newRow("no button pictures") << false;
+    }
+    // With the demo game's teams, every text of the main window and the minikit importer lies
+    // inside its control: for every team chosen in either window, with none chosen, and in
+    // referee mode.
+    void everyTextFitsItsControl() {
+        QFETCH(bool, pictures);
+        writeAll(file(QStringLiteral("teams.ini")), QByteArray::fromStdString(kittools::teamsIni()));
+        if (!pictures) {
+            const QDir folder(program());
+            for (const QString& name : folder.entryList({QStringLiteral("button_*.png")}))
+                QVERIFY(QFile::remove(folder.filePath(name)));
+        }
+        preset(demoApp, "kit", "number", "99"); // no team chosen at the start
+        auto form = start();
+        form->show();
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        Form1* minikits = form->form1();
+        QVERIFY(minikits);
+        QCOMPARE(form->Label21->text(), QStringLiteral("Bitmap to be imported"));
+        QCOMPARE(minikits->Label21->text(), QStringLiteral("Bitmap to be imported"));
+        QCOMPARE(textsOutsideTheirControls(form.get()), QString());
+        QCOMPARE(textsOutsideTheirControls(minikits), QString());
+
+        QCOMPARE(form->Combo2->count(), int(kittools::demoTeams().size()));
+        for (QComboBox* teams : {form->Combo2, minikits->Combo2}) {
+            for (int i = 0; i < teams->count(); ++i) {
+                QTest::keyClick(teams, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+                QCOMPARE(teams->currentIndex(), i);
+                QCOMPARE(textsOutsideTheirControls(form.get()), QString());
+                QCOMPARE(textsOutsideTheirControls(minikits), QString());
+            }
+        }
+        QVERIFY(minikits->Label21->text().startsWith(QStringLiteral("Kit Number ")));
+        QTest::mouseClick(form->Check2, Qt::LeftButton);
+        QVERIFY(form->Combo4->isVisible());
+        QCOMPARE(textsOutsideTheirControls(form.get()), QString());
+        saveScreenshot(minikits, QLatin1String(pictures ? "Form1-texts" : "Form1-texts-without-pictures"));
     }
 
     void freshStartSelectsTheDefaults() {
@@ -609,6 +780,86 @@ private slots:
             QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, row.link->mapTo(form.get(), QPoint(5, 5)));
             QCOMPARE(pages.addresses, QStringList{QLatin1String(row.address)});
             QCOMPARE(form->pos(), QPoint(100, 50));
+        }
+    }
+
+    void pressOnALabelOrPictureIsNotAPressOnTheWindow_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control"); // empty: the window's own surface
+        QTest::newRow("Windowed") << "Form5"
+                                  << "Label3";
+        QTest::newRow("Force rebuild") << "Form5"
+                                       << "Label5";
+        QTest::newRow("Referee Kits") << "Form5"
+                                      << "Label2";
+        QTest::newRow("Thanks to") << "Form5"
+                                   << "Label1";
+        QTest::newRow("team id") << "Form5"
+                                 << "Label21";
+        QTest::newRow("kit picture") << "Form5"
+                                     << "Image2";
+        QTest::newRow("main window itself") << "Form5" << QString();
+        QTest::newRow("minikit team id") << "Form1"
+                                         << "Label21";
+        QTest::newRow("minikit Team") << "Form1"
+                                      << "Label17";
+        QTest::newRow("minikit Select Kit") << "Form1"
+                                            << "Label18";
+        QTest::newRow("minikit picture") << "Form1"
+                                         << "Picture1";
+        QTest::newRow("minikit window itself") << "Form1" << QString();
+    }
+    // A press on a label or a picture, with either button, is the control's own: the window under
+    // it is not dragged, the banner stays and the minikit importer is not docked. A press on the
+    // window's own surface still does all that.
+    void pressOnALabelOrPictureIsNotAPressOnTheWindow() {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        auto form = start();
+        form->move(100, 50);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QWidget* pressed = form.get();
+        if (window == QLatin1String("Form1")) {
+            QTest::mouseClick(form->Command1, Qt::LeftButton);
+            QVERIFY(form->form1());
+            form->form1()->move(700, 50);
+            QVERIFY(QTest::qWaitForWindowExposed(form->form1()));
+            pressed = form->form1();
+        }
+        form->ShowBanner();
+        const QPointer<Form6> banner = form->form6();
+        QVERIFY(banner);
+        const QPoint home = pressed->pos();
+        // The surface: a point of the window picture that no control covers.
+        QPoint at = window == QLatin1String("Form1") ? QPoint(200, 290) : QPoint(250, 5);
+        if (!control.isEmpty()) {
+            auto* target = pressed->findChild<QWidget*>(control);
+            QVERIFY(target);
+            at = target->mapTo(pressed, target->rect().center());
+        }
+        QCOMPARE(pressed->childAt(at) ? pressed->childAt(at)->objectName() : QString(), control);
+
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
+            // The mouse goes 20 right and 40 down; a window that follows it keeps it at `at`.
+            const QPoint to = pressed->mapToGlobal(at) + QPoint(20, 40);
+            QTest::mousePress(pressed->windowHandle(), button, {}, at);
+            QTest::mouseMove(pressed->windowHandle(), pressed->mapFromGlobal(to));
+            QTest::mouseRelease(pressed->windowHandle(), button, {}, pressed->mapFromGlobal(to));
+            if (!control.isEmpty()) {
+                QCOMPARE(pressed->pos(), home);
+                QCOMPARE(form->form6(), banner.data());
+                QVERIFY(banner->isVisible());
+                if (window == QLatin1String("Form5")) QVERIFY(!form->form1());
+            }
+        }
+        if (control.isEmpty()) {
+            QCOMPARE(pressed->pos(), home + QPoint(40, 80));
+            if (window == QLatin1String("Form5")) {
+                QVERIFY(!banner); // unloaded by the press; a new one follows the drag
+                QVERIFY(form->form6() && form->form6()->isVisible());
+                QVERIFY(form->form1()); // the left button's drag docks the minikit importer
+            }
         }
     }
 

@@ -5,6 +5,7 @@
 #include "core/folders.h"
 #include "frame/keystate.h"
 #include "core/settingsstore.h"
+#include "minikits/minikit_window.h"
 #include "workshop/busy_notice.h"
 #include "workshop/help_window.h"
 #include "workshop/main_window.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
         ok &= save(&form, out, QStringLiteral("Form5-referee"));
         form.Timer2_Timer();
         if (form.form6()) ok &= save(form.form6(), out, QStringLiteral("Form6"));
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        if (form.form1()) ok &= save(form.form1(), out, QStringLiteral("Form1"));
         QTest::mouseClick(form.Command8, Qt::LeftButton);
         if (form.sharingWindow()) ok &= save(form.sharingWindow(), out, QStringLiteral("frmFTP"));
     }

@@ -67,7 +67,7 @@ QFont designFont(QWidget* widget) {
     return widget->font();
 }
 
-// The design font in sizes from its own down to the smallest, largest first.
+// The control's own font in sizes from its own down to the smallest, largest first.
 QList<QFont> candidateFonts(QWidget* widget) {
     const QFont design = designFont(widget);
     const int designPixels = design.pixelSize() > 0 ? design.pixelSize() : QFontInfo(design).pixelSize();

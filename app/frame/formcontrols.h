@@ -74,8 +74,8 @@ inline constexpr int smallestTextPixels = 6;
 QRect textArea(const QLabel* label);
 QRect textArea(const QComboBox* combo);
 QRect textArea(const QPushButton* button);
-// Gives the label the largest font, from its design font down, at which its text fits textArea:
-// on one line, else wrapped. The design font is the one it has when first fitted.
+// Gives the label the largest font, from its own font down, at which its text fits textArea:
+// on one line, else wrapped. Its own font is the one it has when first fitted.
 void fitText(QLabel* label);
 // Sets the label's text and fits it.
 void setFittedText(QLabel* label, const QString& text);

@@ -69,12 +69,6 @@ constexpr long cleanupSeconds = 5;
 // How long a failed upload's control connection is given to deliver a reply the server sent as
 // it broke the data connection off.
 constexpr int lastReplyMs = 500;
-// The upload's data socket keeps little in its send buffer, so the bytes counted as sent are
-// close to those the server has taken.
-constexpr int uploadSendBuffer = 64 * 1024;
-// Segments of a usual network's size: the server's receive window then opens in small steps as
-// it reads, which shows its progress even over a link with huge segments (the local one).
-constexpr int uploadSegment = 1400;
 
 using Clock = std::chrono::steady_clock;
 
@@ -570,8 +564,7 @@ private:
             worker->reachConnectionState(ftpstate::connecting);
         } else if (worker->upload_) {
             worker->dataSocket_ = socket;
-            ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &uploadSendBuffer, sizeof uploadSendBuffer);
-            ::setsockopt(socket, IPPROTO_TCP, TCP_MAXSEG, &uploadSegment, sizeof uploadSegment);
+            watchSending(socket);
         }
         return CURL_SOCKOPT_OK;
     }

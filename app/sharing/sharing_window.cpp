@@ -326,8 +326,15 @@ void frmFTP::Command2_Click() {
     Command2->setEnabled(true);
     if (mailStop_) return;
     if (result.sent) {
-        dialogs().MsgBox(this, QStringLiteral("Your kit has been sent by email."), MsgButtons::Ok, MsgIcon::Information,
-                         QStringLiteral("Send by email"));
+        // With TLS "try" or "off" a server may be talked to in clear: the user is told, as for FTP.
+        QString clear;
+        if (!result.encrypted) {
+            clear = result.passwordSent
+                        ? QStringLiteral("\nNot encrypted: the password and the email were sent in clear")
+                        : QStringLiteral("\nNot encrypted: the email was sent in clear");
+        }
+        dialogs().MsgBox(this, QStringLiteral("Your kit has been sent by email.") + clear, MsgButtons::Ok,
+                         MsgIcon::Information, QStringLiteral("Send by email"));
     } else {
         dialogs().MsgBox(this, QStringLiteral("The email could not be sent: ") + result.error, MsgButtons::Ok,
                          MsgIcon::Critical, QStringLiteral("Error"));

@@ -128,6 +128,20 @@ private:
         // Reports still on their way would show now.
         QTest::qWait(200);
     }
+    // Chooses the zip with the picker and sends it with the send button.
+    void sendByEmail(const QString& zip) {
+        window_->SSTab1->setCurrentIndex(1);
+        dialogs_.nextFile(zip);
+        QTest::mouseClick(window_->Image1, Qt::LeftButton);
+        dialogs_.clear();
+        QTest::mouseClick(window_->Command2, Qt::LeftButton);
+    }
+    void setMailServer(int port, const char* tls) {
+        setSharing("SMTP", "Host", QStringLiteral("127.0.0.1"));
+        setSharing("SMTP", "Port", QString::number(port));
+        setSharing("SMTP", "TLS", QLatin1String(tls));
+    }
+
     QStringList remoteFiles(const QTemporaryDir& remote) const {
         return QDir(remote.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
@@ -675,6 +689,102 @@ private slots:
         delete window_;
         open();
         QCOMPARE(window_->Text3->toPlainText(), QStringLiteral("My kit"));
+    }
+
+    // With TLS "try" and a server that offers none, the mail goes in clear and the user is told,
+    // and whether the password went too.
+    void aMailSentInClearSaysSo() {
+        writeFile(root(QStringLiteral("kits/k.zip")), "zip");
+        struct Case {
+            QString user;
+            QString shown;
+        } cases[] = {
+            {QStringLiteral("me"),
+             QStringLiteral("Your kit has been sent by email.\nNot encrypted: the password and the "
+                            "email were sent in clear")},
+            {QString(), QStringLiteral("Your kit has been sent by email.\nNot encrypted: the email was sent in clear")},
+        };
+        for (const Case& c : cases) {
+            LocalServer server(QStringLiteral("line_server.py"),
+                               {QStringLiteral("--reply"), QStringLiteral("EHLO=250-hello\\n250 AUTH PLAIN"),
+                                QStringLiteral("--reply"), QStringLiteral("AUTH=334 go on"), QStringLiteral("--reply"),
+                                QStringLiteral("DATA=354 go on"), QStringLiteral("--default"),
+                                QStringLiteral("235 ok")});
+            QVERIFY(server.port() > 0);
+            setMailServer(server.port(), "try");
+            setSharing("SMTP", "UserName", c.user);
+            setSharing("SMTP", "Password", c.user.isEmpty() ? QString() : QStringLiteral("pw"));
+            open();
+            sendByEmail(root(QStringLiteral("kits/k.zip")));
+            QCOMPARE(lastMessage(), c.shown);
+            QVERIFY(!lastMessage().contains(QStringLiteral("pw")));
+            delete window_;
+        }
+    }
+
+    // A server that reads a large mail slowly and steadily gets all of it, though it takes longer
+    // than RequestTimeout several times over.
+    void aSlowMailServerGetsTheWholeKit() {
+        const QString out = root(QStringLiteral("received"));
+        LocalServer server(QStringLiteral("line_server.py"),
+                           {QStringLiteral("--default"), QStringLiteral("250 ok"), QStringLiteral("--reply"),
+                            QStringLiteral("DATA=354 go on"), QStringLiteral("--read-rate"), QStringLiteral("40000"),
+                            QStringLiteral("--out"), out});
+        QVERIFY(server.port() > 0);
+        setMailServer(server.port(), "off");
+        setSharing("FTP", "RequestTimeout", QStringLiteral("1"));
+        QByteArray zip;
+        for (int i = 0; i < 100000; ++i) zip.append(char((i * 7) % 251));
+        writeFile(root(QStringLiteral("kits/big.zip")), zip);
+        open();
+        QElapsedTimer clock;
+        clock.start();
+        sendByEmail(root(QStringLiteral("kits/big.zip")));
+        QVERIFY2(lastMessage().startsWith(QStringLiteral("Your kit has been sent by email.")),
+                 qPrintable(lastMessage()));
+        QVERIFY(clock.elapsed() > 3000);
+        QVERIFY(readFile(out).contains(zip.right(57).toBase64()));
+    }
+
+    // Each address field holds one address: a list or a parameter is refused with the header
+    // message, nothing sent; a domain beyond ASCII goes encoded, alike in envelope and header.
+    void eachMailFieldIsOneAddress() {
+        QTemporaryDir inbox;
+        LocalServer sink(QStringLiteral("smtp_sink.py"), {QStringLiteral("--out"), inbox.path()});
+        QVERIFY(sink.port() > 0);
+        setMailServer(sink.port(), "off");
+        writeFile(root(QStringLiteral("kits/k.zip")), "zip");
+        const QString refused = QStringLiteral(
+            "The email could not be sent: An address or the subject holds characters a mail header cannot carry.");
+        struct Case {
+            QString kitAddress;
+            QString from;
+            QString rcpt; // empty: refused
+        } cases[] = {
+            {QStringLiteral("a@x.example, b@evil.example"), QStringLiteral("me@example.org"), {}},
+            {QStringLiteral("kits@site.example"), QStringLiteral("me@example.org SIZE=1"), {}},
+            {QStringLiteral("kits@b\u00fccher.example"), QStringLiteral("me@example.org"),
+             QStringLiteral("kits@xn--bcher-kva.example")},
+        };
+        for (const Case& c : cases) {
+            setSharing("MAIL", "KitAddress", c.kitAddress);
+            setSharing("SMTP", "From", c.from);
+            open();
+            sendByEmail(root(QStringLiteral("kits/k.zip")));
+            delete window_;
+            if (c.rcpt.isEmpty()) {
+                QCOMPARE(lastMessage(), refused);
+                continue;
+            }
+            QVERIFY2(lastMessage().startsWith(QStringLiteral("Your kit has been sent by email.")),
+                     qPrintable(lastMessage()));
+            const QString file = inbox.filePath(QStringLiteral("message1.json"));
+            QTRY_VERIFY(QFile::exists(file));
+            const QJsonObject m = QJsonDocument::fromJson(readFile(file)).object();
+            QCOMPARE(m[QStringLiteral("rcpt")].toArray(), QJsonArray{c.rcpt});
+            QCOMPARE(m[QStringLiteral("to")].toString(), c.rcpt);
+        }
+        QCOMPARE(QDir(inbox.path()).entryList({QStringLiteral("*.json")}).size(), 1);
     }
 
     void aRefusedEmailIsReported() {

@@ -72,6 +72,12 @@ constexpr int lastReplyMs = 500;
 
 using Clock = std::chrono::steady_clock;
 
+// A whole reply line that refuses: "4xx " or "5xx ".
+bool refusing(const QString& line) {
+    return line.size() >= 4 && (line[0] == QLatin1Char('4') || line[0] == QLatin1Char('5')) && line[1].isDigit() &&
+           line[2].isDigit() && line[3] == QLatin1Char(' ');
+}
+
 int errorCode(CURLcode result) {
     switch (result) {
     case CURLE_OPERATION_TIMEDOUT: return ftperror::timeout;
@@ -484,7 +490,7 @@ private:
         CURLcode result = quote(job, sizeCommands(temporary));
         if (result != CURLE_OK) {
             Outcome outcome = finish(job, result);
-            if (outcome.code == ftperror::serverReply) outcome.reason = unknown;
+            outcome.reason = unknown;
             return outcome;
         }
         QString reply;
@@ -546,7 +552,10 @@ private:
         auto* worker = static_cast<Worker*>(self);
         // Only the last replies are looked at; a server that talks without end holds no more.
         if (worker->replies_.size() >= 64) worker->replies_.removeFirst();
-        worker->replies_ << QString::fromUtf8(data, qsizetype(size * count)).trimmed();
+        const QString reply = QString::fromUtf8(data, qsizetype(size * count)).trimmed();
+        worker->replies_ << reply;
+        // A refusal once the file's bytes have started answers the upload itself.
+        if (worker->uploading_ && refusing(reply)) worker->lastReply_ = reply;
         return size * count;
     }
     // Listings are read in the debug callback; here a listing past its limit is stopped.
@@ -587,8 +596,10 @@ private:
         if (socket == worker->controlSocket_) {
             // An upload that failed closes its control connection unread: a server that broke
             // the upload off may have said why there.
-            if (worker->upload_ && worker->uploading_ && !worker->cancelled() && !worker->tlsControl_)
-                worker->lastReply_ = unreadRefusal(socket, worker->uploadStalled_ ? 0 : lastReplyMs);
+            if (worker->upload_ && worker->uploading_ && !worker->cancelled() && !worker->tlsControl_) {
+                const QString refusal = unreadRefusal(socket, worker->uploadStalled_ ? 0 : lastReplyMs);
+                if (!refusal.isEmpty()) worker->lastReply_ = refusal;
+            }
             worker->controlSocket_ = -1;
         }
         return ::close(socket);
@@ -614,7 +625,7 @@ private:
             const QString line = QString::fromUtf8(raw).trimmed();
             const bool reply = line.size() >= 4 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit() &&
                                line[3] == QLatin1Char(' ');
-            if (reply) refusal = line[0] == QLatin1Char('4') || line[0] == QLatin1Char('5') ? line : QString();
+            if (reply) refusal = refusing(line) ? line : QString();
         }
         return sharing::headerSafe(refusal) ? refusal : QString();
     }
@@ -676,7 +687,7 @@ private:
     curl_socket_t dataSocket_ = -1;
     curl_socket_t controlSocket_ = -1;
     bool tlsControl_ = false;
-    QString lastReply_; // a refusal left unread on a failed upload's control connection
+    QString lastReply_; // the server's refusal of an upload under way, read or left unread
     bool listing_ = false;
     bool listingTooLarge_ = false;
     bool listingTooSlow_ = false;

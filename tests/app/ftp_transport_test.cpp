@@ -551,21 +551,29 @@ TEST_F(FtpTransportTest, AnUnconfirmedUploadSaysWhatWasWaitedFor) {
 TEST_F(FtpTransportTest, ARefusalPartwayIsReportedAsTheServerGaveIt) {
     QTemporaryDir local;
     const QString kit = local.filePath(QStringLiteral("kit.zip"));
-    ASSERT_TRUE(lwtest::writeAll(kit, patterned(600000)));
     struct Case {
+        const char* what;
+        int size;
+        QString after; // bytes the server reads before it refuses
         QString reply;
         QString shown;
     };
     const Case cases[] = {
-        {QStringLiteral("452 Insufficient storage space"), QStringLiteral("452 Insufficient storage space")},
-        {QStringLiteral("552 quota of loomwright:secret exceeded"),
+        {"while the file still goes", 600000, QStringLiteral("100000"),
+         QStringLiteral("452 Insufficient storage space"), QStringLiteral("452 Insufficient storage space")},
+        {"with the password in it", 600000, QStringLiteral("100000"),
+         QStringLiteral("552 quota of loomwright:secret exceeded"),
          QStringLiteral("552 quota of loomwright:******** exceeded")},
+        // The whole file is on its way when the refusal comes: it is the reply to the transfer.
+        {"once the whole file is on its way", 50000, QStringLiteral("1000"),
+         QStringLiteral("452 Insufficient storage space"), QStringLiteral("452 Insufficient storage space")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reply.toStdString());
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(lwtest::writeAll(kit, patterned(c.size)));
         transport_.Cancel();
-        start({QStringLiteral("--throttle"), QStringLiteral("400000"), QStringLiteral("--refuse-after"),
-               QStringLiteral("100000"), QStringLiteral("--refuse-reply"), c.reply});
+        start({QStringLiteral("--throttle"), QStringLiteral("400000"), QStringLiteral("--refuse-after"), c.after,
+               QStringLiteral("--refuse-reply"), c.reply});
         ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
         const Outcome put = execute(transport_, putCommand(kit, QStringLiteral("kit.zip")));
         EXPECT_TRUE(put.failed);

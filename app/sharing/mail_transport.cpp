@@ -60,8 +60,8 @@ struct CurlMail {
     curl_slist* recipients = nullptr;
     curl_slist* headers = nullptr;
     ~CurlMail() {
-        // Closing a connection that took the mail says QUIT; a server slow to answer it does
-        // not hold the send up.
+        // A connection left open says QUIT as it closes; a server slow to answer it does not hold
+        // the send up.
         if (curl) {
             curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 2L);
             curl_easy_cleanup(curl);
@@ -85,8 +85,8 @@ constexpr long backstopSeconds = 600;
 struct Watch {
     const std::atomic<bool>* stop = nullptr;
     CURL* curl = nullptr;
-    Clock::duration limit;
-    Clock::time_point lastMove = Clock::now();
+    Clock::duration limit{};
+    Clock::time_point lastMove;
     curl_off_t handed = 0;
     int commands = 0, seenCommands = 0;
     SendSide side;
@@ -276,6 +276,7 @@ MailResult MailTransport::send(const MailMessage& message, const std::atomic<boo
     curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &watch);
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &socketClosed);
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &watch);
+    watch.lastMove = Clock::now();
     const CURLcode result = curl_easy_perform(c);
     MailResult outcome;
     outcome.encrypted = watch.mailEncrypted;

@@ -20,12 +20,20 @@ std::vector<std::string_view> lines(std::string_view reply) {
     return out;
 }
 
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
-// nothing above U+10FFFF.
-bool validUtf8(std::string_view text) {
+// Characters that make a name show as another one: controls (a tab, C1 controls), line and
+// paragraph separators, and the marks that turn the order of the text around.
+bool misleading(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F ||
+           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// Well-formed UTF-8 (no stray or missing continuation bytes, no overlong forms, no surrogates,
+// nothing above U+10FFFF) that shows as what it is.
+bool showable(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
         if (lead < 0x80) {
+            if (misleading(lead)) return false;
             ++i;
             continue;
         }
@@ -51,6 +59,7 @@ bool validUtf8(std::string_view text) {
         }
         const char32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
         if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        if (misleading(code)) return false;
         i += length;
     }
     return true;
@@ -58,8 +67,8 @@ bool validUtf8(std::string_view text) {
 
 void addEntry(std::string& listing, std::string_view name, bool folder) {
     if (name.empty() || name == "." || name == "..") return;
-    if (name.find_first_of(std::string_view("\r\n\0/", 4)) != std::string_view::npos) return;
-    if (!validUtf8(name)) return;
+    if (name.find('/') != std::string_view::npos) return;
+    if (!showable(name)) return;
     listing.append(name);
     listing.append(folder ? "/\r\n" : "\r\n");
 }

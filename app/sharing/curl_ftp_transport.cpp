@@ -3,8 +3,9 @@
 // The connection states come from libcurl's callbacks as the connection is made: the host is
 // looked up before the transfer starts, the socket is created once the address is known, and
 // the request waits until the server has greeted and accepted the log-on.
-// A file goes up under a temporary name and is renamed to its own once complete; a failed or
-// cancelled upload deletes the temporary, so nothing half-sent ever carries the kit's name.
+// A file goes up under a temporary name and is renamed to its own once the server has confirmed
+// that it holds every byte; a failed or cancelled upload deletes the temporary, so nothing
+// half-sent ever carries the kit's name.
 #include "sharing/curl_ftp_transport.h"
 
 #include "core/ftplisting.h"
@@ -19,11 +20,13 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -49,6 +52,7 @@ struct Job {
     quint64 generation = 0;
     QString command;
     LogOn logOn;
+    bool fresh = false; // a new log-on: a new connection in the account's start folder
 };
 
 struct Outcome {
@@ -62,14 +66,17 @@ struct Outcome {
 
 // Cleaning up after a failed upload never holds the program up for long.
 constexpr long cleanupSeconds = 5;
-// The upload's data socket keeps little in its send buffer, so the bytes counted as sent are
-// close to those the server has taken.
-constexpr int uploadSendBuffer = 64 * 1024;
-// Segments of a usual network's size: the server's receive window then opens in small steps as
-// it reads, which shows its progress even over a link with huge segments (the local one).
-constexpr int uploadSegment = 1400;
+// How long a failed upload's control connection is given to deliver a reply the server sent as
+// it broke the data connection off.
+constexpr int lastReplyMs = 500;
 
 using Clock = std::chrono::steady_clock;
+
+// A whole reply line that refuses: "4xx " or "5xx ".
+bool refusing(const QString& line) {
+    return line.size() >= 4 && (line[0] == QLatin1Char('4') || line[0] == QLatin1Char('5')) && line[1].isDigit() &&
+           line[2].isDigit() && line[3] == QLatin1Char(' ');
+}
 
 int errorCode(CURLcode result) {
     switch (result) {
@@ -136,12 +143,15 @@ private:
                 queue_.pop_front();
             }
             if (job.generation != live_) continue;
-            if (job.generation != handleGeneration_) {
+            if (job.fresh) {
                 // A new log-on: the connection and its folder start afresh.
                 dropHandle();
                 folder_.clear();
-                handleGeneration_ = job.generation;
+            } else if (job.generation != handleGeneration_) {
+                // After a cancel the next command reconnects, into the folder it was in.
+                dropHandle();
             }
+            handleGeneration_ = job.generation;
             const Outcome outcome = perform(job);
             post([owner = owner_, generation = job.generation, outcome] {
                 owner->deliverResult(generation, outcome.ok, outcome.code, outcome.text, outcome.reason);
@@ -284,8 +294,10 @@ private:
         uploading_ = false;
         uploadRead_ = false;
         uploadStalled_ = false;
+        unconfirmedSeconds_ = 0;
         uploadedBytes_ = 0;
         uploadLength_ = 0;
+        lastReply_.clear();
     }
 
     // One transfer; a handle without a connection starts by looking the host up.
@@ -378,7 +390,8 @@ private:
         return finish(job, result);
     }
 
-    Outcome raw(const Job& job, const QStringList& commands) {
+    // Raw commands in the current folder, without a transfer.
+    CURLcode quote(const Job& job, const QStringList& commands) {
         prepare(job, folderUrl(folder()));
         curl_slist* list = nullptr;
         for (const QString& command : commands) list = curl_slist_append(list, command.toUtf8().constData());
@@ -386,21 +399,29 @@ private:
         curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
         const CURLcode result = transfer();
         curl_slist_free_all(list);
-        return finish(job, result);
+        return result;
+    }
+    Outcome raw(const Job& job, const QStringList& commands) { return finish(job, quote(job, commands)); }
+
+    // The size a "SIZE" just answered; `reply` gets the answer's line. Only "213 " and digits
+    // that fit in 63 bits are a size.
+    std::optional<qint64> sizeReplied(QString* reply = nullptr) const {
+        for (auto it = replies_.crbegin(); it != replies_.crend(); ++it) {
+            if (!it->startsWith(QLatin1String("213"))) continue;
+            if (reply) *reply = *it;
+            return it->startsWith(QLatin1String("213 ")) ? sharing::sizeReply(it->mid(4)) : std::nullopt;
+        }
+        return std::nullopt;
+    }
+    // Servers give sizes in binary mode only.
+    QStringList sizeCommands(const QString& name) const {
+        return {QStringLiteral("TYPE I"), QStringLiteral("SIZE ") + path(name)};
     }
 
     Outcome size(const Job& job, const QString& name) {
-        // Servers give sizes in binary mode only.
-        Outcome outcome = raw(job, {QStringLiteral("TYPE I"), QStringLiteral("SIZE ") + path(name)});
+        Outcome outcome = raw(job, sizeCommands(name));
         if (!outcome.ok) return outcome;
-        for (auto it = replies_.crbegin(); it != replies_.crend(); ++it) {
-            if (!it->startsWith(QLatin1String("213"))) continue;
-            // Only "213 " and digits that fit in 63 bits are a size.
-            const std::optional<qint64> bytes =
-                it->startsWith(QLatin1String("213 ")) ? sharing::sizeReply(it->mid(4)) : std::nullopt;
-            if (bytes) return {true, 0, QString::number(*bytes)};
-            break;
-        }
+        if (const std::optional<qint64> bytes = sizeReplied()) return {true, 0, QString::number(*bytes)};
         return {false, ftperror::serverReply, QString(), QStringLiteral("The server gave no valid size for ") + name};
     }
 
@@ -421,29 +442,65 @@ private:
         curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &Worker::upload);
         curl_easy_setopt(curl_, CURLOPT_READDATA, this);
         curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, curl_off_t(length));
-        // The kit's own name only once every byte has arrived.
-        curl_slist* rename = nullptr;
-        rename = curl_slist_append(rename, (QStringLiteral("RNFR ") + path(temporary)).toUtf8().constData());
-        rename = curl_slist_append(rename, (QStringLiteral("RNTO ") + path(remote)).toUtf8().constData());
-        curl_easy_setopt(curl_, CURLOPT_POSTQUOTE, rename);
         upload_ = file;
         uploadLength_ = curl_off_t(length);
         const CURLcode result = transfer();
-        curl_slist_free_all(rename);
         const bool readError = std::ferror(file);
         std::fclose(file);
         upload_ = nullptr;
+        const bool started = uploading_;
         Outcome outcome = result == CURLE_OK && readError
                               ? Outcome{false, ftperror::local, QStringLiteral("Cannot read ") + local}
-                              : finish(job, result);
-        if (!outcome.ok) {
-            if (outcome.code == ftperror::connectionLost && outcome.reason.isEmpty())
-                outcome.reason = QStringLiteral("The server closed the connection during the upload");
-            if (outcome.code == ftperror::timeout && outcome.reason.isEmpty() && uploading_)
-                outcome.reason = noProgress(job);
-            removeTemporary(job, temporary);
+                          : result == CURLE_OK ? confirm(job, temporary, remote, length)
+                                               : uploadFailure(job, result, started);
+        if (!outcome.ok) removeTemporary(job, temporary);
+        return outcome;
+    }
+
+    // Why an upload's transfer failed: the server's own refusal when it gave one as it broke the
+    // upload off, else this client's reason.
+    Outcome uploadFailure(const Job& job, CURLcode result, bool started) {
+        const QString refusal = lastReply_;
+        const bool stalled = uploadStalled_;
+        const int waited = unconfirmedSeconds_;
+        Outcome outcome = finish(job, result);
+        if (!refusal.isEmpty()) {
+            // The connection went with the refusal.
+            dropHandle();
+            return {false, ftperror::serverReply, refusal, QStringLiteral("The server refused the upload")};
+        }
+        if (stalled) {
+            outcome.reason =
+                QStringLiteral("The server did not confirm the upload in the %1 seconds after its last byte was sent")
+                    .arg(waited);
+        } else if (outcome.code == ftperror::timeout && started) {
+            // This client's reason says it all; the library's own line adds nothing.
+            outcome.reason = noProgress(job);
+            outcome.text.clear();
+        } else if (outcome.code == ftperror::connectionLost && outcome.reason.isEmpty()) {
+            outcome.reason = QStringLiteral("The server closed the connection during the upload");
         }
         return outcome;
+    }
+
+    // A transfer the server called complete: the file is sent only when the server holds every
+    // byte of it, and then it takes its own name.
+    Outcome confirm(const Job& job, const QString& temporary, const QString& remote, long length) {
+        const QString unknown = QStringLiteral("The server could not confirm the size of the upload");
+        CURLcode result = quote(job, sizeCommands(temporary));
+        if (result != CURLE_OK) {
+            Outcome outcome = finish(job, result);
+            outcome.reason = unknown;
+            return outcome;
+        }
+        QString reply;
+        const std::optional<qint64> held = sizeReplied(&reply);
+        if (!held) return {false, ftperror::serverReply, reply, unknown};
+        if (*held != length)
+            return {false, ftperror::serverReply, QString(),
+                    QStringLiteral("The server holds %1 of the file's %2 bytes").arg(*held).arg(length)};
+        result = quote(job, {QStringLiteral("RNFR ") + path(temporary), QStringLiteral("RNTO ") + path(remote)});
+        return finish(job, result);
     }
 
     static QString noProgress(const Job& job) {
@@ -495,7 +552,10 @@ private:
         auto* worker = static_cast<Worker*>(self);
         // Only the last replies are looked at; a server that talks without end holds no more.
         if (worker->replies_.size() >= 64) worker->replies_.removeFirst();
-        worker->replies_ << QString::fromUtf8(data, qsizetype(size * count)).trimmed();
+        const QString reply = QString::fromUtf8(data, qsizetype(size * count)).trimmed();
+        worker->replies_ << reply;
+        // A refusal once the file's bytes have started answers the upload itself.
+        if (worker->uploading_ && refusing(reply)) worker->lastReply_ = reply;
         return size * count;
     }
     // Listings are read in the debug callback; here a listing past its limit is stopped.
@@ -509,11 +569,11 @@ private:
         auto* worker = static_cast<Worker*>(self);
         if (purpose == CURLSOCKTYPE_IPCXN && !worker->requestStarted_) {
             worker->socketMade_ = true;
+            worker->controlSocket_ = socket;
             worker->reachConnectionState(ftpstate::connecting);
         } else if (worker->upload_) {
             worker->dataSocket_ = socket;
-            ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &uploadSendBuffer, sizeof uploadSendBuffer);
-            ::setsockopt(socket, IPPROTO_TCP, TCP_MAXSEG, &uploadSegment, sizeof uploadSegment);
+            watchSending(socket);
         }
         return CURL_SOCKOPT_OK;
     }
@@ -523,12 +583,51 @@ private:
     static int closeSocket(void* self, curl_socket_t socket) {
         auto* worker = static_cast<Worker*>(self);
         if (socket == worker->dataSocket_ && worker->uploadRead_ && !worker->cancelled()) {
+            const auto start = Clock::now();
             const DrainEnd end = drainUpload(socket, worker->job_->logOn.timeout, worker->uploadLength_,
                                              [worker] { return worker->cancelled(); });
-            if (end == DrainEnd::Stalled) worker->uploadStalled_ = true;
+            if (end == DrainEnd::Stalled) {
+                worker->uploadStalled_ = true;
+                worker->unconfirmedSeconds_ =
+                    int(std::lround(std::chrono::duration<double>(Clock::now() - start).count()));
+            }
         }
         if (socket == worker->dataSocket_) worker->dataSocket_ = -1;
+        if (socket == worker->controlSocket_) {
+            // An upload that failed closes its control connection unread: a server that broke
+            // the upload off may have said why there.
+            if (worker->upload_ && worker->uploading_ && !worker->cancelled() && !worker->tlsControl_) {
+                const QString refusal = unreadRefusal(socket, worker->uploadStalled_ ? 0 : lastReplyMs);
+                if (!refusal.isEmpty()) worker->lastReply_ = refusal;
+            }
+            worker->controlSocket_ = -1;
+        }
         return ::close(socket);
+    }
+
+    // The last reply line waiting on a control connection, when it refuses (4xx or 5xx); waits
+    // up to `ms` for it to arrive, reads no more than a few KiB.
+    static QString unreadRefusal(curl_socket_t socket, int ms) {
+        QByteArray pending;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            pollfd p{socket, POLLIN, 0};
+            if (::poll(&p, 1, int(std::max<long long>(0, left.count()))) <= 0) break;
+            char buffer[1024];
+            const ssize_t got = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got <= 0) break;
+            pending.append(buffer, qsizetype(got));
+            if (pending.size() >= 4096 || pending.endsWith('\n')) break;
+        }
+        QString refusal;
+        for (const QByteArray& raw : pending.split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            const bool reply = line.size() >= 4 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit() &&
+                               line[3] == QLatin1Char(' ');
+            if (reply) refusal = refusing(line) ? line : QString();
+        }
+        return sharing::headerSafe(refusal) ? refusal : QString();
     }
     // Called once the server has greeted and accepted the log-on, or on a kept connection.
     static int beforeRequest(void* self, char*, char*, int, int) {
@@ -538,7 +637,8 @@ private:
         worker->connected_ = true;
         curl_tlssessioninfo* tls = nullptr;
         curl_easy_getinfo(worker->curl_, CURLINFO_TLS_SSL_PTR, &tls);
-        worker->post([owner = worker->owner_, on = tls && tls->internals] { owner->setEncrypted(on); });
+        worker->tlsControl_ = tls && tls->internals;
+        worker->post([owner = worker->owner_, on = worker->tlsControl_] { owner->setEncrypted(on); });
         if (!worker->requestReported_) {
             worker->requestReported_ = true;
             worker->state(*worker->job_, ftpstate::requesting);
@@ -582,8 +682,12 @@ private:
     bool uploading_ = false;  // the file's bytes have started
     bool uploadRead_ = false; // every byte has been handed to libcurl
     bool uploadStalled_ = false;
+    int unconfirmedSeconds_ = 0; // how long the stalled upload's end was waited for
     curl_off_t uploadedBytes_ = 0, uploadLength_ = 0;
     curl_socket_t dataSocket_ = -1;
+    curl_socket_t controlSocket_ = -1;
+    bool tlsControl_ = false;
+    QString lastReply_; // the server's refusal of an upload under way, read or left unread
     bool listing_ = false;
     bool listingTooLarge_ = false;
     bool listingTooSlow_ = false;
@@ -605,7 +709,8 @@ CurlFtpTransport::~CurlFtpTransport() = default;
 void CurlFtpTransport::Execute(const QString& command) {
     if (StillExecuting()) return;
     setBusy();
-    worker_->push({generation_, command, {RemoteHost, UserName, Password, CaFile, RequestTimeout, Tls}});
+    worker_->push(
+        {generation_, command, {RemoteHost, UserName, Password, CaFile, RequestTimeout, Tls}, takeStartOver()});
 }
 
 void CurlFtpTransport::Cancel() {

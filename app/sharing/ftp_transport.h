@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <utility>
+
 namespace lw {
 
 // States reported through StateChanged.
@@ -50,8 +52,11 @@ public:
     // Starts a command ("DIR", "CD \"x\"", "CDUP", "MKDIR \"x\"", "RMDIR \"x\"", "DELETE \"x\"",
     // "RENAME \"a\" \"b\"", "SIZE \"x\"", "PUT \"local\" \"remote\"", "CLOSE").
     virtual void Execute(const QString& command) = 0;
-    // Ends whatever runs, silently, and drops the connection; not busy afterwards.
+    // Ends whatever runs, silently, and drops the connection; not busy afterwards. The next
+    // command reconnects into the folder the connection was in.
     virtual void Cancel() = 0;
+    // The next command starts a new log-on: a new connection, in the account's start folder.
+    void StartOver() { startOver_ = true; }
     bool StillExecuting() const { return busy_; }
     // Whether the connection of the last command that reached the server is encrypted (TLS).
     bool Encrypted() const { return encrypted_; }
@@ -74,6 +79,8 @@ protected:
     void setBusy() { busy_ = true; }
     void reportState(int state) { emit StateChanged(state); }
     void setEncrypted(bool encrypted) { encrypted_ = encrypted; }
+    // Whether a new log-on was asked for since the last command; asking clears it.
+    bool takeStartOver() { return std::exchange(startOver_, false); }
     // The command ended: its reply (state 12) or its error (state 11), then idle.
     void complete(const QString& reply);
     void fail(int code, const QString& info, const QString& reason = QString());
@@ -84,6 +91,7 @@ private:
 
     bool busy_ = false;
     bool encrypted_ = false;
+    bool startOver_ = true;
     int responseCode_ = 0;
     QString responseInfo_;
     QString responseReason_;

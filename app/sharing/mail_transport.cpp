@@ -1,8 +1,11 @@
 // SMTP through libcurl's MIME builder: a text part in quoted-printable and the zip in base64.
+// A watch on the connection ends a send that makes no progress; libcurl's own limits are only a
+// backstop.
 #include "sharing/mail_transport.h"
 
 #include "core/sharingrules.h"
 #include "sharing/curl_session.h"
+#include "sharing/upload_drain.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -10,6 +13,12 @@
 #include <QLocale>
 #include <QTimeZone>
 #include <QUrl>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string_view>
 
 namespace lw {
 
@@ -51,8 +60,8 @@ struct CurlMail {
     curl_slist* recipients = nullptr;
     curl_slist* headers = nullptr;
     ~CurlMail() {
-        // Closing a connection that took the mail says QUIT; a server slow to answer it does
-        // not hold the send up.
+        // A connection left open says QUIT as it closes; a server slow to answer it does not hold
+        // the send up.
         if (curl) {
             curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 2L);
             curl_easy_cleanup(curl);
@@ -63,8 +72,113 @@ struct CurlMail {
     }
 };
 
-int stopAsked(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return stop && static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+using Clock = std::chrono::steady_clock;
+
+// libcurl's limit on each reply, far beyond the watch's: a server taking the end of a large
+// message slowly is still answering in time.
+constexpr long backstopSeconds = 600;
+
+// The send as it goes: progress is a command sent, message bytes handed over, or the server
+// taking what it was sent (acknowledged bytes, its receive window opening). No progress for
+// RequestTimeout ends the send; a server holding bytes it has not read yet has a little longer,
+// as its reading of them cannot always be seen.
+struct Watch {
+    const std::atomic<bool>* stop = nullptr;
+    CURL* curl = nullptr;
+    Clock::duration limit{};
+    Clock::time_point lastMove;
+    curl_off_t handed = 0;
+    int commands = 0, seenCommands = 0;
+    SendSide side;
+    long widest = -1; // the widest window the server has advertised
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    bool stalled = false;
+    bool mailEncrypted = false; // TLS carried the MAIL command and what followed it
+    bool passwordSent = false;
+
+    bool tls() const {
+        curl_tlssessioninfo* info = nullptr;
+        return curl_easy_getinfo(curl, CURLINFO_TLS_SSL_PTR, &info) == CURLE_OK && info && info->internals;
+    }
+};
+
+int watchProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+    auto* watch = static_cast<Watch*>(self);
+    if (watch->stalled || (watch->stop && watch->stop->load())) return 1;
+    bool moving = false;
+    if (uploaded > watch->handed) {
+        watch->handed = uploaded;
+        moving = true;
+    }
+    if (watch->commands != watch->seenCommands) {
+        watch->seenCommands = watch->commands;
+        moving = true;
+    }
+    if (watch->socket != CURL_SOCKET_BAD) {
+        const SendSide now = sendSide(watch->socket);
+        moving = moving || moved(watch->side, now);
+        watch->side = now;
+        watch->widest = std::max(watch->widest, now.window);
+    }
+    // What the server holds unread (its window closed by that much) it may be reading where that
+    // cannot be seen; a second for every 8 KiB of it, up to twice RequestTimeout.
+    Clock::duration allowed = watch->limit;
+    const SendSide& side = watch->side;
+    if (side.window >= 0 && watch->widest > side.window) {
+        allowed += std::min<Clock::duration>(
+            std::chrono::seconds((watch->widest - side.window) / slowestBytesPerSecond), 2 * watch->limit);
+    }
+    const Clock::time_point now = Clock::now();
+    if (moving) {
+        watch->lastMove = now;
+    } else if (now - watch->lastMove > allowed) {
+        watch->stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+// Sees each command as it goes out (never logs it: AUTH carries the password).
+int watchCommands(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+    auto* watch = static_cast<Watch*>(self);
+    if (type != CURLINFO_HEADER_OUT) return 0;
+    ++watch->commands;
+    const std::string_view line(data, size);
+    if (line.starts_with("AUTH ")) watch->passwordSent = true;
+    if (line.starts_with("MAIL FROM:")) watch->mailEncrypted = watch->tls();
+    return 0;
+}
+
+int socketMade(void* self, curl_socket_t socket, curlsocktype) {
+    static_cast<Watch*>(self)->socket = socket;
+    watchSending(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+int socketClosed(void* self, curl_socket_t socket) {
+    auto* watch = static_cast<Watch*>(self);
+    if (watch->socket == socket) watch->socket = CURL_SOCKET_BAD;
+    return ::close(socket);
+}
+
+// One address as it goes into the envelope and the header: a blank, comma, semicolon, angle
+// bracket, quote, parenthesis or backslash would make it several addresses or more than an
+// address; a domain beyond ASCII is encoded (IDNA), alike in both. None when it cannot be sent.
+std::optional<QString> mailAddress(const QString& text) {
+    if (text.isEmpty() || !sharing::headerSafe(text) || text.count(QLatin1Char('@')) > 1) return std::nullopt;
+    for (QChar c : text) {
+        if (c.isSpace() || QStringView(u",;<>\"()\\").contains(c)) return std::nullopt;
+    }
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    if (at < 0) return text;
+    const QString local = text.left(at), domain = text.mid(at + 1);
+    if (local.isEmpty() || domain.isEmpty()) return std::nullopt;
+    bool ascii = true;
+    for (QChar c : domain) ascii = ascii && c.unicode() < 0x80;
+    if (ascii) return text;
+    const QByteArray encoded = QUrl::toAce(domain);
+    if (encoded.isEmpty()) return std::nullopt;
+    return local + QLatin1Char('@') + QString::fromLatin1(encoded);
 }
 
 } // namespace
@@ -73,14 +187,17 @@ MailResult MailTransport::send(const MailMessage& message, const std::atomic<boo
     initCurl();
 
     const SharingSettings& s = settings_;
+    const QString unsafe = QStringLiteral("An address or the subject holds characters a mail header cannot carry.");
     if (!plainHost(s.smtpHost)) return {false, QStringLiteral("No mail server is set up.")};
     if (message.to.isEmpty()) return {false, QStringLiteral("No recipient.")};
-    QStringList checked = message.to;
-    checked << s.mailFrom << message.subject;
-    for (const QString& value : checked) {
-        if (!sharing::headerSafe(value) || value.contains(QLatin1Char('<')) || value.contains(QLatin1Char('>')))
-            return {false, QStringLiteral("An address or the subject holds characters a mail header cannot carry.")};
+    QStringList to;
+    for (const QString& address : message.to) {
+        const std::optional<QString> sendable = mailAddress(address);
+        if (!sendable) return {false, unsafe};
+        to << *sendable;
     }
+    const std::optional<QString> sender = mailAddress(s.mailFrom);
+    if (!sender || !sharing::headerSafe(message.subject)) return {false, unsafe};
     const QFileInfo attachment(message.attachment);
     if (!sharing::headerSafe(attachment.fileName()))
         return {false, QStringLiteral("The file name holds characters a mail header cannot carry.")};
@@ -89,22 +206,24 @@ MailResult MailTransport::send(const MailMessage& message, const std::atomic<boo
         return {false, QStringLiteral("Cannot read the file ") + message.attachment};
     probe.close();
 
+    // The watch outlives the handle: closing the connection still reports to it.
+    Watch watch;
     CurlMail mail;
     if (!mail.curl) return {false, QStringLiteral("The mail client could not start.")};
     const QByteArray url = (s.smtpTls == TlsMode::Implicit ? QByteArray("smtps://") : QByteArray("smtp://")) +
                            s.smtpHost.toLatin1() + ':' + QByteArray::number(s.smtpPort);
-    const QByteArray from = '<' + s.mailFrom.toUtf8() + '>';
+    const QByteArray from = '<' + sender->toUtf8() + '>';
     const QByteArray user = s.smtpUser.toUtf8();
     const QByteArray password = s.smtpPassword.toUtf8();
     const QByteArray caFile = QFile::encodeName(s.smtpCaFile);
     char error[CURL_ERROR_SIZE] = {};
 
-    for (const QString& to : message.to)
-        mail.recipients = curl_slist_append(mail.recipients, ('<' + to.toUtf8() + '>').constData());
+    for (const QString& address : to)
+        mail.recipients = curl_slist_append(mail.recipients, ('<' + address.toUtf8() + '>').constData());
     const QByteArray headerLines[] = {
         "Date: " + rfc2822Date(QDateTime::currentDateTimeUtc()),
         "From: " + from,
-        "To: " + message.to.join(QStringLiteral(", ")).toUtf8(),
+        "To: " + to.join(QStringLiteral(", ")).toUtf8(),
         "Subject: " + headerText(message.subject),
     };
     for (const QByteArray& line : headerLines) mail.headers = curl_slist_append(mail.headers, line.constData());
@@ -126,9 +245,18 @@ MailResult MailTransport::send(const MailMessage& message, const std::atomic<boo
     curl_mime_encoder(zip, "base64");
 
     CURL* c = mail.curl;
+    watch.stop = stop;
+    watch.curl = c;
+    watch.limit = std::chrono::seconds(s.requestTimeout);
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     setConnection(c, s.smtpTls, caFile, s.requestTimeout);
+    // The watch decides when a send has stalled; libcurl's limits only back it up.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(s.requestTimeout) + backstopSeconds);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(s.requestTimeout) + backstopSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 0L);
+    // The connection closes within the send, where the watch still ends a wait for its QUIT.
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     if (!user.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
@@ -138,15 +266,32 @@ MailResult MailTransport::send(const MailMessage& message, const std::atomic<boo
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, mail.headers);
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mail.mime);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    // Each reply may take RequestTimeout, and the whole send no more than a few of them.
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(wholeSendTimeouts) * s.requestTimeout);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &stopAsked);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(stop));
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &watchProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &watchCommands);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &watch);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, &socketMade);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &watch);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &socketClosed);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &watch);
+    watch.lastMove = Clock::now();
     const CURLcode result = curl_easy_perform(c);
-    if (result == CURLE_OK) return {true, QString()};
-    if (result == CURLE_ABORTED_BY_CALLBACK) return {false, QStringLiteral("The sending was stopped.")};
-    return {false, sharing::masked(QString::fromUtf8(error[0] ? error : curl_easy_strerror(result)), s.smtpPassword)};
+    MailResult outcome;
+    outcome.encrypted = watch.mailEncrypted;
+    outcome.passwordSent = watch.passwordSent;
+    if (result == CURLE_OK) {
+        outcome.sent = true;
+    } else if (result == CURLE_ABORTED_BY_CALLBACK && watch.stalled) {
+        outcome.error = QStringLiteral("The mail server made no progress for %1 seconds.").arg(s.requestTimeout);
+    } else if (result == CURLE_ABORTED_BY_CALLBACK) {
+        outcome.error = QStringLiteral("The sending was stopped.");
+    } else {
+        outcome.error =
+            sharing::masked(QString::fromUtf8(error[0] ? error : curl_easy_strerror(result)), s.smtpPassword);
+    }
+    return outcome;
 }
 
 } // namespace lw

@@ -20,13 +20,14 @@ struct MailMessage {
 
 struct MailResult {
     bool sent = false;
-    QString error; // why it was not sent
+    QString error;             // why it was not sent
+    bool encrypted = false;    // TLS carried the message
+    bool passwordSent = false; // the server was given the password
 };
 
-// The whole send (connection, every command and the message) ends after this many times the
-// settings' RequestTimeout.
-constexpr int wholeSendTimeouts = 3;
-
+// The settings' RequestTimeout is the time a send may go without progress: a command the server
+// does not answer in that time, or a message it stops taking, ends it; a message that keeps
+// moving goes on however long it takes.
 class MailTransport {
 public:
     explicit MailTransport(SharingSettings settings) : settings_(std::move(settings)) {}

@@ -10,6 +10,7 @@
 #include "frame/formcontrols.h"
 #include "frame/launcher.h"
 #include "sharing/curl_ftp_transport.h"
+#include "sharing/fit_label.h"
 #include "sharing/mail_transport.h"
 
 #include <QCheckBox>
@@ -40,11 +41,10 @@ constexpr int formHeight = 6000 / 15;
 // Controls the user never sees lie this far down (6720 twips), beyond the window's surface.
 constexpr int hiddenTop = 6720 / 15;
 
-// A label on a tab page: the page's own colours, long texts wrapped.
-QLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* label = place(new QLabel(text, parent), name, geometry);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
+// A label on a tab page: the page's own colours, long texts wrapped and sized to fit.
+FitLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* label = place(new FitLabel(text, parent), name, geometry);
+    label->fit();
     return label;
 }
 
@@ -116,10 +116,11 @@ void frmFTP::buildControls() {
         wrappedLabel(ftpTab, "Label10",
                      QStringLiteral("After every uploading session you have to wait 10 minutes to upload files again"),
                      QRect(300, 62, 150, 70));
-    fraStatus = frame(ftpTab, "fraStatus", QStringLiteral("Status"), QRect(300, 140, 150, 84));
-    lblStatus = wrappedLabel(fraStatus, "lblStatus", QStringLiteral("Not Connected"), QRect(8, 22, 136, 22));
+    // Room for a failed upload's reason and, below it, whether the connection is encrypted.
+    fraStatus = frame(ftpTab, "fraStatus", QStringLiteral("Status"), QRect(300, 136, 150, 128));
+    lblStatus = wrappedLabel(fraStatus, "lblStatus", QStringLiteral("Not Connected"), QRect(8, 20, 134, 60));
     lblStatus->setToolTip(QStringLiteral("Connection Status"));
-    lblSecurity = wrappedLabel(fraStatus, "lblSecurity", QString(), QRect(8, 44, 136, 34));
+    lblSecurity = wrappedLabel(fraStatus, "lblSecurity", QString(), QRect(8, 82, 134, 42));
     lblSecurity->setToolTip(QStringLiteral("Whether the connection is encrypted"));
 
     // "Send by email"
@@ -325,8 +326,15 @@ void frmFTP::Command2_Click() {
     Command2->setEnabled(true);
     if (mailStop_) return;
     if (result.sent) {
-        dialogs().MsgBox(this, QStringLiteral("Your kit has been sent by email."), MsgButtons::Ok, MsgIcon::Information,
-                         QStringLiteral("Send by email"));
+        // With TLS "try" or "off" a server may be talked to in clear: the user is told, as for FTP.
+        QString clear;
+        if (!result.encrypted) {
+            clear = result.passwordSent
+                        ? QStringLiteral("\nNot encrypted: the password and the email were sent in clear")
+                        : QStringLiteral("\nNot encrypted: the email was sent in clear");
+        }
+        dialogs().MsgBox(this, QStringLiteral("Your kit has been sent by email.") + clear, MsgButtons::Ok,
+                         MsgIcon::Information, QStringLiteral("Send by email"));
     } else {
         dialogs().MsgBox(this, QStringLiteral("The email could not be sent: ") + result.error, MsgButtons::Ok,
                          MsgIcon::Critical, QStringLiteral("Error"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frame/shapedwindow.h"
+#include "sharing/fit_label.h"
 #include "sharing/ftp_transport.h"
 #include "sharing/sharing_settings.h"
 
@@ -54,8 +55,8 @@ public:
     QPushButton* Command1 = nullptr; // upload
     QLabel* Label10 = nullptr;
     QGroupBox* fraStatus = nullptr;
-    QLabel* lblStatus = nullptr;
-    QLabel* lblSecurity = nullptr; // whether the connection is encrypted
+    FitLabel* lblStatus = nullptr;
+    FitLabel* lblSecurity = nullptr; // whether the connection is encrypted
     // "Send by email"
     QLabel* Label6 = nullptr;
     QLabel* Label11 = nullptr;
@@ -164,7 +165,12 @@ private:
     void showConnectionSecurity();
     // The upload run's checks before the log-on; false (after a message) when it must not run.
     bool uploadChecks();
-    bool uploadRun(QStringList& failed);
+    struct UploadOutcome {
+        int sent = 0;
+        QStringList failed;       // the ticked files that were not sent
+        bool logOnFailed = false; // the run ended at its log-on
+    };
+    UploadOutcome uploadRun();
     QDateTime now() const;
 
     std::unique_ptr<FtpTransport> transport_;

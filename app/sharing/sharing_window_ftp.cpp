@@ -6,6 +6,7 @@
 #include "frame/dialogs.h"
 #include "frame/formcontrols.h"
 #include "frame/launcher.h"
+#include "sharing/fit_label.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -29,7 +30,7 @@ bool frmFTP::FtpReady(bool ShowMsg) {
 
 void frmFTP::setLoggedOn(bool on) {
     loggedOn_ = on;
-    if (!on) lblSecurity->clear();
+    if (!on) lblSecurity->setText(QString());
     cmdLogOn->setEnabled(!on);
     cmdLogOff->setEnabled(on);
     for (QWidget* control :
@@ -138,6 +139,8 @@ void frmFTP::cmdLogOn_Click() {
     ITC->RemoteHost = txtServer->text();
     ITC->UserName = txtUserName->text().isEmpty() ? QStringLiteral("anonymous") : txtUserName->text();
     ITC->Cancel();
+    // A log-on starts in the account's own folder, whatever folder a connection was in before.
+    ITC->StartOver();
     cmdLogOn->setEnabled(false);
     ITC->Password = txtPassword->text();
     ITC->RequestTimeout = settings_.requestTimeout;

@@ -8,6 +8,7 @@
 #include "frame/formcontrols.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
+#include "sharing/fit_label.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,30 +125,38 @@ void frmFTP::imgSendFile_Click() {
     Command1->setEnabled(false);
     imgSendFile->setEnabled(false);
     lastError_.clear();
-    QStringList failed;
-    const bool sent = uploadRun(failed);
-    if (sent) {
+    const UploadOutcome outcome = uploadRun();
+    if (outcome.sent > 0) {
         settings().saveSetting(QLatin1String(sharingkeys::pauseApp), QStringLiteral("YQUE"), QStringLiteral("MITE"),
                                sharing::uploadTimeText(now()));
     }
-    if (closing_ || quitPending()) {
+    const bool stopped = closing_ || quitPending();
+    if (stopped) {
         ITC->Cancel();
     } else {
         cmdLogOff_Click();
         refreshLocalFiles();
     }
-    // The status line says what became of the run, not the last transfer state.
-    if (!failed.isEmpty() && !closing_ && !quitPending())
-        lblStatus->setText(QStringLiteral("Upload failed: ") +
-                           (lastError_.isEmpty() ? failed.join(QStringLiteral(", ")) : lastError_));
+    // The status line says what became of the run, not the last transfer state: it is written
+    // once the log-off's own reports are in.
+    const bool failed = !outcome.failed.isEmpty() || (outcome.logOnFailed && !lastError_.isEmpty());
+    if (failed && !stopped) {
+        waitForTransport();
+        if (!closing_ && !quitPending())
+            lblStatus->setText(QStringLiteral("Upload failed: ") +
+                               (lastError_.isEmpty() ? outcome.failed.join(QStringLiteral(", ")) : lastError_));
+    }
     Command1->setEnabled(true);
 }
 
-// Gives whether any file was sent; `failed` gets the files that were not.
-bool frmFTP::uploadRun(QStringList& failed) {
+frmFTP::UploadOutcome frmFTP::uploadRun() {
+    UploadOutcome outcome;
     cmdLogOn_Click();
-    if (!loggedOn_ || closing_) return false;
-    if (!FtpReady(true)) return false;
+    if (!loggedOn_ || closing_) {
+        outcome.logOnFailed = !closing_;
+        return outcome;
+    }
+    if (!FtpReady(true)) return outcome;
 
     // Nobody's kit is overwritten: every file to send is looked for in the server's listing.
     QStringList remote;
@@ -157,29 +166,37 @@ bool frmFTP::uploadRun(QStringList& failed) {
     for (const QString& name : QStringList{current} + toSend) {
         if (remote.contains(name)) {
             dialogs().MsgBox(this, QStringLiteral("File ") + name + QStringLiteral(" already exists."));
-            return false;
+            return outcome;
         }
     }
 
-    int sent = 0;
+    QStringList& failed = outcome.failed;
     for (const QString& name : toSend) {
         // A closed window or "End Program" has cancelled the file being sent; no other starts.
         if (closing_ || quitPending()) break;
         const QString path = localPath(name);
-        if (!loggedOn_ || !sharing::withinSizeLimit(QFileInfo(path).size()) || !QFileInfo(path).isFile()) {
+        if (!sharing::withinSizeLimit(QFileInfo(path).size()) || !QFileInfo(path).isFile()) {
             failed << name;
             continue;
         }
+        // After a dropped connection the next file goes all the same: the transport connects
+        // again, into the folder the run was sending to.
         lastCommandFailed_ = false;
         ITC->Execute(sharing::ftpCommandText(QStringLiteral("PUT"), {path, name}));
         waitForTransport();
         // A cancelled upload was not sent: its temporary is removed from the server.
-        if (lastCommandFailed_ || closing_ || quitPending())
+        if (lastCommandFailed_ || closing_ || quitPending()) {
             failed << name;
-        else
-            ++sent;
+            continue;
+        }
+        ++outcome.sent;
+        if (!loggedOn_) {
+            // Connected again.
+            setLoggedOn(true);
+            showConnectionSecurity();
+        }
     }
-    if (closing_ || quitPending()) return sent > 0;
+    if (closing_ || quitPending()) return outcome;
     if (loggedOn_) relist();
     if (failed.isEmpty()) {
         dialogs().MsgBox(this, QStringLiteral("Files Uploaded"));
@@ -187,7 +204,7 @@ bool frmFTP::uploadRun(QStringList& failed) {
         dialogs().MsgBox(this, QStringLiteral("These files were not uploaded: ") + failed.join(QStringLiteral(", ")),
                          MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("Error"));
     }
-    return sent > 0;
+    return outcome;
 }
 
 } // namespace lw

@@ -17,15 +17,18 @@ namespace lw {
 
 namespace {
 
-constexpr long long slowestBytesPerSecond = 8192;
+constexpr int sendBuffer = 64 * 1024;
+constexpr int segment = 1400;
 
-struct SocketView {
-    long unacked = -1; // bytes sent but not acknowledged, or not sent yet
-    long window = -1;  // the server's advertised receive window; -1 when the kernel does not say
-};
+} // namespace
 
-SocketView look(int socket) {
-    SocketView view;
+void watchSending(int socket) {
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+}
+
+SendSide sendSide(int socket) {
+    SendSide view;
     int queued = 0;
     if (::ioctl(socket, SIOCOUTQ, &queued) == 0) view.unacked = queued;
     tcp_info info{};
@@ -37,6 +40,8 @@ SocketView look(int socket) {
     return view;
 }
 
+namespace {
+
 // The server has closed its side (or the connection is gone); waits up to `ms` for it.
 bool peerClosed(int socket, int ms) {
     pollfd p{socket, POLLRDHUP, 0};
@@ -47,7 +52,7 @@ bool peerClosed(int socket, int ms) {
 
 DrainEnd drainUpload(int socket, int stallSeconds, long long bytes, const std::function<bool()>& cancelled) {
     using clock = std::chrono::steady_clock;
-    SocketView last = look(socket);
+    SendSide last = sendSide(socket);
     if (last.unacked < 0) {
         // Not a socket the kernel reports on: the end goes at once.
         ::shutdown(socket, SHUT_WR);
@@ -60,9 +65,9 @@ DrainEnd drainUpload(int socket, int stallSeconds, long long bytes, const std::f
     for (;;) {
         if (cancelled()) return DrainEnd::Cancelled;
         if (peerClosed(socket, 100)) return DrainEnd::PeerClosed;
-        const SocketView now = look(socket);
+        const SendSide now = sendSide(socket);
         // Acknowledged bytes, or a window reopening as the server reads what it holds.
-        if (now.unacked < last.unacked || now.window > last.window) lastProgress = clock::now();
+        if (moved(last, now)) lastProgress = clock::now();
         widest = std::max(widest, now.window);
         last = now;
         // The server stops announcing its window once the end has arrived; the end waits until

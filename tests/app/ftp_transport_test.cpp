@@ -5,6 +5,7 @@
 #include "sharing/curl_ftp_transport.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
@@ -318,6 +319,8 @@ TEST_F(FtpTransportTest, ASlowUploadCompletesAndAStalledOneEnds) {
             EXPECT_TRUE(put.failed);
             EXPECT_EQ(put.code, ftperror::timeout);
             EXPECT_EQ(transport_.ResponseReason(), QStringLiteral("The upload made no progress for 2 seconds"));
+            // The reason says it all; the transfer library's own line is not added.
+            EXPECT_EQ(put.info, QString());
             EXPECT_LT(clock.elapsed(), 15000);
             EXPECT_EQ(filesIn(root_.path()), QStringList());
         }
@@ -355,13 +358,14 @@ TEST_F(FtpTransportTest, AfterATimeoutCommandsStayInTheChosenFolder) {
     const QString kit = local.filePath(QStringLiteral("new.zip"));
     ASSERT_TRUE(lwtest::writeAll(kit, "new kit"));
     const QString log = local.filePath(QStringLiteral("commands.log"));
-    start({QStringLiteral("--silent-command"), QStringLiteral("SIZE"), QStringLiteral("--log"), log});
+    // An upload asks for the size it left, so the command that goes unanswered is another.
+    start({QStringLiteral("--silent-command"), QStringLiteral("MKD"), QStringLiteral("--log"), log});
     transport_.RequestTimeout = 3;
     ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
     ASSERT_TRUE(execute(transport_, QStringLiteral("CD \"sub\"")).completed);
-    const Outcome size = execute(transport_, QStringLiteral("SIZE \"f.zip\""));
-    EXPECT_TRUE(size.failed);
-    EXPECT_EQ(size.code, ftperror::timeout);
+    const Outcome made = execute(transport_, QStringLiteral("MKDIR \"new\""));
+    EXPECT_TRUE(made.failed);
+    EXPECT_EQ(made.code, ftperror::timeout);
 
     EXPECT_TRUE(execute(transport_, QStringLiteral("DELETE \"f.zip\"")).completed);
     EXPECT_TRUE(execute(transport_, putCommand(kit, QStringLiteral("new.zip"))).completed);
@@ -415,6 +419,19 @@ TEST_F(FtpTransportTest, ListedNamesAreWhatTheServerHolds) {
         {"MLSD",
          {},
          "type=file;size=3; cr\rinside.zip\r\ntype=file;size=3; bad\xff.zip\r\ntype=file;size=3; good.zip\r\n"},
+        // Names that would show as other names: a tab, and marks that turn text around
+        // (U+202E ... U+202C shows "evil.exe" as "exe.live", U+2066 and U+2069 isolate).
+        {"MLSD, shown as another name",
+         {},
+         "type=file;size=3; tab\tname.zip\r\ntype=file;size=3; \xe2\x80\xae"
+         "evil\xe2\x80\xacpiz.exe\r\n"
+         "type=file;size=3; \xe2\x81\xa6kit\xe2\x81\xa9.zip\r\ntype=file;size=3; good.zip\r\n"},
+        {"LIST, shown as another name",
+         {QStringLiteral("--no-mlsd")},
+         "-rw-r--r-- 1 u g 3 Jan 01 10:00 tab\tname.zip\r\n"
+         "-rw-r--r-- 1 u g 3 Jan 01 10:00 \xe2\x80\xae"
+         "evil\xe2\x80\xacpiz.exe\r\n"
+         "-rw-r--r-- 1 u g 3 Jan 01 10:00 good.zip\r\n"},
         {"LIST",
          {QStringLiteral("--no-mlsd")},
          "-rw-r--r-- 1 u g 3 Jan 01 10:00 cr\rinside.zip\r\n-rw-r--r-- 1 u g 3 Jan 01 10:00 bad\xfe.zip\r\n"
@@ -461,4 +478,135 @@ TEST_F(FtpTransportTest, SizeRepliesAreChecked) {
             EXPECT_EQ(transport_.ResponseReason(), QStringLiteral("The server gave no valid size for a.zip"));
         }
     }
+}
+
+// A server that answers 226 for less than it was sent, or cannot say what it holds: the file is
+// not sent, its temporary goes, and the reason names what the server kept.
+TEST_F(FtpTransportTest, AnUploadIsSentOnlyWhenTheServerHoldsItAll) {
+    QTemporaryDir local;
+    const QString kit = local.filePath(QStringLiteral("kit.zip"));
+    ASSERT_TRUE(lwtest::writeAll(kit, patterned(50000)));
+    struct Case {
+        const char* what;
+        QStringList server;
+        QString reason;
+        QString info;
+    };
+    const Case cases[] = {
+        {"the server keeps 1000 bytes and answers 226",
+         {QStringLiteral("--short-store"), QStringLiteral("1000")},
+         QStringLiteral("The server holds 1000 of the file's 50000 bytes"),
+         QString()},
+        {"the server knows no SIZE",
+         {QStringLiteral("--size-reply"), QStringLiteral("502 SIZE not implemented")},
+         QStringLiteral("The server could not confirm the size of the upload"),
+         QStringLiteral("502 SIZE not implemented")},
+        {"the server answers SIZE with no number",
+         {QStringLiteral("--size-reply"), QStringLiteral("213 plenty")},
+         QStringLiteral("The server could not confirm the size of the upload"),
+         QStringLiteral("213 plenty")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport_.Cancel();
+        QDir(root_.path()).removeRecursively();
+        QDir().mkpath(root_.path());
+        start(c.server);
+        ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
+        const Outcome put = execute(transport_, putCommand(kit, QStringLiteral("kit.zip")));
+        EXPECT_TRUE(put.failed);
+        EXPECT_EQ(put.code, ftperror::serverReply);
+        EXPECT_EQ(transport_.ResponseReason(), c.reason);
+        EXPECT_EQ(put.info, c.info);
+        EXPECT_EQ(filesIn(root_.path()), QStringList());
+    }
+}
+
+// Every byte handed over, and the server never confirms: the reason says what was waited for and
+// for how long, without the transfer library's line.
+TEST_F(FtpTransportTest, AnUnconfirmedUploadSaysWhatWasWaitedFor) {
+    QTemporaryDir local;
+    const QString kit = local.filePath(QStringLiteral("kit.zip"));
+    ASSERT_TRUE(lwtest::writeAll(kit, patterned(30000)));
+    start({QStringLiteral("--stall-after"), QStringLiteral("1000")});
+    transport_.RequestTimeout = 1;
+    ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome put = execute(transport_, putCommand(kit, QStringLiteral("kit.zip")));
+    const qint64 waited = clock.elapsed();
+    EXPECT_TRUE(put.failed);
+    EXPECT_EQ(put.code, ftperror::timeout);
+    EXPECT_EQ(put.info, QString());
+    const QRegularExpression said(
+        QStringLiteral("^The server did not confirm the upload in the (\\d+) seconds after its last byte was sent$"));
+    const QRegularExpressionMatch match = said.match(transport_.ResponseReason());
+    ASSERT_TRUE(match.hasMatch()) << transport_.ResponseReason().toStdString();
+    EXPECT_NEAR(match.captured(1).toInt() * 1000.0, double(waited), 1500.0);
+    EXPECT_EQ(filesIn(root_.path()), QStringList());
+}
+
+// A server that refuses part-way (its reply on the control connection, the data connection
+// reset): the refusal is what the user reads, with the password masked.
+TEST_F(FtpTransportTest, ARefusalPartwayIsReportedAsTheServerGaveIt) {
+    QTemporaryDir local;
+    const QString kit = local.filePath(QStringLiteral("kit.zip"));
+    struct Case {
+        const char* what;
+        int size;
+        QString after; // bytes the server reads before it refuses
+        QString reply;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"while the file still goes", 600000, QStringLiteral("100000"),
+         QStringLiteral("452 Insufficient storage space"), QStringLiteral("452 Insufficient storage space")},
+        {"with the password in it", 600000, QStringLiteral("100000"),
+         QStringLiteral("552 quota of loomwright:secret exceeded"),
+         QStringLiteral("552 quota of loomwright:******** exceeded")},
+        // The whole file is on its way when the refusal comes: it is the reply to the transfer.
+        {"once the whole file is on its way", 50000, QStringLiteral("1000"),
+         QStringLiteral("452 Insufficient storage space"), QStringLiteral("452 Insufficient storage space")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(lwtest::writeAll(kit, patterned(c.size)));
+        transport_.Cancel();
+        start({QStringLiteral("--throttle"), QStringLiteral("400000"), QStringLiteral("--refuse-after"), c.after,
+               QStringLiteral("--refuse-reply"), c.reply});
+        ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
+        const Outcome put = execute(transport_, putCommand(kit, QStringLiteral("kit.zip")));
+        EXPECT_TRUE(put.failed);
+        EXPECT_EQ(put.code, ftperror::serverReply);
+        EXPECT_EQ(transport_.ResponseReason(), QStringLiteral("The server refused the upload"));
+        EXPECT_EQ(put.info, c.shown);
+        EXPECT_EQ(filesIn(root_.path()), QStringList());
+        // The next file goes up on a new connection.
+        const QString small = local.filePath(QStringLiteral("small.zip"));
+        ASSERT_TRUE(lwtest::writeAll(small, "small"));
+        EXPECT_TRUE(execute(transport_, putCommand(small, QStringLiteral("small.zip"))).completed);
+        EXPECT_EQ(filesIn(root_.path()), QStringList{QStringLiteral("small.zip")});
+        QFile::remove(file(QStringLiteral("small.zip")));
+    }
+}
+
+// The window cancels after a dropped connection; the next file still goes to the folder the
+// connection was in.
+TEST_F(FtpTransportTest, AfterADropTheNextUploadGoesToTheSameFolder) {
+    ASSERT_TRUE(QDir(root_.path()).mkpath(QStringLiteral("kits")));
+    QTemporaryDir local;
+    const QString big = local.filePath(QStringLiteral("big.zip"));
+    const QString small = local.filePath(QStringLiteral("small.zip"));
+    ASSERT_TRUE(lwtest::writeAll(big, patterned(600000)));
+    ASSERT_TRUE(lwtest::writeAll(small, "small"));
+    start({QStringLiteral("--throttle"), QStringLiteral("400000"), QStringLiteral("--drop-after"),
+           QStringLiteral("100000")});
+    ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
+    ASSERT_TRUE(execute(transport_, QStringLiteral("CD \"kits\"")).completed);
+    EXPECT_EQ(execute(transport_, putCommand(big, QStringLiteral("big.zip"))).code, ftperror::connectionLost);
+    transport_.Cancel();
+    const Outcome next = execute(transport_, putCommand(small, QStringLiteral("small.zip")));
+    EXPECT_TRUE(next.completed) << next.info.toStdString();
+    EXPECT_EQ(filesIn(file(QStringLiteral("kits"))), QStringList{QStringLiteral("small.zip")});
+    EXPECT_EQ(filesIn(root_.path()), QStringList());
 }

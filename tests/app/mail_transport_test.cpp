@@ -165,46 +165,204 @@ TEST_F(MailTransportTest, AttachmentNamesAreEncodedWhenNotPlain) {
     }
 }
 
-// A server slow to answer: each reply comes within RequestTimeout, yet the whole send ends at
-// its own limit; and a send asked to stop ends at once, whatever the server does.
-TEST_F(MailTransportTest, TheWholeSendHasOneLimitAndStopsWhenAsked) {
+namespace {
+
+QByteArray patterned(int size) {
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (int i = 0; i < size; ++i) bytes.append(char((i * 7) % 251));
+    return bytes;
+}
+
+// An SMTP conversation played by the line server: every command answered "250 ok", DATA with
+// 354, and `extra` on top.
+QStringList smtpServer(const QStringList& extra) {
+    return QStringList{QStringLiteral("--default"), QStringLiteral("250 ok"), QStringLiteral("--reply"),
+                       QStringLiteral("DATA=354 go on")} +
+           extra;
+}
+
+} // namespace
+
+// RequestTimeout counts seconds without progress: a server slow to answer each command, or one
+// reading the message slowly and steadily, gets the mail however long that takes; one that leaves
+// a command unanswered or stops reading ends the send; a send asked to stop ends at once.
+TEST_F(MailTransportTest, ASendGoesOnWhileItMovesAndEndsWhenItStops) {
     const QString path = local_.filePath(QStringLiteral("kit.zip"));
-    ASSERT_TRUE(lwtest::writeAll(path, "zip"));
     const MailMessage message{{QStringLiteral("kits@turfhall.example")}, QStringLiteral("Kit"), QString(), path};
     settings_.smtpHost = QStringLiteral("127.0.0.1");
     settings_.smtpTls = TlsMode::Off;
     settings_.mailFrom = QStringLiteral("player@example.org");
-    settings_.requestTimeout = 1;
+    const QString out = local_.filePath(QStringLiteral("received"));
 
-    // Eleven replies of 0.4 s each: the greeting and EHLO within the connection's second, each
-    // command within its own, and 4.4 s in all.
-    LocalServer slow(QStringLiteral("line_server.py"),
-                     {QStringLiteral("--delay"), QStringLiteral("0.4"), QStringLiteral("--default"),
-                      QStringLiteral("250 ok"), QStringLiteral("--reply"), QStringLiteral("DATA=354 go on")});
-    ASSERT_GT(slow.port(), 0);
-    settings_.smtpPort = slow.port();
-    MailMessage many = message;
-    for (int i = 2; i <= 6; ++i) many.to << QStringLiteral("kits%1@turfhall.example").arg(i);
-    QElapsedTimer clock;
-    clock.start();
-    const MailResult late = MailTransport(settings_).send(many);
-    EXPECT_FALSE(late.sent);
-    EXPECT_TRUE(late.error.startsWith(QLatin1String("Operation timed out"))) << late.error.toStdString();
-    EXPECT_LT(clock.elapsed(), (wholeSendTimeouts + 1) * 1000);
+    struct Case {
+        const char* what;
+        QStringList server;
+        int bytes; // the zip's
+        int recipients;
+        int stopAfterMs; // 0: never asked to stop
+        QString error;   // empty: sent
+        int atLeastMs, atMostMs;
+    };
+    const QString stalled = QStringLiteral("The mail server made no progress for 1 seconds.");
+    const Case cases[] = {
+        // Eleven replies of 0.4 s, 4.4 s in all: each within its second.
+        {"every reply after 0.4 s",
+         {QStringLiteral("--delay"), QStringLiteral("0.4")},
+         3000,
+         6,
+         0,
+         QString(),
+         4000,
+         10000},
+        // About 137000 bytes of message at 40000 a second.
+        {"the message read at 40000 bytes a second",
+         {QStringLiteral("--read-rate"), QStringLiteral("40000")},
+         100000,
+         1,
+         0,
+         QString(),
+         3000,
+         12000},
+        {"RCPT never answered", {QStringLiteral("--silent"), QStringLiteral("RCPT")}, 3000, 1, 0, stalled, 900, 4000},
+        // More than the network holds: the client sees the server take nothing more.
+        {"the message no longer read after 20000 bytes",
+         {QStringLiteral("--read-rate"), QStringLiteral("40000"), QStringLiteral("--stall-data-after"),
+          QStringLiteral("20000")},
+         1000000,
+         1,
+         0,
+         stalled,
+         900,
+         6000},
+        {"stopped while the message goes",
+         {QStringLiteral("--read-rate"), QStringLiteral("20000")},
+         100000,
+         1,
+         1000,
+         QStringLiteral("The sending was stopped."),
+         900,
+         3000},
+        {"stopped while the greeting is awaited",
+         {QStringLiteral("--delay"), QStringLiteral("600")},
+         3000,
+         1,
+         300,
+         QStringLiteral("The sending was stopped."),
+         200,
+         3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(out);
+        const QByteArray zip = patterned(c.bytes);
+        ASSERT_TRUE(lwtest::writeAll(path, zip));
+        LocalServer server(QStringLiteral("line_server.py"),
+                           smtpServer(QStringList{QStringLiteral("--out"), out} + c.server));
+        ASSERT_GT(server.port(), 0);
+        settings_.smtpPort = server.port();
+        settings_.requestTimeout = c.stopAfterMs ? 60 : 1;
+        MailMessage to = message;
+        for (int i = 2; i <= c.recipients; ++i) to.to << QStringLiteral("kits%1@turfhall.example").arg(i);
+        std::atomic<bool> stop{false};
+        std::thread stopper([&] {
+            if (!c.stopAfterMs) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.stopAfterMs));
+            stop = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const MailResult result = MailTransport(settings_).send(to, &stop);
+        const qint64 took = clock.elapsed();
+        stopper.join();
+        EXPECT_EQ(result.sent, c.error.isEmpty()) << result.error.toStdString();
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_GE(took, c.atLeastMs);
+        EXPECT_LE(took, c.atMostMs);
+        if (result.sent) {
+            // The whole attachment arrived: its base64 lines are all in the message.
+            const QByteArray received = lwtest::readAll(out);
+            EXPECT_TRUE(received.contains(zip.right(57).toBase64())) << received.size();
+        }
+    }
+}
 
-    LocalServer silent(QStringLiteral("line_server.py"), {QStringLiteral("--delay"), QStringLiteral("600")});
-    ASSERT_GT(silent.port(), 0);
-    settings_.smtpPort = silent.port();
-    settings_.requestTimeout = 60;
-    std::atomic<bool> stop{false};
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        stop = true;
-    });
-    clock.restart();
-    const MailResult stopped = MailTransport(settings_).send(message, &stop);
-    stopper.join();
-    EXPECT_FALSE(stopped.sent);
-    EXPECT_EQ(stopped.error, QStringLiteral("The sending was stopped."));
-    EXPECT_LT(clock.elapsed(), 10000);
+// With TLS "try" and a server that does not offer it, the mail still goes, and the result says it
+// went in clear, and whether the password did.
+TEST_F(MailTransportTest, AMailSentInClearSaysSo) {
+    const QString path = local_.filePath(QStringLiteral("kit.zip"));
+    ASSERT_TRUE(lwtest::writeAll(path, "zip"));
+    const MailMessage message{{QStringLiteral("kits@turfhall.example")}, QStringLiteral("Kit"), QString(), path};
+    settings_.smtpHost = QStringLiteral("127.0.0.1");
+    settings_.smtpTls = TlsMode::Try;
+    settings_.mailFrom = QStringLiteral("player@example.org");
+    struct Case {
+        const char* what;
+        QString user;
+        bool passwordSent;
+    } cases[] = {
+        {"with a log-on", QStringLiteral("me"), true},
+        {"without one", QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // AUTH PLAIN asks for the credentials, and their line is answered as any other: 235.
+        LocalServer server(QStringLiteral("line_server.py"),
+                           smtpServer({QStringLiteral("--reply"), QStringLiteral("EHLO=250-hello\\n250 AUTH PLAIN"),
+                                       QStringLiteral("--reply"), QStringLiteral("AUTH=334 go on"),
+                                       QStringLiteral("--default"), QStringLiteral("235 ok")}));
+        ASSERT_GT(server.port(), 0);
+        settings_.smtpPort = server.port();
+        settings_.smtpUser = c.user;
+        settings_.smtpPassword = c.user.isEmpty() ? QString() : QStringLiteral("pw");
+        const MailResult result = MailTransport(settings_).send(message);
+        EXPECT_TRUE(result.sent) << result.error.toStdString();
+        EXPECT_FALSE(result.encrypted);
+        EXPECT_EQ(result.passwordSent, c.passwordSent);
+    }
+}
+
+// One address per field, in the envelope as in the header: a list, a parameter or a display
+// name in a field is refused; a domain beyond ASCII goes encoded, alike in both.
+TEST_F(MailTransportTest, EachFieldIsOneAddress) {
+    start();
+    const QString path = local_.filePath(QStringLiteral("kit.zip"));
+    ASSERT_TRUE(lwtest::writeAll(path, "zip"));
+    const QString header = QStringLiteral("An address or the subject holds characters a mail header cannot carry.");
+    struct Case {
+        QString to;
+        QString from;
+        QString rcpt;   // empty: refused
+        QString sender; // the envelope's sender when sent
+    } cases[] = {
+        {QStringLiteral("a@x.example, b@evil.example"), QStringLiteral("me@example.org"), {}, {}},
+        {QStringLiteral("a@x.example,b@evil.example"), QStringLiteral("me@example.org"), {}, {}},
+        {QStringLiteral("kits@turfhall.example"), QStringLiteral("me@example.org SIZE=1"), {}, {}},
+        {QStringLiteral("Kits <kits@turfhall.example>"), QStringLiteral("me@example.org"), {}, {}},
+        {QStringLiteral("\"a b\"@turfhall.example"), QStringLiteral("me@example.org"), {}, {}},
+        {QStringLiteral("kits@turfhall.example"), QStringLiteral("me@example.org (me)"), {}, {}},
+        {QStringLiteral("a@b@turfhall.example"), QStringLiteral("me@example.org"), {}, {}},
+        {QStringLiteral("kits@b\u00fccher.example"), QStringLiteral("me@ex\u00e4mple.org"),
+         QStringLiteral("kits@xn--bcher-kva.example"), QStringLiteral("me@xn--exmple-cua.org")},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.toStdString() + " from " + c.from.toStdString());
+        settings_.mailFrom = c.from;
+        const MailResult result = MailTransport(settings_).send({{c.to}, QStringLiteral("Kit"), QString(), path});
+        if (c.rcpt.isEmpty()) {
+            EXPECT_FALSE(result.sent);
+            EXPECT_EQ(result.error, header);
+            continue;
+        }
+        ASSERT_TRUE(result.sent) << result.error.toStdString();
+        const QList<QJsonObject> messages = received();
+        ASSERT_EQ(messages.size(), ++sent);
+        const QJsonObject& m = messages.last();
+        EXPECT_EQ(m[QStringLiteral("rcpt")].toArray(), QJsonArray{c.rcpt});
+        EXPECT_EQ(m[QStringLiteral("to")].toString(), c.rcpt);
+        EXPECT_EQ(m[QStringLiteral("from")].toString(), c.sender);
+        EXPECT_TRUE(m[QStringLiteral("ascii")].toBool());
+    }
+    EXPECT_EQ(received().size(), sent);
 }

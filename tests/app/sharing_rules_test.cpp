@@ -159,6 +159,22 @@ TEST(SharingServerListings, BecomeTheWindowsListingForm) {
                        "-rw-r--r-- 1 u g 3 Jan 01 10:00 bad\xfe.zip\r\n"
                        "-rw-r--r-- 1 u g 3 Jan 01 10:00 \xf0\x9f\x98\x80.zip\r\n"),
               "\xf0\x9f\x98\x80.zip\r\n");
+    // Names that show as other names: controls (a tab, DEL, a C1 control), a line separator, and
+    // every mark that turns the text around; a plain accent or emoji stays.
+    EXPECT_EQ(fromMlsd("type=file; tab\tname.zip\r\ntype=file; del\x7f.zip\r\ntype=file; c1\xc2\x85.zip\r\n"
+                       "type=file; line\xe2\x80\xa8.zip\r\ntype=file; \xe2\x80\xae"
+                       "evil\xe2\x80\xacpiz.exe\r\n"
+                       "type=file; \xe2\x80\xaa"
+                       "a\r\ntype=file; \xe2\x80\xab"
+                       "b\r\ntype=file; \xe2\x80\xad"
+                       "c\r\n"
+                       "type=file; \xe2\x81\xa6"
+                       "d\r\ntype=file; \xe2\x81\xa7"
+                       "e\r\ntype=file; \xe2\x81\xa8"
+                       "f\r\n"
+                       "type=file; g\xe2\x81\xa9\r\ntype=file; rlm\xe2\x80\x8f.zip\r\ntype=file; alm\xd8\x9c.zip\r\n"
+                       "type=file; ni\xc3\xb1o \xf0\x9f\x98\x80.zip\r\n"),
+              "ni\xc3\xb1o \xf0\x9f\x98\x80.zip\r\n");
     EXPECT_EQ(fromList("total 8\r\ndrwxr-xr-x 2 u g 4096 Jan 01 10:00 kits\r\n"
                        "-rw-r--r-- 1 u g 3 Jan 01 10:00 my  kit.zip\r\n"
                        "lrwxrwxrwx 1 u g 3 Jan 01 10:00 link -> kits\r\n"

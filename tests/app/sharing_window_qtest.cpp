@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,6 +109,42 @@ private:
         QVERIFY(window_->loggedOn());
     }
     QString lastMessage() const { return dialogs_.messages().isEmpty() ? QString() : dialogs_.messages().last(); }
+    // Every text of the window, wrapped in its label's font, lies inside that label.
+    void verifyTextsFit() {
+        for (const QLabel* label : window_->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || !label->pixmap().isNull()) continue;
+            const QRect box = label->contentsRect();
+            const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+            const QRect needed = QFontMetrics(label->font()).boundingRect(box, flags, label->text());
+            QVERIFY2(box.contains(needed), qPrintable(label->objectName() + QStringLiteral(": ") + label->text()));
+        }
+    }
+    // Ticks the files and runs the upload with the upload button, to its end and the log-off's.
+    void uploadWithTheButton(const QStringList& names) {
+        for (const QString& name : names) clickItem(window_->filLocalFile, name);
+        QTest::mouseClick(window_->Command1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->loggedOn() && window_->Command1->isEnabled(), 30000);
+        QTRY_VERIFY(!window_->ITC->StillExecuting());
+        // Reports still on their way would show now.
+        QTest::qWait(200);
+    }
+    // Chooses the zip with the picker and sends it with the send button.
+    void sendByEmail(const QString& zip) {
+        window_->SSTab1->setCurrentIndex(1);
+        dialogs_.nextFile(zip);
+        QTest::mouseClick(window_->Image1, Qt::LeftButton);
+        dialogs_.clear();
+        QTest::mouseClick(window_->Command2, Qt::LeftButton);
+    }
+    void setMailServer(int port, const char* tls) {
+        setSharing("SMTP", "Host", QStringLiteral("127.0.0.1"));
+        setSharing("SMTP", "Port", QString::number(port));
+        setSharing("SMTP", "TLS", QLatin1String(tls));
+    }
+
+    QStringList remoteFiles(const QTemporaryDir& remote) const {
+        return QDir(remote.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
 
 private slots:
     void init() {
@@ -654,6 +691,102 @@ private slots:
         QCOMPARE(window_->Text3->toPlainText(), QStringLiteral("My kit"));
     }
 
+    // With TLS "try" and a server that offers none, the mail goes in clear and the user is told,
+    // and whether the password went too.
+    void aMailSentInClearSaysSo() {
+        writeFile(root(QStringLiteral("kits/k.zip")), "zip");
+        struct Case {
+            QString user;
+            QString shown;
+        } cases[] = {
+            {QStringLiteral("me"),
+             QStringLiteral("Your kit has been sent by email.\nNot encrypted: the password and the "
+                            "email were sent in clear")},
+            {QString(), QStringLiteral("Your kit has been sent by email.\nNot encrypted: the email was sent in clear")},
+        };
+        for (const Case& c : cases) {
+            LocalServer server(QStringLiteral("line_server.py"),
+                               {QStringLiteral("--reply"), QStringLiteral("EHLO=250-hello\\n250 AUTH PLAIN"),
+                                QStringLiteral("--reply"), QStringLiteral("AUTH=334 go on"), QStringLiteral("--reply"),
+                                QStringLiteral("DATA=354 go on"), QStringLiteral("--default"),
+                                QStringLiteral("235 ok")});
+            QVERIFY(server.port() > 0);
+            setMailServer(server.port(), "try");
+            setSharing("SMTP", "UserName", c.user);
+            setSharing("SMTP", "Password", c.user.isEmpty() ? QString() : QStringLiteral("pw"));
+            open();
+            sendByEmail(root(QStringLiteral("kits/k.zip")));
+            QCOMPARE(lastMessage(), c.shown);
+            QVERIFY(!lastMessage().contains(QStringLiteral("pw")));
+            delete window_;
+        }
+    }
+
+    // A server that reads a large mail slowly and steadily gets all of it, though it takes longer
+    // than RequestTimeout several times over.
+    void aSlowMailServerGetsTheWholeKit() {
+        const QString out = root(QStringLiteral("received"));
+        LocalServer server(QStringLiteral("line_server.py"),
+                           {QStringLiteral("--default"), QStringLiteral("250 ok"), QStringLiteral("--reply"),
+                            QStringLiteral("DATA=354 go on"), QStringLiteral("--read-rate"), QStringLiteral("40000"),
+                            QStringLiteral("--out"), out});
+        QVERIFY(server.port() > 0);
+        setMailServer(server.port(), "off");
+        setSharing("FTP", "RequestTimeout", QStringLiteral("1"));
+        QByteArray zip;
+        for (int i = 0; i < 100000; ++i) zip.append(char((i * 7) % 251));
+        writeFile(root(QStringLiteral("kits/big.zip")), zip);
+        open();
+        QElapsedTimer clock;
+        clock.start();
+        sendByEmail(root(QStringLiteral("kits/big.zip")));
+        QVERIFY2(lastMessage().startsWith(QStringLiteral("Your kit has been sent by email.")),
+                 qPrintable(lastMessage()));
+        QVERIFY(clock.elapsed() > 3000);
+        QVERIFY(readFile(out).contains(zip.right(57).toBase64()));
+    }
+
+    // Each address field holds one address: a list or a parameter is refused with the header
+    // message, nothing sent; a domain beyond ASCII goes encoded, alike in envelope and header.
+    void eachMailFieldIsOneAddress() {
+        QTemporaryDir inbox;
+        LocalServer sink(QStringLiteral("smtp_sink.py"), {QStringLiteral("--out"), inbox.path()});
+        QVERIFY(sink.port() > 0);
+        setMailServer(sink.port(), "off");
+        writeFile(root(QStringLiteral("kits/k.zip")), "zip");
+        const QString refused = QStringLiteral(
+            "The email could not be sent: An address or the subject holds characters a mail header cannot carry.");
+        struct Case {
+            QString kitAddress;
+            QString from;
+            QString rcpt; // empty: refused
+        } cases[] = {
+            {QStringLiteral("a@x.example, b@evil.example"), QStringLiteral("me@example.org"), {}},
+            {QStringLiteral("kits@site.example"), QStringLiteral("me@example.org SIZE=1"), {}},
+            {QStringLiteral("kits@b\u00fccher.example"), QStringLiteral("me@example.org"),
+             QStringLiteral("kits@xn--bcher-kva.example")},
+        };
+        for (const Case& c : cases) {
+            setSharing("MAIL", "KitAddress", c.kitAddress);
+            setSharing("SMTP", "From", c.from);
+            open();
+            sendByEmail(root(QStringLiteral("kits/k.zip")));
+            delete window_;
+            if (c.rcpt.isEmpty()) {
+                QCOMPARE(lastMessage(), refused);
+                continue;
+            }
+            QVERIFY2(lastMessage().startsWith(QStringLiteral("Your kit has been sent by email.")),
+                     qPrintable(lastMessage()));
+            const QString file = inbox.filePath(QStringLiteral("message1.json"));
+            QTRY_VERIFY(QFile::exists(file));
+            const QJsonObject m = QJsonDocument::fromJson(readFile(file)).object();
+            QCOMPARE(m[QStringLiteral("rcpt")].toArray(), QJsonArray{c.rcpt});
+            QCOMPARE(m[QStringLiteral("to")].toString(), c.rcpt);
+        }
+        QCOMPARE(QDir(inbox.path()).entryList({QStringLiteral("*.json")}).size(), 1);
+    }
+
     void aRefusedEmailIsReported() {
         QTemporaryDir inbox;
         LocalServer sink(QStringLiteral("smtp_sink.py"),
@@ -858,6 +991,149 @@ private slots:
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
         QVERIFY2(output.contains("PASS   : SharingWindow::thePageLoadsWhenAskedFor()"), output.constData());
+    }
+
+    // Uploads the server did not take whole, refused part-way or never confirmed: the user reads
+    // why, the status line says the upload failed (and still does once the log-off has ended),
+    // nothing is left on the server and the pause does not start.
+    void failedUploadsSayWhy() {
+        struct Case {
+            const char* what;
+            QStringList server;
+            int size;
+            const char* timeout;
+            QString message; // the first message shown
+            QString status;
+        } cases[] = {
+            {"the server keeps 1000 bytes and answers 226",
+             {QStringLiteral("--short-store"), QStringLiteral("1000")},
+             50000,
+             "10",
+             QStringLiteral("The server holds 1000 of the file's 50000 bytes (12003)."),
+             QStringLiteral("Upload failed: The server holds 1000 of the file's 50000 bytes (12003)")},
+            {"the server refuses part-way",
+             {QStringLiteral("--throttle"), QStringLiteral("400000"), QStringLiteral("--refuse-after"),
+              QStringLiteral("100000"), QStringLiteral("--refuse-reply"),
+              QStringLiteral("452 no room left for secret")},
+             600000,
+             "10",
+             QStringLiteral("The server refused the upload (12003).\n452 no room left for ********"),
+             QStringLiteral("Upload failed: The server refused the upload (12003)")},
+            {"every byte sent, never confirmed",
+             {QStringLiteral("--stall-after"), QStringLiteral("1000")},
+             30000,
+             "1",
+             QStringLiteral(
+                 "The server did not confirm the upload in the %1 seconds after its last byte was sent (12002)."),
+             QStringLiteral(
+                 "Upload failed: The server did not confirm the upload in the %1 seconds after its last byte "
+                 "was sent (12002)")},
+        };
+        for (const Case& c : cases) {
+            QTemporaryDir remote;
+            LocalServer server(QStringLiteral("ftp_server.py"),
+                               QStringList{QStringLiteral("--root"), remote.path()} + c.server);
+            QVERIFY(server.port() > 0);
+            setSharing("FTP", "Server", server.host());
+            setSharing("FTP", "RequestTimeout", QLatin1String(c.timeout));
+            writeFile(root(QStringLiteral("kits/kit.zip")), QByteArray(c.size, 'k'));
+            dialogs_.clear();
+            open(false);
+            uploadWithTheButton({QStringLiteral("kit.zip")});
+            QVERIFY2(!dialogs_.messages().isEmpty(), c.what);
+            QString message = c.message, status = c.status;
+            if (message.contains(QStringLiteral("%1"))) {
+                // The seconds waited are the server's to decide; the words are not.
+                const QString seconds =
+                    dialogs_.messages().first().section(QStringLiteral(" in the "), 1).section(QLatin1Char(' '), 0, 0);
+                QVERIFY2(seconds.toInt() > 0, qPrintable(dialogs_.messages().first()));
+                message = message.arg(seconds);
+                status = status.arg(seconds);
+            }
+            QCOMPARE(dialogs_.messages().first(), message);
+            QCOMPARE(lastMessage(), QStringLiteral("These files were not uploaded: kit.zip"));
+            QCOMPARE(window_->lblStatus->text(), status);
+            verifyTextsFit();
+            QCOMPARE(remoteFiles(remote), QStringList());
+            QCOMPARE(store_->getSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")),
+                     QString());
+            delete window_;
+        }
+    }
+
+    // A refused log-on is a failed upload too.
+    void aRefusedLogOnIsAFailedUpload() {
+        writeFile(root(QStringLiteral("kits/kit.zip")), "zip");
+        open();
+        ftp_->failures[QStringLiteral("DIR")] = {ftperror::loginRefused, QStringLiteral("530 Authentication failed.")};
+        uploadWithTheButton({QStringLiteral("kit.zip")});
+        QCOMPARE(window_->lblStatus->text(),
+                 QStringLiteral("Upload failed: The server refused the user name or password (12014)"));
+        QCOMPARE(ftp_->commands.count(QStringLiteral("DIR")), 1);
+        QVERIFY(!ftp_->commands.join(QLatin1Char(' ')).contains(QStringLiteral("PUT")));
+    }
+
+    // The connection drops during the first of three files: the other two are still sent, on a new
+    // connection to the same folder, and only the first is reported.
+    void aDroppedConnectionDoesNotEndTheRun() {
+        QTemporaryDir remote;
+        LocalServer server(QStringLiteral("ftp_server.py"),
+                           {QStringLiteral("--root"), remote.path(), QStringLiteral("--throttle"),
+                            QStringLiteral("400000"), QStringLiteral("--drop-after"), QStringLiteral("100000")});
+        QVERIFY(server.port() > 0);
+        setSharing("FTP", "Server", server.host());
+        writeFile(root(QStringLiteral("kits/a.zip")), QByteArray(600000, 'a'));
+        writeFile(root(QStringLiteral("kits/b.zip")), "second kit");
+        writeFile(root(QStringLiteral("kits/c.zip")), "third kit");
+        open(false);
+        uploadWithTheButton({QStringLiteral("a.zip"), QStringLiteral("b.zip"), QStringLiteral("c.zip")});
+        QVERIFY2(dialogs_.messages().first().startsWith(
+                     QStringLiteral("The server closed the connection during the upload (12030).\n")),
+                 qPrintable(dialogs_.messages().first()));
+        QCOMPARE(lastMessage(), QStringLiteral("These files were not uploaded: a.zip"));
+        QCOMPARE(remoteFiles(remote), (QStringList{QStringLiteral("b.zip"), QStringLiteral("c.zip")}));
+        QCOMPARE(readFile(remote.filePath(QStringLiteral("c.zip"))), QByteArray("third kit"));
+        QCOMPARE(window_->lblStatus->text(),
+                 QStringLiteral("Upload failed: The server closed the connection during the upload (12030)"));
+        // Something was sent: the pause starts.
+        QCOMPARE(store_->getSetting(QStringLiteral("NOSE"), QStringLiteral("YQUE"), QStringLiteral("MITE")),
+                 sharing::uploadTimeText(testNow));
+    }
+
+    // Names that would show as other names never reach the remote list.
+    void misleadingRemoteNamesAreLeftOut() {
+        QTemporaryDir remote;
+        const QString listing = root(QStringLiteral("listing"));
+        writeFile(listing, "type=file;size=3; \xe2\x80\xae"
+                           "evil\xe2\x80\xacpiz.exe\r\ntype=file;size=3; tab\tkit.zip\r\n"
+                           "type=dir; \xe2\x81\xa6kits\xe2\x81\xa9\r\ntype=file;size=3; kit.zip\r\n");
+        LocalServer server(QStringLiteral("ftp_server.py"),
+                           {QStringLiteral("--root"), remote.path(), QStringLiteral("--listing"), listing});
+        QVERIFY(server.port() > 0);
+        setSharing("FTP", "Server", server.host());
+        open(false);
+        logOn();
+        QTRY_COMPARE(window_->lstRemoteFile->count(), 1);
+        QCOMPARE(window_->lstRemoteFile->item(0)->text(), QStringLiteral("kit.zip"));
+    }
+
+    // The window's texts stay inside their labels, the status frame's included.
+    void textsFitTheirLabels() {
+        writeFile(root(QStringLiteral("kits/a kit with a rather long name.zip")), "zip");
+        open();
+        verifyTextsFit();
+        ftp_->failures[QStringLiteral("PUT")] = {ftperror::timeout, QStringLiteral("slow")};
+        uploadWithTheButton({QStringLiteral("a kit with a rather long name.zip")});
+        QCOMPARE(window_->lblStatus->text(),
+                 QStringLiteral("Upload failed: The server did not answer in time (12002)"));
+        verifyTextsFit();
+        logOn();
+        QCOMPARE(window_->lblSecurity->text(), QStringLiteral("Not encrypted: the password was sent in clear"));
+        verifyTextsFit();
+        for (QWidget* tab : {window_->SSTab1->widget(1), window_->SSTab1->widget(2)}) {
+            window_->SSTab1->setCurrentWidget(tab);
+            verifyTextsFit();
+        }
     }
 
     void closingDuringAWaitWaitsForIt() {

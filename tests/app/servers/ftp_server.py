@@ -5,7 +5,8 @@ Modes: a normal account, a read-only account, a server that drops the control co
 asked to store a file, one that accepts connections and never greets, and one that requires
 TLS with a certificate made at start (written to the --tls path for the client to trust).
 Hostile and slow modes: uploads read at a throttled rate, a data connection that stops reading
-or a connection dropped part-way through the first upload, a command never answered, SIZE
+or a connection dropped part-way through the first upload, an upload cut short and answered as
+complete, an upload refused part-way with a given reply, a command never answered, SIZE
 answered with given text, listings of given bytes, without end, or dripping a byte at a time.
 Every command line can be logged to a file (the password masked).
 """
@@ -94,6 +95,11 @@ def main():
     parser.add_argument("--throttle", type=int, default=0, metavar="BYTES_PER_SECOND")
     parser.add_argument("--stall-after", type=int, default=0, metavar="BYTES")
     parser.add_argument("--drop-after", type=int, default=0, metavar="BYTES")
+    parser.add_argument("--short-store", type=int, default=0, metavar="BYTES",
+                        help="keep only this many bytes of an upload, then answer 226")
+    parser.add_argument("--refuse-after", type=int, default=0, metavar="BYTES")
+    parser.add_argument("--refuse-reply", default="452 Insufficient storage space",
+                        help="the reply on the control connection when --refuse-after cuts an upload")
     parser.add_argument("--silent-command", metavar="VERB")
     parser.add_argument("--size-reply", metavar="TEXT", help="Python escapes allowed")
     parser.add_argument("--listing", metavar="PATH", help="bytes sent for MLSD and LIST")
@@ -117,9 +123,22 @@ def main():
         ac_in_buffer_size = 4096 if args.throttle else 65536
         received = 0
         stalled = False
+        cut = False
 
         def recv(self, buffer_size):
             chunk = super().recv(buffer_size)
+            if self.cut:
+                return b""
+            if args.short_store and self.received + len(chunk) >= args.short_store:
+                # The rest is never read; the transfer is reported complete all the same.
+                chunk = chunk[:args.short_store - self.received]
+                self.cut = True
+                self.ioloop.call_later(0, self.handle_close)
+            if args.refuse_after and self.received + len(chunk) >= args.refuse_after:
+                # The data connection is reset with unread bytes, the refusal said on the control one.
+                self.cut = True
+                self._resp = (args.refuse_reply, lambda message: None)
+                self.ioloop.call_later(0, self.close)
             self.received += len(chunk)
             if args.stall_after and self.received >= args.stall_after:
                 self.stalled = True
@@ -129,7 +148,7 @@ def main():
             return chunk
 
         def readable(self):
-            return not self.stalled and super().readable()
+            return not self.stalled and not self.cut and super().readable()
 
     def listing(handler, cmd, real, path):
         if args.listing:

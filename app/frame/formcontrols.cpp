@@ -166,6 +166,54 @@ void fitText(QLabel* label) {
     label->setWordWrap(label->text().contains(QLatin1Char(' ')));
 }
 
+FittedLabel::FittedLabel(const QString& text, QWidget* parent) : FormLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
+void FittedLabel::setText(const QString& text) {
+    QLabel::setText(text);
+    fit();
+}
+
+void FittedLabel::fit() {
+    fitted_ = text();
+    fittedSize_ = size();
+    fitText(this);
+    update();
+}
+
+void FittedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    if (size() != fittedSize_) fit();
+}
+
+void FittedLabel::paintEvent(QPaintEvent* event) {
+    // A text given through the plain label's setText is fitted here.
+    if (text() != fitted_ || size() != fittedSize_) fit();
+    const QRect area = textArea(this);
+    const int flags = int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QFontMetrics metrics(font());
+    const auto fits = [&](const QString& text) { return area.contains(metrics.boundingRect(area, flags, text)); };
+    const QString full = text();
+    if (fits(full)) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // The longest beginning that fits, with an ellipsis.
+    qsizetype low = 0, high = full.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fits(full.left(middle) + QChar(0x2026)))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    QPainter painter(this);
+    style()->drawItemText(&painter, area, flags, palette(), isEnabled(), full.left(low) + QChar(0x2026),
+                          foregroundRole());
+}
+
 void setFittedText(QLabel* label, const QString& text) {
     label->setText(text);
     fitText(label);

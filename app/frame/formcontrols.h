@@ -31,6 +31,25 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// A label whose text changes while it is shown (a status line): each text it is given gets the
+// largest font that fits (fitText); one too long even at the smallest size is cut with "…".
+class FittedLabel : public FormLabel {
+    Q_OBJECT
+public:
+    FittedLabel(const QString& text, QWidget* parent);
+    void setText(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void fit();
+
+    QString fitted_; // the text the font was chosen for
+    QSize fittedSize_;
+};
+
 // A label that reports clicks (the picture and label controls that are links).
 class ClickLabel : public FormLabel {
     Q_OBJECT

@@ -10,7 +10,6 @@
 #include "frame/formcontrols.h"
 #include "frame/launcher.h"
 #include "sharing/curl_ftp_transport.h"
-#include "sharing/fit_label.h"
 #include "sharing/mail_transport.h"
 
 #include <QCheckBox>
@@ -42,10 +41,8 @@ constexpr int formHeight = 6000 / 15;
 constexpr int hiddenTop = 6720 / 15;
 
 // A label on a tab page: the page's own colours, long texts wrapped and sized to fit.
-FitLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
-    auto* label = place(new FitLabel(text, parent), name, geometry);
-    label->fit();
-    return label;
+FittedLabel* wrappedLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    return place(new FittedLabel(text, parent), name, geometry);
 }
 
 QGroupBox* frame(QWidget* parent, const char* name, const QString& title, const QRect& geometry) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "frame/shapedwindow.h"
-#include "sharing/fit_label.h"
+#include "frame/formcontrols.h"
 #include "sharing/ftp_transport.h"
 #include "sharing/sharing_settings.h"
 
@@ -55,8 +55,8 @@ public:
     QPushButton* Command1 = nullptr; // upload
     QLabel* Label10 = nullptr;
     QGroupBox* fraStatus = nullptr;
-    FitLabel* lblStatus = nullptr;
-    FitLabel* lblSecurity = nullptr; // whether the connection is encrypted
+    FittedLabel* lblStatus = nullptr;
+    FittedLabel* lblSecurity = nullptr; // whether the connection is encrypted
     // "Send by email"
     QLabel* Label6 = nullptr;
     QLabel* Label11 = nullptr;

@@ -6,7 +6,6 @@
 #include "frame/dialogs.h"
 #include "frame/formcontrols.h"
 #include "frame/launcher.h"
-#include "sharing/fit_label.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -8,7 +8,6 @@
 #include "frame/formcontrols.h"
 #include "frame/joblock.h"
 #include "frame/launcher.h"
-#include "sharing/fit_label.h"
 
 #include <QDir>
 #include <QFileInfo>

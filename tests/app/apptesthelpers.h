@@ -62,6 +62,14 @@ inline bool upperCaseTree(const QString& folder, const QStringList& keep = {}) {
     return true;
 }
 
+// `size` bytes in a pattern that repeats only every 251 bytes, so a part lost or moved shows.
+inline QByteArray patterned(int size) {
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (int i = 0; i < size; ++i) bytes.append(char((i * 7) % 251));
+    return bytes;
+}
+
 inline QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

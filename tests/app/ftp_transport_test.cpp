@@ -257,13 +257,6 @@ TEST_F(FtpTransportTest, CancelEndsACommandSilently) {
 
 namespace {
 
-QByteArray patterned(int size) {
-    QByteArray bytes;
-    bytes.reserve(size);
-    for (int i = 0; i < size; ++i) bytes.append(char((i * 7) % 251));
-    return bytes;
-}
-
 // The files in a server folder, hidden ones included.
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -298,7 +291,7 @@ TEST_F(FtpTransportTest, ASlowUploadCompletesAndAStalledOneEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray bytes = patterned(c.size);
+        const QByteArray bytes = lwtest::patterned(c.size);
         const QString kit = local.filePath(QStringLiteral("kit.zip"));
         ASSERT_TRUE(lwtest::writeAll(kit, bytes));
         transport_.Cancel();
@@ -331,7 +324,7 @@ TEST_F(FtpTransportTest, ASlowUploadCompletesAndAStalledOneEnds) {
 // (nor the temporary it went under), and the next attempt succeeds.
 TEST_F(FtpTransportTest, ADroppedUploadLeavesNothingAndARetryWorks) {
     QTemporaryDir local;
-    const QByteArray bytes = patterned(600000);
+    const QByteArray bytes = lwtest::patterned(600000);
     const QString kit = local.filePath(QStringLiteral("kit.zip"));
     ASSERT_TRUE(lwtest::writeAll(kit, bytes));
     start({QStringLiteral("--throttle"), QStringLiteral("400000"), QStringLiteral("--drop-after"),
@@ -485,7 +478,7 @@ TEST_F(FtpTransportTest, SizeRepliesAreChecked) {
 TEST_F(FtpTransportTest, AnUploadIsSentOnlyWhenTheServerHoldsItAll) {
     QTemporaryDir local;
     const QString kit = local.filePath(QStringLiteral("kit.zip"));
-    ASSERT_TRUE(lwtest::writeAll(kit, patterned(50000)));
+    ASSERT_TRUE(lwtest::writeAll(kit, lwtest::patterned(50000)));
     struct Case {
         const char* what;
         QStringList server;
@@ -527,7 +520,7 @@ TEST_F(FtpTransportTest, AnUploadIsSentOnlyWhenTheServerHoldsItAll) {
 TEST_F(FtpTransportTest, AnUnconfirmedUploadSaysWhatWasWaitedFor) {
     QTemporaryDir local;
     const QString kit = local.filePath(QStringLiteral("kit.zip"));
-    ASSERT_TRUE(lwtest::writeAll(kit, patterned(30000)));
+    ASSERT_TRUE(lwtest::writeAll(kit, lwtest::patterned(30000)));
     start({QStringLiteral("--stall-after"), QStringLiteral("1000")});
     transport_.RequestTimeout = 1;
     ASSERT_TRUE(execute(transport_, QStringLiteral("DIR")).completed);
@@ -570,7 +563,7 @@ TEST_F(FtpTransportTest, ARefusalPartwayIsReportedAsTheServerGaveIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(lwtest::writeAll(kit, patterned(c.size)));
+        ASSERT_TRUE(lwtest::writeAll(kit, lwtest::patterned(c.size)));
         transport_.Cancel();
         start({QStringLiteral("--throttle"), QStringLiteral("400000"), QStringLiteral("--refuse-after"), c.after,
                QStringLiteral("--refuse-reply"), c.reply});
@@ -597,7 +590,7 @@ TEST_F(FtpTransportTest, AfterADropTheNextUploadGoesToTheSameFolder) {
     QTemporaryDir local;
     const QString big = local.filePath(QStringLiteral("big.zip"));
     const QString small = local.filePath(QStringLiteral("small.zip"));
-    ASSERT_TRUE(lwtest::writeAll(big, patterned(600000)));
+    ASSERT_TRUE(lwtest::writeAll(big, lwtest::patterned(600000)));
     ASSERT_TRUE(lwtest::writeAll(small, "small"));
     start({QStringLiteral("--throttle"), QStringLiteral("400000"), QStringLiteral("--drop-after"),
            QStringLiteral("100000")});

@@ -167,13 +167,6 @@ TEST_F(MailTransportTest, AttachmentNamesAreEncodedWhenNotPlain) {
 
 namespace {
 
-QByteArray patterned(int size) {
-    QByteArray bytes;
-    bytes.reserve(size);
-    for (int i = 0; i < size; ++i) bytes.append(char((i * 7) % 251));
-    return bytes;
-}
-
 // An SMTP conversation played by the line server: every command answered "250 ok", DATA with
 // 354, and `extra` on top.
 QStringList smtpServer(const QStringList& extra) {
@@ -255,7 +248,7 @@ TEST_F(MailTransportTest, ASendGoesOnWhileItMovesAndEndsWhenItStops) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(out);
-        const QByteArray zip = patterned(c.bytes);
+        const QByteArray zip = lwtest::patterned(c.bytes);
         ASSERT_TRUE(lwtest::writeAll(path, zip));
         LocalServer server(QStringLiteral("line_server.py"),
                            smtpServer(QStringList{QStringLiteral("--out"), out} + c.server));

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace lw {
 
@@ -75,6 +76,47 @@ Result<void, QString> replaceByRename(const QString& from, const QString& to) {
     // The rename is made; a folder that cannot be flushed does not undo it.
     (void)durable::fileLayer().syncFolder(QFile::encodeName(QFileInfo(to).absolutePath()).toStdString());
     return {};
+}
+
+namespace {
+QString systemReason(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+} // namespace
+
+Result<void, QString> writeScratch(const QString& path, const QByteArray& bytes) {
+    if (!removeIfPresent(path)) return fail(QStringLiteral("the old file could not be deleted"));
+    durable::FileLayer& layer = durable::fileLayer();
+    std::string name = QFile::encodeName(path).toStdString();
+    const int fd = layer.createTemp(name); // that very name, made new
+    if (fd < 0) return fail(systemReason(errno));
+    const char* at = bytes.constData();
+    std::size_t left = std::size_t(bytes.size());
+    int err = 0;
+    while (left > 0 && err == 0) {
+        const ssize_t n = layer.write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        at += n;
+        left -= std::size_t(n);
+    }
+    if (layer.close(fd) != 0 && err == 0) err = errno;
+    if (err == 0) return {};
+    ::unlink(name.c_str());
+    return fail(systemReason(err));
+}
+
+Result<void, QString> renameScratch(const QString& from, const QString& to) {
+    if (durable::fileLayer().rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()) != 0)
+        return fail(systemReason(errno));
+    return {};
+}
+
+QString scratchFolderEntry(const QString& folder) {
+    return QLatin1String(durable::scratchFolderVariable) + QLatin1Char('=') + folder;
 }
 
 } // namespace lw

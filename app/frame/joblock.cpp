@@ -1,16 +1,8 @@
 // The program-wide job lock.
 #include "frame/joblock.h"
 
-#include "core/folders.h"
 #include "frame/dialogs.h"
 #include "frame/launcher.h"
-#include "host/durablesave.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace lw {
 
@@ -26,31 +18,17 @@ JobLock::JobLock(const QString& job) {
 }
 
 JobLock::~JobLock() {
-    if (folderLock_ >= 0) ::close(folderLock_);
     if (!held_) return;
     locked = false;
     running.clear();
 }
 
-QString gameFolderLockFile() {
-    return QDir(programFolder()).filePath(QStringLiteral("loomwright.lock"));
-}
-
 JobLock::FolderWait JobLock::holdGameFolder() {
-    if (folderLock_ >= 0) return FolderWait::Taken;
-    const QByteArray name = QFile::encodeName(gameFolderLockFile());
-    // A folder that takes no file takes no job's files either: the job says why itself.
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return FolderWait::Taken;
-    const std::string awaited = "another program's kit job in '" +
-                                QFile::encodeName(QDir::toNativeSeparators(programFolder())).toStdString() + "'";
-    switch (durable::lockWithin(fd, durable::changeLockWait(), awaited)) {
-    case durable::LockWait::Taken: folderLock_ = fd; return FolderWait::Taken;
-    case durable::LockWait::NoLocks: ::close(fd); return FolderWait::Taken;
-    case durable::LockWait::TimedOut: ::close(fd); return FolderWait::TimedOut;
-    case durable::LockWait::GivenUp: break;
+    switch (folder_.take()) {
+    case GameFolderLock::Wait::Taken: return FolderWait::Taken;
+    case GameFolderLock::Wait::TimedOut: return FolderWait::TimedOut;
+    case GameFolderLock::Wait::GivenUp: break;
     }
-    ::close(fd);
     return FolderWait::Ended;
 }
 
@@ -78,7 +56,7 @@ bool refuseFolderJob(JobLock& lock, QWidget* parent) {
         dialogs().MsgBox(parent,
                          QStringLiteral("Another program's kit job in this game folder went on for more than %1 s: "
                                         "nothing was changed. Try again once it has ended.")
-                             .arg(double(durable::changeLockWait().count()) / 1000),
+                             .arg(double(changeLockWait().count()) / 1000),
                          MsgButtons::Ok, MsgIcon::Exclamation);
     return true;
 }

@@ -5,6 +5,8 @@
 // every program on that folder takes: one kit job at a time per game folder.
 #pragma once
 
+#include "core/lockwaits.h"
+
 #include <QString>
 
 class QWidget;
@@ -37,7 +39,7 @@ public:
 
 private:
     bool held_ = false;
-    int folderLock_ = -1; // the game folder's lock file, locked
+    GameFolderLock folder_;
 };
 
 // For a job's click procedure: true when `lock` was not taken, after telling the user which job
@@ -47,8 +49,5 @@ bool refuseJob(const JobLock& lock, QWidget* parent);
 // For a kit job's click procedure, once `lock` is held: true when the game folder's job lock
 // could not be had, after telling the user why (nothing is said once "End Program" is pending).
 bool refuseFolderJob(JobLock& lock, QWidget* parent);
-
-// The lock file of the game folder's kit jobs, in the program folder.
-QString gameFolderLockFile();
 
 } // namespace lw

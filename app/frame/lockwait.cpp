@@ -1,8 +1,8 @@
 // The event-loop waiter for locks held by other programs.
 #include "frame/lockwait.h"
 
+#include "core/lockwaits.h"
 #include "frame/launcher.h"
-#include "host/durablesave.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -11,12 +11,11 @@ namespace lw {
 
 namespace {
 
-class EventLoopWaiter : public durable::LockWaiter {
+class EventLoopWaiter : public LockPauses {
 public:
-    bool pause(const std::string& awaited, std::chrono::milliseconds length) override {
+    bool pause(const QString& awaited, std::chrono::milliseconds length) override {
         if (quitPending()) return false;
-        if (told_++ == 0)
-            emit waitNotice().waiting(QStringLiteral("Waiting for %1").arg(QString::fromStdString(awaited)));
+        if (told_++ == 0) emit waitNotice().waiting(QStringLiteral("Waiting for %1").arg(awaited));
         // "End Program" waits for this pause like for a tool run, and ends it at once.
         const WaitScope scope;
         QEventLoop loop;
@@ -45,7 +44,7 @@ WaitNotice& waitNotice() {
 
 void installEventLoopLockWaiter() {
     static EventLoopWaiter waiter;
-    durable::setLockWaiter(&waiter);
+    installLockPauses(waiter);
 }
 
 } // namespace lw

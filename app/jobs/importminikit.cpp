@@ -10,16 +10,12 @@
 #include "core/minikitpictures.h"
 #include "core/wholefile.h"
 #include "frame/archiveruns.h"
-#include "host/durablesave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace lw {
 
@@ -33,37 +29,6 @@ const QString noTeamText = QStringLiteral("First select a team");
 const QString noKitText = QStringLiteral("First select a kit");
 // Layout members of a team's pack; a template of these that is not shipped leaves the team's own.
 const QStringList layoutExtensions = {QStringLiteral(".o"), QStringLiteral(".apt"), QStringLiteral(".const")};
-
-QString systemReason(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
-// Writes a working file new, through the save's file layer, every write and the close checked but
-// nothing flushed: it is made again by the next import. The system's reason when it fails.
-Result<void, QString> writeScratch(const QString& path, const QByteArray& bytes) {
-    if (!removeIfPresent(path)) return fail(QStringLiteral("the old file could not be deleted"));
-    durable::FileLayer& layer = durable::fileLayer();
-    std::string name = QFile::encodeName(path).toStdString();
-    const int fd = layer.createTemp(name); // that very name, made new
-    if (fd < 0) return fail(systemReason(errno));
-    const char* at = bytes.constData();
-    std::size_t left = std::size_t(bytes.size());
-    int err = 0;
-    while (left > 0 && err == 0) {
-        const ssize_t n = layer.write(fd, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        at += n;
-        left -= std::size_t(n);
-    }
-    if (layer.close(fd) != 0 && err == 0) err = errno;
-    if (err == 0) return {};
-    ::unlink(name.c_str());
-    return fail(systemReason(err));
-}
 
 // What became of the bitmap to import.
 enum class BitmapTaken {
@@ -131,7 +96,7 @@ private:
 };
 
 std::optional<RunResult> Import::run(ToolCommand command) {
-    command.environment.append(QLatin1String(durable::scratchFolderVariable) + QLatin1Char('=') + work_);
+    command.environment.append(scratchFolderEntry(work_));
     RunResult result = run_(command);
     if (!result.quitting) return result;
     quitting_ = true;
@@ -175,9 +140,8 @@ bool Import::write(const QString& path, const QByteArray& bytes) {
 
 // A rename within the minikit folder, with no flush: the file is scratch.
 bool Import::move(const QString& from, const QString& to) {
-    if (durable::fileLayer().rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString()) == 0)
-        return true;
-    return fail(QStringLiteral("couldn't rename '%1' to '%2': %3").arg(from, to, systemReason(errno)));
+    const Result<void, QString> moved = renameScratch(from, to);
+    return moved || fail(QStringLiteral("couldn't rename '%1' to '%2': %3").arg(from, to, moved.error()));
 }
 
 bool Import::readFile(const QString& path, QByteArray& bytes, const QString& step) {

@@ -40,7 +40,12 @@ QString gameFolderLockFile() {
 }
 
 GameFolderLock::~GameFolderLock() {
+    release();
+}
+
+void GameFolderLock::release() {
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 GameFolderLock::Wait GameFolderLock::take() {

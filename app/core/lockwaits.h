@@ -43,6 +43,8 @@ public:
     // Takes the lock, waiting for another program's kit job as a change waits for another
     // program's change.
     Wait take();
+    // Lets the lock go before this ends.
+    void release();
 
 private:
     int fd_ = -1;

@@ -32,6 +32,9 @@ public:
     // Takes the game folder's job lock beside this one, waiting as a change of a game file waits
     // for another program (the windows stay live meanwhile).
     FolderWait holdGameFolder();
+    // Lets the game folder's job lock go once the job has done its work, so that another
+    // program's kit job need not wait while this one's outcome is shown.
+    void releaseGameFolder() { folder_.release(); }
 
     // Whether any job runs, and which.
     static bool busy();

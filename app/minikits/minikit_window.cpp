@@ -134,6 +134,7 @@ void Form1::Command30_Click() {
         const DisabledControls disabled(controls);
         outcome = importMinikit(request, runTool);
     }
+    lock.releaseGameFolder();
     if (outcome.quitting) return;
     showBitmap(minikitBitmapFile());
     dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);

@@ -89,6 +89,7 @@ void Form5::Command30_Click() {
         showBusy(step);
     };
     const MakeKitOutcome outcome = makeKit(request, runTool, progress);
+    lock.releaseGameFolder();
     if (!outcome.message.isEmpty() && !quitPending())
         dialogs().MsgBox(this, outcome.message, MsgButtons::Ok, outcome.icon);
     busy_.reset();
@@ -123,6 +124,7 @@ void Form5::Command31_Click() {
         exportKit({kitChoice(), Combo2->count() == 0}, offWhileRunning(disabled), [&](const QString&) {
             if (!disabled) disabled.emplace(jobControls());
         });
+    lock.releaseGameFolder();
     showKitJobOutcome(outcome);
     if (!outcome.exported) return;
 
@@ -176,6 +178,7 @@ void Form5::ViewButton(int view) {
         Timer1->start();
         if (!disabled) disabled.emplace(jobControls());
     });
+    lock.releaseGameFolder();
     showKitJobOutcome(outcome);
 }
 

@@ -80,6 +80,27 @@ private slots:
         QVERIFY2(longestPause_ < 1000, qPrintable(QString::number(longestPause_)));
     }
 
+    // The outcome stays up until the user closes it; another program's kit job need not wait for
+    // that: the game folder's lock is free while it is shown (and held while the job asks).
+    void theGameFolderIsFreeWhileTheOutcomeIsShown() {
+        struct LockWatchingDialogs : ScriptedDialogs {
+            QList<bool> held; // at each message box
+            MsgAnswer MsgBox(QWidget* parent, const QString& text, MsgButtons buttons, MsgIcon icon,
+                             const QString& title) override {
+                held.append(lwtest::OtherKitJob::held());
+                return ScriptedDialogs::MsgBox(parent, text, buttons, icon, title);
+            }
+        } watching;
+        auto form = start();
+        choose(*form, 1, 0);
+        pickBitmap(*form, bitmap(512, 256));
+        setDialogs(&watching);
+        QTest::mouseClick(form->Command30, Qt::LeftButton);
+        setDialogs(&dialogs_);
+        QCOMPARE(watching.messages(), QStringList({"Are you sure you want to make this kit?", "Kit Ready! Enjoy!"}));
+        QCOMPARE(watching.held, QList<bool>({true, false}));
+    }
+
     void anotherProgramsKitJobPastTheWaitIsRefused_data() {
         QTest::addColumn<QString>("button");
         QTest::newRow("MAKE A KIT") << "Command30";

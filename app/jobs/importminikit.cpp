@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-
 namespace lw {
 
 using namespace minikit;

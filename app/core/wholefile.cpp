@@ -86,27 +86,11 @@ QString systemReason(int err) {
 
 Result<void, QString> writeScratch(const QString& path, const QByteArray& bytes) {
     if (!removeIfPresent(path)) return fail(QStringLiteral("the old file could not be deleted"));
-    durable::FileLayer& layer = durable::fileLayer();
-    std::string name = QFile::encodeName(path).toStdString();
-    const int fd = layer.createTemp(name); // that very name, made new
-    if (fd < 0) return fail(systemReason(errno));
-    const char* at = bytes.constData();
-    std::size_t left = std::size_t(bytes.size());
-    int err = 0;
-    while (left > 0 && err == 0) {
-        const ssize_t n = layer.write(fd, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        at += n;
-        left -= std::size_t(n);
-    }
-    if (layer.close(fd) != 0 && err == 0) err = errno;
-    if (err == 0) return {};
-    ::unlink(name.c_str());
-    return fail(systemReason(err));
+    // A file made new is put in place without a flush.
+    durable::SaveFile file(QFile::encodeName(path).toStdString());
+    file.skipFlushWhenNew();
+    if (file.open() && file.write(bytes.constData(), std::size_t(bytes.size())) && file.commit()) return {};
+    return fail(systemReason(file.failure().error));
 }
 
 Result<void, QString> renameScratch(const QString& from, const QString& to) {

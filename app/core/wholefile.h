@@ -36,8 +36,8 @@ std::optional<QByteArray> readWhole(const QString& path);
 // the reason when another program's change goes on past the wait.
 [[nodiscard]] Result<void, QString> lockForChange(durable::ChangeLock& lock, const QString& path);
 
-// Working files of one job, which the next job makes again: written new through the save's file
-// layer with every write and the close checked, renamed, never flushed. The system's reason when
+// Working files of one job, which the next job makes again: written new through the save helper
+// with every write and the close checked, renamed, never flushed. The system's reason when
 // a step fails.
 [[nodiscard]] Result<void, QString> writeScratch(const QString& path, const QByteArray& bytes);
 [[nodiscard]] Result<void, QString> renameScratch(const QString& from, const QString& to);

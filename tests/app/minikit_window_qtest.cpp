@@ -32,6 +32,11 @@ class MinikitWindow : public QObject, public lwtest::WindowFixture {
     Q_OBJECT
 
 private:
+    // The main window with the third team of the list (Kit Number 5) chosen last.
+    std::unique_ptr<Form5> startWithTeam5() {
+        store_->saveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), QStringLiteral("2"));
+        return startMainWindow();
+    }
     QString camiseta() const { return file(QStringLiteral("gui/kits/camiseta.bmp")); }
     QStringList items(const QComboBox* combo) const {
         QStringList list;
@@ -240,10 +245,8 @@ private slots:
         const QString kitsBig = file(QStringLiteral("gui/kits/kits.big"));
         const QByteArray original = readAll(kitsBig);
         const QByteArray picturesBefore = lwtest::teamPictures(kitsBig, 5);
-        store_->saveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), QStringLiteral("2"));
-        Form5 main;
-        main.Timer1->stop();
-        main.Timer2->stop();
+        const std::unique_ptr<Form5> started = startWithTeam5();
+        Form5& main = *started;
         QTest::mouseClick(main.Command1, Qt::LeftButton);
         QPointer<Form1> form = main.form1();
         QCOMPARE(form->Label21->text(), QStringLiteral("Kit Number 5"));
@@ -296,10 +299,8 @@ private slots:
         const QString kitsBig = file(QStringLiteral("GUI/KITS/KITS.BIG"));
         const QByteArray original = readAll(kitsBig);
         QVERIFY(!original.isEmpty());
-        store_->saveSetting(demoApp, QStringLiteral("kit"), QStringLiteral("number"), QStringLiteral("2"));
-        Form5 main;
-        main.Timer1->stop();
-        main.Timer2->stop();
+        const std::unique_ptr<Form5> started = startWithTeam5();
+        Form5& main = *started;
         QTest::mouseClick(main.Command1, Qt::LeftButton);
         QPointer<Form1> form = main.form1();
         QCOMPARE(form->Label21->text(), QStringLiteral("Kit Number 5"));
